@@ -1,0 +1,319 @@
+#include "host/dos_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "host/dos_error.h"
+
+namespace host {
+
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && Upper(a) == Upper(b);
+}
+
+std::vector<std::string> ListDirectory(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.empty() ? "/" : dir.c_str());
+  if (d == nullptr) return names;
+  while (const dirent* entry = ::readdir(d)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.empty() ? "/" : path.c_str(), &st) == 0;
+}
+
+// Joins `dir` and a component, matching the component the DOS way.
+std::string ResolveComponent(const std::string& dir, const std::string& component) {
+  std::string exact = dir + "/" + component;
+  if (component == "." || component == ".." || Exists(exact)) return exact;
+  for (const std::string& name : ListDirectory(dir)) {
+    if (SameIgnoringCase(name, component)) return dir + "/" + name;
+  }
+  return exact;
+}
+
+bool IsRegular(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.empty() ? "/" : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void SplitLast(const std::string& path, std::string& dir, std::string& last) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    dir = ".";
+    last = path;
+  } else {
+    dir = path.substr(0, slash);
+    if (dir.empty() && path[0] == '/') dir = "";
+    last = path.substr(slash + 1);
+  }
+}
+
+}  // namespace
+
+std::string DriveRoot(char drive) {
+  drive = static_cast<char>(Upper(std::string(1, drive))[0]);
+  const char* map = std::getenv("QUERNO_DRIVES");
+  if (map != nullptr) {
+    std::string_view rest = map;
+    while (!rest.empty()) {
+      const auto comma = rest.find(',');
+      std::string_view item = rest.substr(0, comma);
+      rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+      while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+      if (item.size() >= 2 && item[1] == '=' && Upper(item.substr(0, 1))[0] == drive) {
+        std::string root(item.substr(2));
+        while (root.size() > 1 && root.back() == '/') root.pop_back();
+        return root.empty() ? "/" : root;
+      }
+    }
+  }
+  return "/";
+}
+
+std::string ToHostPath(std::string_view name) {
+  std::string text(name);
+  // Leading and trailing blanks carry no meaning in a DOS name.
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  std::replace(text.begin(), text.end(), '\\', '/');
+
+  std::string base;
+  if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
+    base = DriveRoot(text[0]);
+    if (base == "/") base.clear();
+    text.erase(0, 2);
+    if (!text.empty() && text[0] == '/') text.erase(0, 1);
+  } else if (!text.empty() && text[0] == '/') {
+    base.clear();
+    text.erase(0, 1);
+  } else {
+    base = ".";
+  }
+  if (text.empty()) return base.empty() ? "/" : base;
+
+  std::string path = base;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const auto slash = text.find('/', start);
+    const std::string component =
+        text.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (!component.empty()) path = ResolveComponent(path, component);
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  if (path.rfind("./", 0) == 0) path.erase(0, 2);
+  if (path.empty()) path = "/";
+  return path;
+}
+
+bool FileExists(std::string_view name) {
+  if (name.find_first_of("*?") != std::string_view::npos) return !FindFiles(name).empty();
+  return IsRegular(ToHostPath(name));
+}
+
+bool DirectoryExists(std::string_view name) { return IsDirectory(ToHostPath(name)); }
+
+std::vector<std::string> FindFiles(std::string_view pattern) {
+  std::string dir;
+  std::string last;
+  SplitLast(ToHostPath(pattern), dir, last);
+  std::vector<std::string> found;
+  const std::string upper_pattern = Upper(last);
+  for (const std::string& name : ListDirectory(dir)) {
+    if (::fnmatch(upper_pattern.c_str(), Upper(name).c_str(), FNM_PERIOD) != 0) continue;
+    if (!IsRegular(dir + "/" + name)) continue;
+    found.push_back(Upper(name));
+  }
+  return found;
+}
+
+std::string CurrentDirectory() {
+  std::string buffer(4096, '\0');
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) ThrowErrno(errno, "current directory");
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+  if (buffer == "/") return "";
+  return buffer;
+}
+
+void ChangeDirectory(std::string_view name) {
+  const std::string path = ToHostPath(name);
+  if (::chdir(path.c_str()) != 0) ThrowErrno(errno == ENOENT ? ENOTDIR : errno, "chdir " + path);
+}
+
+void MakeDirectory(std::string_view name) {
+  const std::string path = ToHostPath(name);
+  if (::mkdir(path.c_str(), 0777) != 0) ThrowErrno(errno, "mkdir " + path);
+}
+
+std::int64_t FileLength(std::string_view name) { return InputFile(name).Length(); }
+
+std::string ReadWholeFile(std::string_view name) {
+  InputFile file(name);
+  return file.ReadAt(0, static_cast<std::size_t>(file.Length()));
+}
+
+void ReplaceFile(std::string_view name, std::string_view bytes) {
+  ReplacementFile file(name);
+  file.Write(bytes);
+  file.Commit();
+}
+
+void RenameFile(std::string_view from, std::string_view to) {
+  const std::string a = ToHostPath(from);
+  const std::string b = ToHostPath(to);
+  if (Exists(b)) throw DosError(ErrorCode::kFileAlreadyExists, "rename " + a + " to " + b + ": exists");
+  if (::rename(a.c_str(), b.c_str()) != 0) ThrowErrno(errno, "rename " + a);
+}
+
+void DeleteFile(std::string_view name) {
+  const std::string path = ToHostPath(name);
+  if (::unlink(path.c_str()) != 0) ThrowErrno(errno, "delete " + path);
+}
+
+std::int64_t FreeSpace(std::string_view name) {
+  struct statvfs st {};
+  const std::string path = ToHostPath(name);
+  if (::statvfs(path.c_str(), &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.f_bavail) * static_cast<std::int64_t>(st.f_frsize);
+}
+
+InputFile::InputFile(std::string_view name) : path_(ToHostPath(name)) {
+  if (IsDirectory(path_)) throw DosError(ErrorCode::kPathFileAccessError, "open " + path_ + ": a directory");
+  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) ThrowErrno(errno, "open " + path_);
+}
+
+InputFile::~InputFile() { Close(); }
+
+InputFile::InputFile(InputFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+std::int64_t InputFile::Length() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) ThrowErrno(errno, "stat " + path_);
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+std::string InputFile::ReadAt(std::int64_t offset, std::size_t count) const {
+  std::string bytes(count, '\0');
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd_, bytes.data() + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, "read " + path_);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+void InputFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+ReplacementFile::ReplacementFile(std::string_view name) : path_(ToHostPath(name)) {
+  std::string dir;
+  std::string last;
+  SplitLast(path_, dir, last);
+  if (IsDirectory(path_)) throw DosError(ErrorCode::kPathFileAccessError, "write " + path_ + ": a directory");
+  temp_path_ = (dir.empty() ? std::string() : dir) + "/." + last + ".XXXXXX";
+  fd_ = ::mkostemp(temp_path_.data(), O_CLOEXEC);
+  if (fd_ < 0) ThrowErrno(errno == ENOENT ? ENOTDIR : errno, "create " + path_);
+  // Keep the permissions an existing file had; new files get the usual 0666 & ~umask.
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) == 0) {
+    ::fchmod(fd_, st.st_mode & 07777);
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
+  }
+}
+
+ReplacementFile::~ReplacementFile() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temp_path_.c_str());
+  }
+}
+
+void ReplacementFile::Write(std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, "write " + path_);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void ReplacementFile::Commit() {
+  if (::fsync(fd_) != 0 && errno != EINVAL) ThrowErrno(errno, "write " + path_);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    const int e = errno;
+    ::unlink(temp_path_.c_str());
+    ThrowErrno(e, "write " + path_);
+  }
+  if (::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(temp_path_.c_str());
+    ThrowErrno(e, "rename into " + path_);
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// DOS-style names on Linux. A name may be written the DOS way ("\" between
+// components, a drive prefix "X:" mapped by QUERNO_DRIVES, default "/") or
+// as a Linux path. Existing components are matched case-insensitively (an
+// exact match wins; between case-insensitive matches the first in byte order
+// wins); a component that does not exist keeps the spelling given.
+std::string ToHostPath(std::string_view name);
+
+// The drive map in force: QUERNO_DRIVES="A=/media/floppy,C=/home/me".
+// Returns the directory of drive letter `drive` (upper case), "/" when unmapped.
+std::string DriveRoot(char drive);
+
+// True when a directory search for the name finds a regular file.
+bool FileExists(std::string_view name);
+bool DirectoryExists(std::string_view name);
+
+// Directory search: the names of the regular files matching a DOS pattern
+// such as "*.FNT" or "C:\TEXT\*.PRN" (wildcards * and ? in the last
+// component, matched without regard to case), in upper case as DOS reports
+// them, in byte order of the names on disk. A missing directory gives none.
+std::vector<std::string> FindFiles(std::string_view pattern);
+
+// The working directory as an absolute Linux path without a final "/"; the
+// root directory gives the empty text.
+std::string CurrentDirectory();
+void ChangeDirectory(std::string_view name);
+void MakeDirectory(std::string_view name);
+
+// Whole-file and positioned access. Every failure throws DosError.
+std::int64_t FileLength(std::string_view name);
+std::string ReadWholeFile(std::string_view name);
+// Writes the file anew: into a temporary file in the same directory, then
+// renamed over the old one, so that a failed write leaves the old file whole.
+void ReplaceFile(std::string_view name, std::string_view bytes);
+void RenameFile(std::string_view from, std::string_view to);
+void DeleteFile(std::string_view name);
+
+// Free bytes on the file system holding `name` (statvfs); -1 on error.
+std::int64_t FreeSpace(std::string_view name);
+
+// A file opened for reading bytes at explicit positions (the print run reads
+// 4000-byte blocks this way).
+class InputFile {
+ public:
+  InputFile() = default;
+  explicit InputFile(std::string_view name);
+  ~InputFile();
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  bool is_open() const { return fd_ >= 0; }
+  std::int64_t Length() const;
+  // Up to `count` bytes from byte offset `offset` (0-based); fewer at the end.
+  std::string ReadAt(std::int64_t offset, std::size_t count) const;
+  void Close();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// A file written from its first byte on through a temporary file; Commit()
+// renames it into place. Destroyed without Commit(), the temporary file is
+// removed and the old file, if any, stays as it was.
+class ReplacementFile {
+ public:
+  explicit ReplacementFile(std::string_view name);
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  void Write(std::string_view bytes);
+  void Commit();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  std::string temp_path_;
+};
+
+}  // namespace host

@@ -1,0 +1,107 @@
+#include "host/dos_files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/dos_error.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DosFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/querno-files-XXXXXX";
+    dir_ = mkdtemp(name);
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+    unsetenv("QUERNO_DRIVES");
+  }
+  static void Touch(const std::string& name, const std::string& text = "x") { std::ofstream(name) << text; }
+  fs::path dir_;
+  fs::path old_;
+};
+
+TEST_F(DosFilesTest, NamesMatchWithoutRegardToCase) {
+  Touch("report.prn", "hello");
+  EXPECT_TRUE(host::FileExists("REPORT.PRN"));
+  EXPECT_EQ(host::ReadWholeFile("Report.Prn"), "hello");
+  EXPECT_FALSE(host::FileExists("REPORT.TXT"));
+}
+
+TEST_F(DosFilesTest, ExactMatchWinsOverCaseInsensitiveOne) {
+  Touch("a.fnt", "lower");
+  Touch("A.FNT", "upper");
+  Touch("A.fnt", "mixed");
+  EXPECT_EQ(host::ReadWholeFile("A.FNT"), "upper");
+  EXPECT_EQ(host::ReadWholeFile("a.fnt"), "lower");
+  // Neither spelling exact: the first in byte order ("A.FNT" < "A.fnt" < "a.fnt").
+  EXPECT_EQ(host::ReadWholeFile("a.FNT"), "upper");
+}
+
+TEST_F(DosFilesTest, SearchReportsUpperCaseNamesOfRegularFilesOnly) {
+  Touch("b.fnt");
+  Touch("A.FNT");
+  Touch("Z2.FNT");
+  Touch("note.txt");
+  fs::create_directory("dir.fnt");
+  EXPECT_EQ(host::FindFiles("*.FNT"), (std::vector<std::string>{"A.FNT", "Z2.FNT", "B.FNT"}));
+  EXPECT_TRUE(host::FindFiles("nowhere\\*.FNT").empty());
+}
+
+TEST_F(DosFilesTest, DosPathsAndDriveMap) {
+  fs::create_directories("text/sub");
+  Touch("text/sub/one.prn");
+  EXPECT_TRUE(host::FileExists("TEXT\\SUB\\ONE.PRN"));
+  setenv("QUERNO_DRIVES", ("A=/nonexistent,C=" + dir_.string()).c_str(), 1);
+  EXPECT_EQ(host::ToHostPath("C:\\TEXT\\SUB\\ONE.PRN"), dir_.string() + "/text/sub/one.prn");
+  EXPECT_EQ(host::FindFiles("c:\\text\\sub\\*.prn"), (std::vector<std::string>{"ONE.PRN"}));
+  EXPECT_EQ(host::DriveRoot('a'), "/nonexistent");
+  EXPECT_EQ(host::DriveRoot('D'), "/");
+}
+
+TEST_F(DosFilesTest, ReplaceKeepsOldFileWhenWriteFails) {
+  Touch("QUERNO.PRO", "old");
+  host::ReplaceFile("querno.pro", "new");
+  EXPECT_EQ(host::ReadWholeFile("QUERNO.PRO"), "new");
+  {
+    host::ReplacementFile half("QUERNO.PRO");
+    half.Write("half");
+    // Destroyed without Commit(): as if the disk had filled up.
+  }
+  EXPECT_EQ(host::ReadWholeFile("QUERNO.PRO"), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
+}
+
+TEST_F(DosFilesTest, FailuresCarryTheirNumbers) {
+  try {
+    host::ReadWholeFile("MISSING.PRN");
+    FAIL();
+  } catch (const host::DosError& e) {
+    EXPECT_EQ(e.number(), 53);
+  }
+  try {
+    host::ReplaceFile("nodir/X.PRO", "x");
+    FAIL();
+  } catch (const host::DosError& e) {
+    EXPECT_EQ(e.number(), 76);
+  }
+}
+
+TEST_F(DosFilesTest, CurrentDirectoryHasNoFinalSlash) {
+  EXPECT_EQ(host::CurrentDirectory(), fs::canonical(dir_).string());
+  fs::current_path("/");
+  EXPECT_EQ(host::CurrentDirectory(), "");
+  fs::current_path(dir_);
+}
+
+}  // namespace
