@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// BIOS printer status bits.
+constexpr int kStatusTimeOut = 1;
+constexpr int kStatusIoError = 8;
+constexpr int kStatusSelected = 16;
+constexpr int kStatusOutOfPaper = 32;
+constexpr int kStatusAcknowledge = 64;
+constexpr int kStatusNotBusy = 128;
+
+// Where the bytes for LPT1..LPT3 go: a character device, a file, a
+// "|command" pipe or a preview renderer. Write() takes one byte and gives
+// back the status byte in the BIOS layout (1 or 17 mean time-out).
+class PrinterTarget {
+ public:
+  virtual ~PrinterTarget() = default;
+  virtual int Write(std::uint8_t byte) = 0;
+  // Writes as many bytes as the target takes; returns how many were taken
+  // and sets `status` to the status of the last byte tried. The default
+  // calls Write() byte by byte.
+  virtual std::size_t WriteSome(std::string_view bytes, int& status);
+  // End of a print run: pending bytes are delivered (a preview renders).
+  virtual void Finish() {}
+};
+
+}  // namespace host
