@@ -27,6 +27,7 @@ struct VideoMemory {
   static std::size_t Index(int row, int column) {
     return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
   }
+  bool operator==(const VideoMemory&) const = default;
 };
 
 // The text cursor as the BIOS keeps it: position, visibility and the start
