@@ -1,0 +1,273 @@
+#include "querno/fonts/font_file.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "querno/screen/keyboard.h"
+#include "querno/screen/screen.h"
+#include "querno/screen/text.h"
+
+namespace querno {
+
+namespace {
+
+constexpr std::size_t kFieldWidth = 4;
+constexpr std::int64_t kVersion1Records = kGlyphCount + 1;
+
+// clang-format off
+constexpr std::array<std::string_view, 4> kConversionNotice = {
+    "  This font is still in the Version 1 format. ",
+    "  It is being converted to Version 2 now.     ",
+    "  The old version 1 font will be saved with   ",
+    "  an extension of V1.                         ",
+};
+// clang-format on
+constexpr std::string_view kConversionDone = "  Press any key when ready to move on...      ";
+constexpr int kNoticeRow = 16;
+constexpr int kDoneRow = 21;
+constexpr int kNoticeColumn = 20;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// True when the field holds a number at all: after leading blanks and an
+// optional sign, a digit, or a point followed by a digit.
+bool HoldsNumber(std::string_view field) {
+  std::size_t i = 0;
+  while (i < field.size() && field[i] == ' ') ++i;
+  if (i < field.size() && (field[i] == '+' || field[i] == '-')) ++i;
+  if (i < field.size() && IsDigit(field[i])) return true;
+  return i + 1 < field.size() && field[i] == '.' && IsDigit(field[i + 1]);
+}
+
+std::string_view Field(std::string_view header_bytes, std::size_t index) {
+  const std::size_t start = index * kFieldWidth;
+  if (start >= header_bytes.size()) return {};
+  return header_bytes.substr(start, kFieldWidth);
+}
+
+bool InRange(int value, int low, int high) { return value >= low && value <= high; }
+
+// The bits a byte of band `band` may hold in a cell of `columns` columns.
+int BandMask(int columns, int band) {
+  const int in_band = std::min(kBandColumns, columns - band * kBandColumns);
+  return 0x7F & ~((1 << (kBandColumns - in_band)) - 1);
+}
+
+std::string FieldText(int value) { return LeftAlign(std::to_string(value), kFieldWidth); }
+
+}  // namespace
+
+std::string FontFileName(std::string_view font_name) { return Trim(font_name) + ".FNT"; }
+std::string FontBackupName(std::string_view font_name) { return Trim(font_name) + ".V1"; }
+
+int ReadHeaderField(std::string_view field) {
+  const std::int64_t value = RoundHalfEven(NumericValue(field));
+  return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+}
+
+FontFileHeader ParseFontHeader(std::string_view bytes) {
+  FontFileHeader result;
+  std::array<int, 5> values{};
+  bool numbers = true;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::string_view field = Field(bytes, i);
+    numbers = numbers && HoldsNumber(field);
+    values[i] = ReadHeaderField(field);
+  }
+  FontHeader& h = result.header;
+  h.caps_height = values[0];
+  h.caps_width = values[1];
+  h.spacing = values[2];
+  h.lower_case_height = values[3];
+  h.descender_height = values[4];
+  result.version = ReadHeaderField(Field(bytes, 5));
+
+  bool fields_in_range = std::all_of(values.begin(), values.end(),
+                                     [](int v) { return InRange(v, 0, kMaxCellDots); });
+  // Checked after the fields so that Rows and Columns cannot overflow.
+  if (!numbers) {
+    result.fault = HeaderFault::kNotANumber;
+  } else if (!fields_in_range || !InRange(Rows(h), 1, kMaxCellDots) || !InRange(Columns(h), 1, kMaxCellDots)) {
+    result.fault = HeaderFault::kOutOfRange;
+  }
+  return result;
+}
+
+std::string RefusalMessage(std::string_view file_name, const FontFileHeader& header) {
+  const std::string name(file_name);
+  const FontHeader& h = header.header;
+  switch (header.fault) {
+    case HeaderFault::kNone:
+      return {};
+    case HeaderFault::kNotANumber:
+      return name + " is not a usable font: its header holds no letter size.";
+    case HeaderFault::kOutOfRange:
+      break;
+  }
+  const bool fields_small = InRange(h.caps_height, 0, kMaxCellDots) && InRange(h.descender_height, 0, kMaxCellDots) &&
+                            InRange(h.caps_width, 0, kMaxCellDots) && InRange(h.spacing, 0, kMaxCellDots);
+  if (fields_small && (Rows(h) > kMaxCellDots || Columns(h) > kMaxCellDots)) {
+    return name + " is not a usable font: letters of " + std::to_string(Rows(h)) + " x " +
+           std::to_string(Columns(h)) + " dots (at most 22 x 22).";
+  }
+  return name + " is not a usable font: its letter size is out of range.";
+}
+
+std::string GlyphDataFromVersion2(const FontHeader& header, std::string_view file_bytes) {
+  std::string data(GlyphDataSize(header), '\0');
+  if (file_bytes.size() > static_cast<std::size_t>(kGlyphDataOffset)) {
+    const std::string_view stored = file_bytes.substr(static_cast<std::size_t>(kGlyphDataOffset), data.size());
+    std::copy(stored.begin(), stored.end(), data.begin());
+  }
+  const int bands = Bands(header);
+  const int columns = Columns(header);
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const int mask = BandMask(columns, static_cast<int>(i % static_cast<std::size_t>(bands)));
+    data[i] = static_cast<char>(static_cast<unsigned char>(data[i]) & mask);
+  }
+  return data;
+}
+
+std::int64_t Version1RecordLength(const FontHeader& header) {
+  return static_cast<std::int64_t>(Columns(header) + 2) * Rows(header);
+}
+
+std::int64_t Version1RecordCount(const FontHeader& header, std::int64_t file_length) {
+  const std::int64_t length = Version1RecordLength(header);
+  std::int64_t count = file_length / length;
+  const std::int64_t rest = file_length % length;
+  if (2 * rest > length || (2 * rest == length && count % 2 == 1)) ++count;
+  return count;
+}
+
+std::string GlyphDataFromVersion1(const FontHeader& header, std::string_view file_bytes,
+                                  std::int64_t file_length) {
+  const std::int64_t record_length = Version1RecordLength(header);
+  const std::int64_t records = std::min(Version1RecordCount(header, file_length), kVersion1Records);
+  const int rows = Rows(header);
+  const int columns = Columns(header);
+  const auto line_length = static_cast<std::size_t>(columns + 2);
+  std::string data;
+  data.reserve(GlyphDataSize(header));
+  for (std::int64_t record = 2; record <= records; ++record) {
+    const auto record_start = static_cast<std::size_t>((record - 1) * record_length);
+    Glyph glyph = BlankGlyph(header);
+    for (int row = 0; row < rows; ++row) {
+      const std::size_t line_start = record_start + static_cast<std::size_t>(row) * line_length;
+      for (int column = 0; column < columns; ++column) {
+        const std::size_t at = line_start + static_cast<std::size_t>(column);
+        glyph.Set(row, column, at < file_bytes.size() && file_bytes[at] == 'B');
+      }
+    }
+    data += PackGlyph(glyph);
+  }
+  data.resize(GlyphDataSize(header), '\0');
+  return data;
+}
+
+ParsedFont ParseFont(std::string_view file_bytes, std::string_view file_name) {
+  ParsedFont parsed;
+  const FontFileHeader head = ParseFontHeader(file_bytes.substr(0, std::min<std::size_t>(file_bytes.size(), 24)));
+  if (head.fault != HeaderFault::kNone) {
+    parsed.refused = RefusalMessage(file_name, head);
+    return parsed;
+  }
+  parsed.font.header = head.header;
+  if (head.version == 2) {
+    parsed.font.version = 2;
+    parsed.font.glyph_data = GlyphDataFromVersion2(head.header, file_bytes);
+  } else {
+    parsed.font.version = 1;
+    parsed.font.glyph_data =
+        GlyphDataFromVersion1(head.header, file_bytes, static_cast<std::int64_t>(file_bytes.size()));
+  }
+  return parsed;
+}
+
+std::string FontFileBytes(const Font& font) {
+  const FontHeader& h = font.header;
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(kGlyphDataOffset) + font.glyph_data.size());
+  for (int value : {h.caps_height, h.caps_width, h.spacing, h.lower_case_height, h.descender_height}) {
+    bytes += FieldText(value);
+  }
+  bytes += FieldText(2);
+  bytes += font.glyph_data;
+  return bytes;
+}
+
+FontFileHeader ReadFontHeader(const host::InputFile& file) {
+  return ParseFontHeader(file.ReadAt(0, static_cast<std::size_t>(kGlyphDataOffset)));
+}
+
+FontHeader ReadFontDimensions(std::string_view font_name) {
+  const std::string file_name = FontFileName(font_name);
+  host::InputFile file(file_name);
+  const FontFileHeader head = ReadFontHeader(file);
+  file.Close();
+  if (head.fault != HeaderFault::kNone) throw FontRefused(RefusalMessage(file_name, head));
+  return head.header;
+}
+
+namespace {
+
+// Pre: `header` is the usable header of NAME.FNT, a version-1 file.
+void ConvertVersion1(Ui& ui, std::string_view font_name, const FontHeader& header) {
+  for (std::size_t i = 0; i < kConversionNotice.size(); ++i) {
+    PrintAtIn(ui, kNoticeRow + static_cast<int>(i), kNoticeColumn, Role::kMessage, kConversionNotice[i]);
+  }
+  Flush(ui);
+
+  const std::string file_name = FontFileName(font_name);
+  Font font;
+  font.header = header;
+  {
+    host::InputFile file(file_name);
+    const std::int64_t length = file.Length();
+    const std::int64_t wanted = std::min(length, kVersion1Records * Version1RecordLength(header));
+    font.glyph_data = GlyphDataFromVersion1(header, file.ReadAt(0, static_cast<std::size_t>(wanted)), length);
+  }
+
+  // The new file is written in full before the old one is moved aside, so a
+  // failed write (full disk) changes nothing.
+  host::ReplacementFile replacement(file_name);
+  replacement.Write(FontFileBytes(font));
+  const std::string backup_name = FontBackupName(font_name);
+  if (!host::FileExists(backup_name)) host::RenameFile(file_name, backup_name);
+  replacement.Commit();
+
+  PrintAtIn(ui, kDoneRow, kNoticeColumn, Role::kMessage, kConversionDone);
+  WaitForAnyKey(ui);
+}
+
+Font ReadVersion2(std::string_view font_name, FontFileHeader& head) {
+  const std::string file_name = FontFileName(font_name);
+  host::InputFile file(file_name);
+  head = ReadFontHeader(file);
+  if (head.fault != HeaderFault::kNone) throw FontRefused(RefusalMessage(file_name, head));
+  Font font;
+  font.header = head.header;
+  font.version = 2;
+  // Meaningful only when head.version is 2; LoadFont converts otherwise.
+  font.glyph_data = GlyphDataFromVersion2(
+      head.header, file.ReadAt(0, static_cast<std::size_t>(kGlyphDataOffset) + GlyphDataSize(head.header)));
+  return font;
+}
+
+}  // namespace
+
+Font LoadFont(Ui& ui, std::string_view font_name) {
+  FontFileHeader head;
+  Font font = ReadVersion2(font_name, head);
+  if (head.version == 2) return font;
+  ConvertVersion1(ui, font_name, head.header);
+  return ReadVersion2(font_name, head);
+}
+
+void WriteFont(std::string_view font_name, const Font& font) {
+  host::ReplaceFile(FontFileName(font_name), FontFileBytes(font));
+}
+
+}  // namespace querno
