@@ -1,0 +1,68 @@
+#include "host/printer_port.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "host/dos_error.h"
+#include "host/dos_files.h"
+#include "host/printer_port_device.h"
+#include "host/printer_port_file.h"
+#include "host/printer_port_pipe.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kDefaultTimeoutMs = 10'000;
+
+bool IsDevicePath(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
+  // A USB printer's node is missing while it is unplugged: wait for it
+  // rather than create a plain file under /dev.
+  return path.rfind("/dev/", 0) == 0;
+}
+
+}  // namespace
+
+std::string PrinterTargetName(int port) {
+  const int lpt = port == 2 || port == 3 ? port : 1;
+  const std::string variable = "QUERNO_LPT" + std::to_string(lpt);
+  if (const char* value = std::getenv(variable.c_str()); value != nullptr && *value != '\0') return value;
+  return "LPT" + std::to_string(lpt) + ".OUT";
+}
+
+int PrinterTimeoutMs() {
+  const char* value = std::getenv("QUERNO_PRINTER_TIMEOUT");
+  if (value == nullptr || *value == '\0') return kDefaultTimeoutMs;
+  char* end = nullptr;
+  const double seconds = std::strtod(value, &end);
+  if (end == value || !std::isfinite(seconds) || seconds <= 0) return kDefaultTimeoutMs;
+  if (seconds > 86'400) return 86'400'000;
+  return std::max(1, static_cast<int>(std::lround(seconds * 1000)));
+}
+
+std::unique_ptr<PrinterTarget> OpenHostPrinterTarget(std::string_view name, int timeout_ms) {
+  if (!name.empty() && name.front() == '|') {
+    std::string command(name.substr(1));
+    command.erase(0, command.find_first_not_of(' '));
+    if (command.empty()) throw DosError(ErrorCode::kBadFileName, "printer command after \"|\" is empty");
+    return std::make_unique<PipePrinter>(std::move(command), timeout_ms);
+  }
+  const std::string path = ToHostPath(name);
+  if (IsDevicePath(path)) return std::make_unique<DevicePrinter>(path, timeout_ms);
+  return std::make_unique<FilePrinter>(path);
+}
+
+int BiosStatusFromLp(int lp_status) {
+  // clang-format off
+  constexpr int kActiveLow = 0x40 | 0x08;  // LP_PACK, LP_PERRORP
+  constexpr int kLines     = 0xF8;         // busy, ack, paper out, selected, error
+  // clang-format on
+  return (lp_status & kLines) ^ kActiveLow;
+}
+
+}  // namespace host

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/printer_target.h"
+
+namespace host {
+
+// The printer targets that LPT1..LPT3 name on Linux.
+//
+// QUERNO_LPT1, QUERNO_LPT2 and QUERNO_LPT3 set them; without a variable,
+// LPTn is the file LPTn.OUT in the current directory. A name is one of
+//   "|command"      the bytes are piped to the command, run by /bin/sh -c;
+//   a device/FIFO   a character device (/dev/usb/lp0, /dev/lp0) or a named
+//                   pipe, written without blocking and with a time-out;
+//   a file path     written anew from its first byte by every print run.
+// ("preview:FILE" is handled above the host layer.)
+
+// The target name for PrinterPort `port`: 2 is LPT2, 3 is LPT3, any other
+// value LPT1.
+std::string PrinterTargetName(int port);
+
+// How long a device or pipe may take no byte before the write is reported
+// as a time-out: QUERNO_PRINTER_TIMEOUT in seconds (decimals allowed), or
+// 10 seconds.
+int PrinterTimeoutMs();
+
+// Opens the host target that `name` describes. A file that cannot be
+// created throws DosError; a device that is missing or does not answer is
+// reported by its writes (status 1), so the user can connect it and retry.
+std::unique_ptr<PrinterTarget> OpenHostPrinterTarget(std::string_view name, int timeout_ms);
+
+// The status byte of the BIOS printer service for a status read with the
+// LPGETSTATUS ioctl: the kernel hands over the port's status lines as they
+// are, with acknowledge (0x40) and error (0x08) active low (linux/lp.h),
+// while the BIOS reports 64 acknowledge and 8 I/O error when they are
+// asserted. The three low bits are not status lines.
+int BiosStatusFromLp(int lp_status);
+
+}  // namespace host

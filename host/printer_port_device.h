@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "host/printer_target.h"
+
+namespace host {
+
+// A character device (/dev/usb/lp0, /dev/lp0) or a named pipe. The kernel's
+// usblp driver never times a write out, and lp retries for ever unless told
+// otherwise, so the descriptor is opened with O_NONBLOCK and every write
+// waits at most timeout_ms for progress. A device that is not there (no
+// reader on the FIFO, a printer unplugged) or that stops taking bytes is a
+// time-out; the next write opens it again, so the user can reconnect it and
+// press Enter.
+class DevicePrinter : public PrinterTarget {
+ public:
+  DevicePrinter(std::string path, int timeout_ms);
+  ~DevicePrinter() override;
+  DevicePrinter(const DevicePrinter&) = delete;
+  DevicePrinter& operator=(const DevicePrinter&) = delete;
+
+  int Write(std::uint8_t byte) override;
+  std::size_t WriteSome(std::string_view bytes, int& status) override;
+  // Closes the device, so that a reader of a FIFO sees the end of the run.
+  void Finish() override;
+
+ private:
+  bool Open();
+  void Close();
+  // The status after a write: the device's lines where it answers
+  // LPGETSTATUS; `timed_out` adds the time-out bit.
+  int Status(bool timed_out) const;
+
+  std::string path_;
+  int timeout_ms_;
+  int fd_ = -1;
+};
+
+}  // namespace host
