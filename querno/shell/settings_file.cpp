@@ -1,0 +1,188 @@
+#include "querno/shell/settings_file.h"
+
+#include <array>
+#include <cstddef>
+
+#include "host/dos_files.h"
+#include "querno/screen/text.h"
+
+namespace querno {
+
+namespace {
+
+struct ColorKey {
+  std::string_view key;  // the value starts right after it
+  Role role;
+};
+
+// clang-format off
+constexpr std::array<ColorKey, 6> kColorKeys = {{
+    {"BACKGROUND COLOR", Role::kBackground},
+    {"MENU COLOR",       Role::kMenu},
+    {"MESSAGE COLOR",    Role::kMessage},
+    {"CURSOR COLOR",     Role::kCursor},
+    {"HEADING COLOR",    Role::kHeading},
+    {"SHADOW COLOR",     Role::kShadow},
+}};
+// clang-format on
+
+// A print setting of fixed width: the value after the key, trimmed, is
+// right-aligned in the width and cut to it.
+struct FieldKey {
+  std::string_view key;
+  std::string PrintSettings::*field;
+  std::size_t width;
+};
+
+// clang-format off
+const std::array<FieldKey, 9> kFieldKeys = {{
+    {"PAPER WIDTH",          &PrintSettings::paper_width,          4},
+    {"PAPER HEIGHT",         &PrintSettings::paper_height,         4},
+    {"WIDTH MAGNIFICATION",  &PrintSettings::width_magnification,  1},
+    {"HEIGHT MAGNIFICATION", &PrintSettings::height_magnification, 1},
+    {"LEFT MARGIN",          &PrintSettings::left_margin,          4},
+    {"TOP MARGIN",           &PrintSettings::top_margin,           4},
+    {"BETWEEN LETTERS",      &PrintSettings::between_letters,      1},
+    {"BETWEEN LINES",        &PrintSettings::between_lines,        1},
+    {"LINES PER PAGE",       &PrintSettings::lines_per_page,       3},
+}};
+// clang-format on
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The text from 0-based position `from` on; empty past the end.
+std::string_view From(std::string_view text, std::size_t from) {
+  return from < text.size() ? text.substr(from) : std::string_view{};
+}
+
+bool IsBlankOrEmpty(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+void AddLine(std::string& out, std::string_view line) {
+  out += line;
+  out += "\r\n";
+}
+
+}  // namespace
+
+ParsedColor ParseColor(std::string_view description) {
+  ParsedColor result;
+  const auto on = description.find(" ON ");
+  if (on == std::string_view::npos) return result;
+  const std::string foreground = Trim(description.substr(0, on));
+  const std::string background = Trim(description.substr(on + 4));
+  const auto& names = ColorNames();
+  for (int n = 0; n < 16; ++n) {
+    const std::string name = ToUpper(TrimRight(names[static_cast<std::size_t>(n)]));
+    if (name == foreground) result.foreground = n;
+    if (n < 8 && name == background) result.background = n;
+  }
+  return result;
+}
+
+DisplayMode DisplayModeFor(const SetupSettings& setup) {
+  if (setup.slow_display) return DisplayMode::kSlow;
+  if (setup.snow_check) return DisplayMode::kSnowCheck;
+  return DisplayMode::kFast;
+}
+
+void ApplySettingsLine(std::string_view line, Ui& ui, PrintSettings& print, SetupSettings& setup) {
+  const std::string t = Trim(line);
+  const std::string u = ToUpper(t);
+
+  for (const ColorKey& color : kColorKeys) {
+    if (!StartsWith(u, color.key)) continue;
+    const ParsedColor parsed = ParseColor(From(u, color.key.size()));
+    if (parsed.valid()) ui.colors[color.role] = parsed.attribute();
+  }
+  for (const FieldKey& field : kFieldKeys) {
+    if (StartsWith(u, field.key)) print.*field.field = RightAlign(Trim(From(u, field.key.size())), field.width);
+  }
+
+  if (StartsWith(u, "DATA DRIVE ")) {
+    std::string drive = Trim(From(u, 11));
+    if (!drive.empty() && drive.back() == '\\') drive.pop_back();
+    setup.data_drive = drive;
+    setup.prn_directory = drive;
+  }
+  if (StartsWith(u, "DEFAULT FONT ")) print.font_name = Trim(From(u, 13));
+
+  if (u == "MONO") {
+    ui.mono_layout = true;
+    setup.mono_text = "M";
+  }
+  if (u == "SLOW") {
+    setup.slow_display = true;
+    setup.display_text = "S";
+  }
+  if (u == "SNOW") {
+    setup.snow_check = true;
+    setup.snow_text = "Y";
+  }
+  if (u == "SOUND OFF") {
+    ui.sound_on = false;
+    setup.sound_text = "N";
+  }
+  if (u == "PRINT SLOW") {
+    setup.printhead_slow = true;
+    setup.printhead_text = "S";
+  }
+  if (StartsWith(u, "LPT") && u.size() >= 4 && u[3] >= '1' && u[3] <= '3') {
+    setup.printer_port = u[3] - '0';
+    setup.port_text = std::string(1, u[3]);
+  }
+  // Exactly the four characters after the key, the separating blank among them.
+  if (StartsWith(u, "PAPER FEED")) setup.paper_feed = Trim(From(u, 10).substr(0, 4));
+  if (StartsWith(u, "DOUBLE STRIKE")) print.double_strike = "Y";
+  // The printer strings keep the case in which they were written.
+  if (StartsWith(u, "PRINTER INIT")) setup.printer_init = Trim(From(t, 12));
+  if (StartsWith(u, "PRINTER TERM")) setup.printer_term = Trim(From(t, 12));
+}
+
+void ApplySettingsText(std::string_view bytes, Ui& ui, PrintSettings& print, SetupSettings& setup) {
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    auto end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = bytes.size();
+    ApplySettingsLine(bytes.substr(start, end - start), ui, print, setup);
+    // CR LF is one line end; a lone CR or LF is one too.
+    if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  ui.display_mode = DisplayModeFor(setup);
+}
+
+void ReadSettingsFile(Ui& ui, PrintSettings& print, SetupSettings& setup) {
+  if (!host::FileExists(kSettingsFileName)) return;
+  ApplySettingsText(host::ReadWholeFile(kSettingsFileName), ui, print, setup);
+}
+
+std::string SettingsFileText(const Ui& ui, const PrintSettings& print, const SetupSettings& setup) {
+  std::string out;
+  if (!IsBlankOrEmpty(setup.data_drive)) AddLine(out, "DATA DRIVE   " + setup.data_drive);
+  if (!IsBlankOrEmpty(setup.printer_init)) AddLine(out, "PRINTER INIT " + setup.printer_init);
+  if (!IsBlankOrEmpty(setup.printer_term)) AddLine(out, "PRINTER TERM " + setup.printer_term);
+  if (setup.sound_text == "N") AddLine(out, "SOUND OFF");
+  if (setup.mono_text == "M") AddLine(out, "MONO");
+  if (setup.display_text == "S") AddLine(out, "SLOW");
+  if (setup.snow_text == "Y") AddLine(out, "SNOW");
+  if (!ui.mono_layout) {
+    for (const ColorKey& color : kColorKeys) {
+      AddLine(out, LeftAlign(color.key, 17) + DescribeColor(ui.colors[color.role]));
+    }
+  }
+  // Each value exactly as the field holds it, leading blanks included.
+  for (const FieldKey& field : kFieldKeys) AddLine(out, std::string(field.key) + " " + print.*field.field);
+  AddLine(out, "DEFAULT FONT " + print.font_name);
+  if (print.double_strike == "Y") AddLine(out, "DOUBLE STRIKE");
+  if (!IsBlankOrEmpty(setup.paper_feed)) AddLine(out, "PAPER FEED " + setup.paper_feed);
+  if (setup.printhead_text == "S") AddLine(out, "PRINT SLOW");
+  if (setup.printhead_text == "F") AddLine(out, "PRINT FAST");
+  AddLine(out, "LPT" + setup.port_text + ":");
+  return out;
+}
+
+void WriteSettingsFile(const Ui& ui, const PrintSettings& print, const SetupSettings& setup) {
+  host::ReplaceFile(kSettingsFileName, SettingsFileText(ui, print, setup));
+}
+
+}  // namespace querno

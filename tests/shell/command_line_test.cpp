@@ -1,0 +1,170 @@
+#include "querno/shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/shell/shell_records.h"
+
+namespace querno {
+namespace {
+
+using testing::Records;
+
+std::string Flag(bool value) { return value ? "set" : "clear"; }
+
+// One command line (its arguments) and one field it must give.
+struct LineCase {
+  std::vector<std::string> arguments;
+  std::string (*field)(const Records&);
+  std::string expected;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << "querno";
+  for (const std::string& a : c.arguments) *os << " [" << a << "]";
+}
+
+// clang-format off
+std::string LeftMargin(const Records& r)  { return r.print.left_margin; }
+std::string TopMargin(const Records& r)   { return r.print.top_margin; }
+std::string PerPage(const Records& r)     { return r.print.lines_per_page; }
+std::string StartPage(const Records& r)   { return r.print.start_page; }
+std::string Letters(const Records& r)     { return r.print.between_letters; }
+std::string Lines(const Records& r)       { return r.print.between_lines; }
+std::string HeightMag(const Records& r)   { return r.print.height_magnification; }
+std::string WidthMag(const Records& r)    { return r.print.width_magnification; }
+std::string PaperWidth(const Records& r)  { return r.print.paper_width; }
+std::string PaperHeight(const Records& r) { return r.print.paper_height; }
+std::string Strike(const Records& r)      { return r.print.double_strike; }
+std::string Names(const Records& r)       { return r.print.print_file + "|" + r.print.font_name; }
+std::string Port(const Records& r)        { return std::to_string(r.setup.printer_port) + "|" + r.setup.port_text; }
+std::string Mono(const Records& r)        { return Flag(r.ui.mono_layout); }
+std::string Sound(const Records& r)       { return Flag(r.ui.sound_on); }
+std::string Slow(const Records& r)        { return Flag(r.ui.display_mode == DisplayMode::kSlow); }
+std::string Strip(const Records& r)       { return Flag(r.setup.strip_high_bit); }
+std::string Utf8(const Records& r)        { return Flag(r.setup.utf8_text); }
+
+const LineCase kLineCases[] = {
+    // The three-character value window, one "=" skipped.
+    {{"/LM=1.25"},               LeftMargin,  " 1.2"},
+    {{"/LM1.5"},                 LeftMargin,  " 1.5"},
+    {{"/lm=1.5"},                LeftMargin,  " 1.5"},
+    {{"/LM=0.5"},                LeftMargin,  "  .5"},
+    {{"/LM", "=", "1.5"},        LeftMargin,  "   0"},  // reads blank, "=", blank
+    {{"/LM = 1.5"},              LeftMargin,  "   0"},
+    {{"/LM=X"},                  LeftMargin,  "   0"},
+    {{"/LM=-1"},                 LeftMargin,  "  -1"},
+    {{"/TM=.5"},                 TopMargin,   "  .5"},
+    {{"/LPP=66"},                PerPage,     " 66"},
+    {{"/LPP=1000"},              PerPage,     "100"},
+    {{"/SP=123"},                StartPage,   "12"},
+    {{"/BLTR=12"},               Letters,     "1"},
+    {{"/BLIN=3"},                Lines,       "3"},
+    // Magnifications: halves to even, outside 1..5 gives 1.
+    {{"/HM=2.5"},                HeightMag,   "2"},
+    {{"/HM=3.5"},                HeightMag,   "4"},
+    {{"/HM=7"},                  HeightMag,   "1"},
+    {{"/HM=0"},                  HeightMag,   "1"},
+    {{"/WM3"},                   WidthMag,    "3"},
+    // Paper sizes clamped to 3..15 and 0 or 3..20.
+    {{"/PW=11"},                 PaperWidth,  "  11"},
+    {{"/PW=14.5"},               PaperWidth,  "  14"},
+    {{"/PW=2"},                  PaperWidth,  "   3"},
+    {{"/PW=99"},                 PaperWidth,  "  15"},
+    {{"/PH=0"},                  PaperHeight, "   0"},
+    {{"/PH=1"},                  PaperHeight, "   3"},
+    {{"/PH=-5"},                 PaperHeight, "   3"},
+    {{"/PH=25"},                 PaperHeight, "  20"},
+    {{"/PH=8.5"},                PaperHeight, " 8.5"},
+    // The port reads the whole rest of the line and is not range-checked;
+    // the Setup text stays as it was.
+    {{"/LPT2"},                  Port,        "2|"},
+    {{"/LPT=3"},                 Port,        "3|"},
+    {{"/LPT", "2"},              Port,        "2|"},
+    {{"/LPT=9"},                 Port,        "9|"},
+    {{"/LPT=2.5"},               Port,        "2|"},
+    // Flags.
+    {{"/DS"},                    Strike,      "Y"},
+    {{"/m"},                     Mono,        "set"},
+    {{"/B"},                     Slow,        "set"},
+    {{"/S"},                     Sound,       "clear"},
+    {{"/WS"},                    Strip,       "set"},
+    {{"/utf8"},                  Utf8,        "set"},
+    // An option starts a word and ends it or runs into its value: paths
+    // and the longer options do not switch the short ones.
+    {{"/mnt/data/report.prn"},   Mono,        "clear"},
+    {{"/mnt/data/report.prn"},   Names,       "/MNT/DATA/REPORT.PRN|NORMAL"},
+    {{"/srv/report.prn"},        Sound,       "set"},
+    {{"/b/x.prn"},               Slow,        "clear"},
+    {{"/BLTR=2"},                Slow,        "clear"},
+    {{"/BLIN=2"},                Slow,        "clear"},
+    {{"/SP=3"},                  Sound,       "set"},
+    {{"report.prn/m"},           Mono,        "clear"},
+    {{"/MONO"},                  Mono,        "clear"},
+    // Names: the words before the first option.
+    {{},                         Names,       "|NORMAL"},
+    {{"REPORT.PRN"},             Names,       "REPORT.PRN|NORMAL"},
+    {{"report.prn", "small", "/lm=1", "/go"}, Names, "REPORT.PRN|SMALL"},
+    {{"report.prn", "small", "/lm=1", "/go"}, LeftMargin, "   1"},
+    {{"my report.prn", "/go"},   Names,       "MY REPORT.PRN|NORMAL"},
+    {{"a.prn", "b", "c", "/go"}, Names,       "A.PRN|B C"},
+    {{"/lm=1", "report.prn"},    Names,       "|NORMAL"},
+    {{"/LM", "=", "1.5", "x"},   Names,       "|NORMAL"},
+    {{"C:\\TEXT\\R.PRN", "/X"},  Names,       "C:\\TEXT\\R.PRN|/X"},
+};
+// clang-format on
+
+class CommandLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(CommandLineTest, GivesField) {
+  const LineCase& c = GetParam();
+  Records r;
+  r.print.print_file = "OLD.PRN";  // the previous print job's file
+  ApplyCommandLine(CommandLine(c.arguments), r.ui, r.print, r.setup);
+  EXPECT_EQ(c.field(r), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, CommandLineTest, ::testing::ValuesIn(kLineCases));
+
+TEST(CommandLineGoTest, GoStartsAWord) {
+  EXPECT_TRUE(HasGoOption(CommandLine({"report.prn", "/go"})));
+  EXPECT_TRUE(HasGoOption(CommandLine({"/GO"})));
+  EXPECT_FALSE(HasGoOption(CommandLine({"/GOLD/report.prn"})));
+  EXPECT_FALSE(HasGoOption(CommandLine({"report.prn/go"})));
+  EXPECT_FALSE(HasGoOption(CommandLine()));
+}
+
+// The names step alone replaces the previous print job's names, as the main
+// menu does before every print job.
+TEST(CommandLineNamesTest, ResetsFileAndFontOnEveryPrintJob) {
+  PrintSettings print;
+  print.print_file = "OTHER.PRN";
+  print.font_name = "BIG";
+  ApplyCommandLineNames(CommandLine({"report.prn", "/lm=2"}), print);
+  EXPECT_EQ(print.print_file, "REPORT.PRN");
+  EXPECT_EQ(print.font_name, "BIG");
+  ApplyCommandLineNames(CommandLine({"report.prn", "small"}), print);
+  EXPECT_EQ(print.font_name, "SMALL");
+  EXPECT_EQ(print.left_margin, "  .5");  // options are not the names step's
+}
+
+TEST(CommandLineHelpTest, UsageNamesEveryOptionAndVariable) {
+  const std::string usage = UsageText();
+  for (const char* word : {"/M ", "/B ", "/S ", "/LM=", "/TM=", "/LPP=", "/SP=", "/BLTR=", "/BLIN=", "/WS ", "/DS ",
+                           "/HM=", "/WM=", "/PW=", "/PH=", "/LPT=", "/UTF8", "/GO", "QUERNO_LPT1", "QUERNO_DRIVES",
+                           "QUERNO_TEXT_MEMORY", "NO_COLOR", "FILE", "FONT", "preview:", "|COMMAND", "--version"}) {
+    EXPECT_NE(usage.find(word), std::string::npos) << word;
+  }
+  std::size_t start = 0;
+  while (start < usage.size()) {
+    const std::size_t end = usage.find('\n', start);
+    EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
+    start = end + 1;
+  }
+  EXPECT_EQ(VersionText().rfind("querno 2.", 0), 0u);
+}
+
+}  // namespace
+}  // namespace querno
