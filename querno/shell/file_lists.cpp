@@ -1,0 +1,76 @@
+#include "querno/shell/file_lists.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "host/dos_files.h"
+#include "querno/screen/text.h"
+
+namespace querno {
+
+constexpr std::size_t kEntryWidth = 12;
+
+namespace {
+
+void AddEntries(FileList& list, const std::vector<std::string>& names, bool keep_extension) {
+  list.entries.clear();
+  for (const std::string& name : names) {
+    if (list.count() >= FileList::kMaxNames) break;
+    const std::string stored = keep_extension ? name : name.substr(0, name.find('.'));
+    // An entry holds 12 characters; a longer Linux name could not be opened
+    // again from its entry, so it is not listed (it can still be typed).
+    if (stored.empty() || stored.size() > kEntryWidth) continue;
+    list.entries.push_back(LeftAlign(stored, kEntryWidth));
+  }
+  list.selected = 1;
+  list.top = 1;
+}
+
+}  // namespace
+
+void BuildFontList(FileList& list) { AddEntries(list, host::FindFiles("*.FNT"), false); }
+
+void BuildPrnList(FileList& list, const std::string& prn_directory) {
+  AddEntries(list, host::FindFiles(prn_directory + "\\*.PRN"), true);
+}
+
+void SortList(FileList& list) {
+  auto& a = list.entries;
+  const int n = list.count();
+  if (n <= 1) return;
+  std::array<int, 6> gaps = {1, 5, 21, 85, 341, 1365};
+  int g = 0;
+  while (g + 1 < static_cast<int>(gaps.size()) && gaps[static_cast<std::size_t>(g + 1)] * 2 <= n) ++g;
+  gaps[static_cast<std::size_t>(g)] = n / 5 + 1;
+  auto pass = [&a, n](int gap) {
+    for (int j = gap; j < n; ++j) {
+      std::string v = std::move(a[static_cast<std::size_t>(j)]);
+      int k = j;
+      while (k >= gap && a[static_cast<std::size_t>(k - gap)] >= v) {
+        a[static_cast<std::size_t>(k)] = std::move(a[static_cast<std::size_t>(k - gap)]);
+        k -= gap;
+      }
+      a[static_cast<std::size_t>(k)] = std::move(v);
+    }
+  };
+  for (int i = g; i >= 0; --i) pass(gaps[static_cast<std::size_t>(i)]);
+  // When the replaced gap was the series' 1 itself (5 to 9 names), a last
+  // pass with gap 1 is still owed, or the list could stay unsorted.
+  if (gaps[0] != 1) pass(1);
+}
+
+void SelectEntry(FileList& list, const std::string& name, int max_rows) {
+  SortList(list);
+  list.selected = 1;
+  const std::string wanted = Trim(name);
+  for (int i = 0; i < list.count(); ++i) {
+    if (Trim(list.entries[static_cast<std::size_t>(i)]) == wanted) {
+      list.selected = i + 1;
+      break;
+    }
+  }
+  list.top = std::max(1, list.selected - max_rows + 1);
+}
+
+}  // namespace querno

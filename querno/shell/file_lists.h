@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "querno/screen/file_list.h"
+
+namespace querno {
+
+// The file lists of the pickers: *.FNT names without ".FNT", and the text
+// files of the PRN directory with their extension; at most 49 names each.
+void BuildFontList(FileList& list);
+void BuildPrnList(FileList& list, const std::string& prn_directory);
+
+// Ascending byte order of the 12-character entries (a Shell sort).
+void SortList(FileList& list);
+
+// Sorts the list and makes the entry equal to `name` (outer blanks ignored)
+// the selected one, shown on the last of the picker's `max_rows` rows;
+// without a match the first entry.
+void SelectEntry(FileList& list, const std::string& name, int max_rows);
+
+}  // namespace querno

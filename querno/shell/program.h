@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "querno/fonts/font.h"
+#include "querno/printing/print_settings.h"
+#include "querno/screen/file_list.h"
+#include "querno/screen/ui.h"
+#include "querno/shell/command_line.h"
+
+namespace querno {
+
+// Everything the program keeps for the whole run, one instance, built in
+// main() and passed by reference.
+struct Program {
+  Program(host::Console& console, const std::vector<std::string>& arguments)
+      : ui(console), command_line(arguments) {}
+
+  Ui ui;
+  PrintSettings print{};
+  SetupSettings setup{};
+  Font font{};
+  FileList font_list{};
+  FileList prn_list{};
+  CommandLine command_line;
+  int video_mode = 3;                     // 7: a monochrome terminal
+  bool top_of_sheet = true;               // the paper stands at the top of a sheet
+};
+
+// The screens' entry points in the order the program runs them. Each
+// returns where the program goes next.
+enum class Next { kRestart, kMainMenu };
+
+// Runs the program from its start to its end; the end comes as ProgramEnd.
+[[noreturn]] void Start(Program& program);
+
+Next Restart(Program& program);
+Next MainMenu(Program& program);
+void ConfirmExit(Program& program);   // ends the program or returns to the menu
+[[noreturn]] void ExitProgram(Program& program, int status = 0);
+
+}  // namespace querno
