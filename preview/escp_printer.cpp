@@ -1,0 +1,728 @@
+#include "preview/escp_printer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "preview/dot_font.h"
+
+namespace preview {
+namespace {
+
+constexpr std::uint8_t kEsc = 27;
+constexpr std::int32_t kInch = kUnitsPerInch;
+constexpr std::int32_t kMinCommandFormLength = kInch / 6;
+constexpr int kMaxHorizontalTabs = 32;
+constexpr int kMaxVerticalTabs = 16;
+
+std::int32_t InchesToUnits(double inches) {
+  return static_cast<std::int32_t>(std::lround(inches * kInch));
+}
+
+int Word(std::uint8_t low, std::uint8_t high) { return low + 256 * high; }
+
+// Column pitch across the paper of an ESC * mode, in 1/2160 inch.
+std::int32_t ColumnPitch(int mode) {
+  switch (mode) {
+    case 0: case 32: case 64: return kInch / 60;
+    case 1: case 2: case 33: case 65: return kInch / 120;
+    case 3: return kInch / 240;
+    case 4: return kInch / 80;
+    case 5: return kInch / 72;
+    case 6: case 38: case 70: return kInch / 90;
+    case 7: return kInch / 144;
+    case 39: case 71: return kInch / 180;
+    default: return kInch / 360;  // 40, 72, 73
+  }
+}
+
+// A parameter that may be given as 0/1 or as the digits "0"/"1".
+bool Flag(std::uint8_t value) { return (value & 1) != 0; }
+
+}  // namespace
+
+std::optional<std::string> CheckPaperSettings(const PaperSettings& paper) {
+  if (paper.feed_units_per_inch != 216 && paper.feed_units_per_inch != 180) {
+    return "the paper feed must be 216 (9-pin) or 180 (24-pin)";
+  }
+  if (!(paper.width_inches >= kMinPaperInches &&
+        paper.width_inches <= kMaxPaperWidthInches)) {
+    return "the paper width must be 1 to 15 inches";
+  }
+  if (!(paper.form_length_inches >= kMinPaperInches &&
+        paper.form_length_inches <= kMaxFormLengthInches)) {
+    return "the form length must be 1 to 22 inches";
+  }
+  if (paper.max_sheets < 1 || paper.max_sheets > kMaxSheetsLimit) {
+    return "the page limit must be 1 to 100000";
+  }
+  return std::nullopt;
+}
+
+void MergeDots(std::vector<Dot>& dots) {
+  std::sort(dots.begin(), dots.end(), [](const Dot& a, const Dot& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+  });
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < dots.size(); ++i) {
+    if (out > 0 && dots[out - 1].x == dots[i].x && dots[out - 1].y == dots[i].y) {
+      dots[out - 1].strikes =
+          std::min(dots[out - 1].strikes + dots[i].strikes, 1 << 20);
+    } else {
+      dots[out++] = dots[i];
+    }
+  }
+  dots.resize(out);
+}
+
+EscpPrinter::EscpPrinter(const PaperSettings& paper, SheetSink& sink)
+    : sink_(sink), paper_(paper) {
+  // Out-of-range settings are brought into range rather than trusted; the
+  // callers that take them from a user check them first.
+  paper_.width_inches =
+      std::clamp(paper_.width_inches, kMinPaperInches, kMaxPaperWidthInches);
+  paper_.form_length_inches = std::clamp(paper_.form_length_inches,
+                                         kMinPaperInches, kMaxFormLengthInches);
+  if (std::isnan(paper_.width_inches)) paper_.width_inches = 8.5;
+  if (std::isnan(paper_.form_length_inches)) paper_.form_length_inches = 11.0;
+  paper_.max_sheets = std::clamp(paper_.max_sheets, 1, kMaxSheetsLimit);
+  twenty_four_pin_ = paper_.feed_units_per_inch == 180;
+  paper_.feed_units_per_inch = twenty_four_pin_ ? 180 : 216;
+  feed_unit_ = kInch / paper_.feed_units_per_inch;
+  paper_width_ = InchesToUnits(paper_.width_inches);
+  default_form_length_ = InchesToUnits(paper_.form_length_inches);
+  form_length_ = default_form_length_;
+  Reset();
+}
+
+void EscpPrinter::Reset() {
+  line_spacing_ = kInch / 6;
+  form_length_ = default_form_length_;
+  left_margin_ = 0;
+  right_margin_ = paper_width_;
+  style_ = Style{};
+  tab_stops_.clear();
+  for (std::int32_t stop = 8 * kInch / 10; stop < paper_width_;
+       stop += 8 * kInch / 10) {
+    tab_stops_.push_back(stop);
+  }
+  vertical_tabs_.clear();
+  image_modes_ = {0, 1, 2, 3};
+  x_ = 0;
+}
+
+void EscpPrinter::Feed(std::string_view bytes) {
+  for (char byte : bytes) Put(static_cast<std::uint8_t>(byte));
+}
+
+void EscpPrinter::Put(std::uint8_t byte) {
+  if (finished_) return;
+  switch (state_) {
+    case State::kText:
+      Text(byte);
+      break;
+    case State::kCommand:
+      StartCommand(byte);
+      break;
+    case State::kParameters:
+      parameters_[static_cast<std::size_t>(parameter_count_++)] = byte;
+      // ESC C NUL n: a zero line count announces the form length in inches.
+      if (layout_.shape == EscShape::kFormLength && parameter_count_ == 1 &&
+          byte == 0) {
+        parameters_needed_ = 2;
+      }
+      if (parameter_count_ == parameters_needed_) RunCommand();
+      break;
+    case State::kImage:
+      ImageByte(byte);
+      break;
+    case State::kList:
+      ListByte(byte);
+      break;
+    case State::kSkip:
+      if (--skip_left_ <= 0) state_ = State::kText;
+      break;
+    case State::kDownload:
+      DownloadByte(byte);
+      break;
+    case State::kRaster:
+      RasterByte(byte);
+      break;
+  }
+}
+
+void EscpPrinter::Text(std::uint8_t byte) {
+  if (byte == kEsc) {
+    last_was_character_ = false;
+    state_ = State::kCommand;
+  } else if (byte < 32) {
+    last_was_character_ = false;
+    Control(byte);
+  } else if (byte == 127) {
+    // DEL: takes back the last character of the line in the buffer.
+    if (last_was_character_) {
+      line_dots_.resize(last_character_start_);
+      x_ = last_character_x_;
+    }
+    last_was_character_ = false;
+  } else if (byte < 127) {
+    PrintCharacter(byte);
+  } else if (byte >= 160 && byte < 255) {
+    PrintCharacter(byte - 128);
+  } else {
+    last_was_character_ = false;
+  }
+}
+
+void EscpPrinter::Control(std::uint8_t byte) {
+  switch (byte) {
+    case 8:  // BS
+      x_ = std::max(left_margin_, x_ - CharacterWidth() - style_.extra_space);
+      break;
+    case 9: {  // HT
+      auto next = std::upper_bound(tab_stops_.begin(), tab_stops_.end(),
+                                   x_ - left_margin_);
+      if (next != tab_stops_.end() && left_margin_ + *next <= right_margin_) {
+        x_ = left_margin_ + *next;
+      }
+      break;
+    }
+    case 10:  // LF: down one line and back to the left margin
+      LineFeed(line_spacing_);
+      break;
+    case 11:  // VT
+      VerticalTab();
+      break;
+    case 12:  // FF
+      FormFeed();
+      break;
+    case 13:  // CR
+      PrintLine();
+      CarriageReturn();
+      break;
+    case 14:  // SO: double width up to the end of the line
+      style_.one_line_double_width = true;
+      break;
+    case 15:  // SI
+      style_.condensed = true;
+      break;
+    case 18:  // DC2
+      style_.condensed = false;
+      break;
+    case 20:  // DC4
+      style_.one_line_double_width = false;
+      break;
+    case 24:  // CAN: the line in the buffer is thrown away
+      line_dots_.clear();
+      x_ = left_margin_;
+      break;
+    default:  // NUL, BEL, DC1, DC3 and the rest do nothing visible
+      break;
+  }
+}
+
+void EscpPrinter::StartCommand(std::uint8_t byte) {
+  command_ = byte;
+  layout_ = LookUpEscCommand(byte);
+  parameter_count_ = 0;
+  parameters_needed_ = layout_.parameters;
+  state_ = State::kText;
+  if (layout_.shape == EscShape::kUnknown) {
+    ++stats_.unknown_commands;
+    return;
+  }
+  if (parameters_needed_ == 0) {
+    RunCommand();
+  } else {
+    state_ = State::kParameters;
+  }
+}
+
+void EscpPrinter::RunCommand() {
+  state_ = State::kText;
+  const auto& p = parameters_;
+  switch (layout_.shape) {
+    case EscShape::kUnknown:
+      break;
+    case EscShape::kFixed:
+    case EscShape::kFormLength:
+      ActOnCommand();
+      break;
+    case EscShape::kBitImage: {
+      int index = command_ == 'K' ? 0 : command_ == 'L' ? 1 : command_ == 'Y' ? 2 : 3;
+      BeginImage(image_modes_[static_cast<std::size_t>(index)], Word(p[0], p[1]));
+      break;
+    }
+    case EscShape::kSelectBitImage:
+      // An undefined mode has no column size; the printer ignores the
+      // command and its data bytes are taken as text.
+      if (BytesPerColumn(p[0]) != 0) BeginImage(p[0], Word(p[1], p[2]));
+      break;
+    case EscShape::kNineDotImage:
+      BeginNineDotImage(p[0], Word(p[1], p[2]));
+      break;
+    case EscShape::kTabList:
+      list_kind_ = ListKind::kHorizontal;
+      list_max_ = kMaxHorizontalTabs;
+      list_count_ = 0;
+      list_last_ = 0;
+      list_values_.clear();
+      state_ = State::kList;
+      break;
+    case EscShape::kVerticalTabList:
+    case EscShape::kChannelTabList:
+      list_kind_ = layout_.shape == EscShape::kVerticalTabList
+                       ? ListKind::kVertical
+                       : ListKind::kIgnored;
+      list_max_ = kMaxVerticalTabs;
+      list_count_ = 0;
+      list_last_ = 0;
+      list_values_.clear();
+      state_ = State::kList;
+      break;
+    case EscShape::kExtended:
+      Skip(Word(p[1], p[2]));
+      break;
+    case EscShape::kDownload:
+      // ESC & NUL n m defines the characters n to m.
+      if (p[2] >= p[1]) {
+        download_characters_left_ = p[2] - p[1] + 1;
+        download_head_count_ = 0;
+        download_bytes_left_ = 0;
+        state_ = State::kDownload;
+      }
+      break;
+    case EscShape::kRaster: {
+      // ESC . c v h m nL nH: m rows of nL + 256 nH dots, a bit per dot.
+      // Only the uncompressed (c = 0) and run-length (c = 1) forms have data
+      // whose length is known here; the TIFF form (c = 2) is a mode of its
+      // own that the model does not follow.
+      std::int64_t row_bytes = (Word(p[4], p[5]) + 7) / 8;
+      raster_left_ = row_bytes * p[3];
+      raster_compressed_ = p[0] == 1;
+      raster_literal_left_ = 0;
+      raster_repeat_pending_ = false;
+      if (p[0] <= 1 && raster_left_ > 0) state_ = State::kRaster;
+      break;
+    }
+  }
+}
+
+void EscpPrinter::ActOnCommand() {
+  const std::uint8_t n = parameters_[0];
+  switch (command_) {
+    case 14:  // ESC SO
+      style_.one_line_double_width = true;
+      break;
+    case 15:  // ESC SI
+      style_.condensed = true;
+      break;
+    case ' ':
+      style_.extra_space = n * (twenty_four_pin_ ? kInch / 180 : kInch / 120);
+      break;
+    case '!':
+      style_.cpi = (n & 1) != 0 ? 12 : 10;
+      style_.condensed = (n & 4) != 0;
+      style_.emphasized = (n & 8) != 0;
+      style_.double_strike = (n & 16) != 0;
+      style_.double_width = (n & 32) != 0;
+      style_.underline = (n & 128) != 0;
+      break;
+    case '$': {
+      std::int32_t x = left_margin_ + Word(parameters_[0], parameters_[1]) * (kInch / 60);
+      if (x <= right_margin_) x_ = x;
+      break;
+    }
+    case '\\': {
+      auto steps = static_cast<std::int16_t>(Word(parameters_[0], parameters_[1]));
+      std::int32_t x = x_ + steps * (twenty_four_pin_ ? kInch / 180 : kInch / 120);
+      if (x >= left_margin_ && x <= right_margin_) x_ = x;
+      break;
+    }
+    case '+':
+      line_spacing_ = n * (kInch / 360);
+      break;
+    case '-':
+      style_.underline = Flag(n);
+      break;
+    case '0':
+      line_spacing_ = kInch / 8;
+      break;
+    case '1':
+      line_spacing_ = 7 * kInch / 72;
+      break;
+    case '2':
+      line_spacing_ = kInch / 6;
+      break;
+    case '3':
+      line_spacing_ = n * feed_unit_;
+      break;
+    case '?': {
+      const char* letters = "KLYZ";
+      for (std::size_t i = 0; i < 4; ++i) {
+        if (parameters_[0] == letters[i] && BytesPerColumn(parameters_[1]) != 0) {
+          image_modes_[i] = parameters_[1];
+        }
+      }
+      break;
+    }
+    case '@':
+      PrintLine();
+      Reset();
+      break;
+    case 'A':
+      line_spacing_ = n * (twenty_four_pin_ ? kInch / 60 : kInch / 72);
+      break;
+    case 'C':
+      if (n != 0) {
+        if (line_spacing_ > 0) SetFormLength(std::int64_t{n} * line_spacing_);
+      } else if (parameters_[1] != 0) {
+        SetFormLength(std::int64_t{parameters_[1]} * kInch);
+      }
+      break;
+    case 'E':
+      style_.emphasized = true;
+      break;
+    case 'F':
+      style_.emphasized = false;
+      break;
+    case 'G':
+      style_.double_strike = true;
+      break;
+    case 'H':
+      style_.double_strike = false;
+      break;
+    case 'J':
+      PrintLine();
+      Advance(n * feed_unit_);
+      break;
+    case 'M':
+      style_.cpi = 12;
+      break;
+    case 'P':
+      style_.cpi = 10;
+      break;
+    case 'g':
+      style_.cpi = 15;
+      break;
+    case 'Q':
+      SetRightMargin(n * (CharacterWidth() + style_.extra_space));
+      break;
+    case 'W':
+      style_.double_width = Flag(n);
+      break;
+    case 'j':
+      // Reverse feed, n/216 inch; the model keeps no sheet that is already
+      // finished, so the paper stops at the top of the current one.
+      PrintLine();
+      y_ = std::max(0, y_ - n * (kInch / 216));
+      break;
+    case 'l':
+      SetLeftMargin(n * (CharacterWidth() + style_.extra_space));
+      break;
+    default:  // commands taken without an effect on the dots
+      break;
+  }
+}
+
+void EscpPrinter::SetLeftMargin(std::int32_t position) {
+  if (position >= right_margin_) return;
+  left_margin_ = position;
+  x_ = std::max(x_, left_margin_);
+}
+
+void EscpPrinter::SetRightMargin(std::int32_t position) {
+  if (position <= left_margin_ || position > paper_width_) return;
+  right_margin_ = position;
+  x_ = std::min(x_, right_margin_);
+}
+
+void EscpPrinter::SetFormLength(std::int64_t length) {
+  // The printer takes the current line as the new top of form; a sheet in
+  // progress ends here (a blank one is left out).
+  PrintLine();
+  if (y_ > 0) {
+    EmitSheet(y_, false);
+    y_ = 0;
+  }
+  form_length_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      length, kMinCommandFormLength, InchesToUnits(kMaxFormLengthInches)));
+}
+
+std::int32_t EscpPrinter::CharacterWidth() const {
+  std::int32_t width = kInch / style_.cpi;
+  if (style_.condensed) {
+    if (style_.cpi == 10) width = 7 * kInch / 120;  // 17.1 cpi
+    if (style_.cpi == 12) width = kInch / 20;
+  }
+  if (style_.double_width || style_.one_line_double_width) width *= 2;
+  return width;
+}
+
+void EscpPrinter::PrintCharacter(int code) {
+  const std::int32_t width = CharacterWidth();
+  const std::int32_t advance = width + style_.extra_space;
+  if (x_ + advance > right_margin_ && x_ > left_margin_) {
+    // The printer prints the full line and goes on at the next one.
+    LineFeed(line_spacing_);
+  }
+  last_was_character_ = true;
+  last_character_start_ = line_dots_.size();
+  last_character_x_ = x_;
+
+  const std::int32_t step = width / 6;
+  const std::int32_t pin = 3 * feed_unit_;
+  const DotGlyph& glyph = DotFontGlyph(code);
+  for (std::int32_t column = 0; column < 5; ++column) {
+    const std::uint8_t bits = glyph[static_cast<std::size_t>(column)];
+    for (std::int32_t row = 0; row < 7; ++row) {
+      if ((bits & (1 << row)) == 0) continue;
+      const std::int32_t x = x_ + column * step;
+      const std::int32_t y = y_ + row * pin;
+      AddDot(x, y);
+      if (style_.emphasized) AddDot(x + step / 2, y);
+      if (style_.double_strike) AddDot(x, y + feed_unit_);
+    }
+  }
+  if (style_.underline) {
+    for (std::int32_t x = x_; x < x_ + advance; x += step / 2) {
+      AddDot(x, y_ + 8 * pin);
+    }
+  }
+  x_ = std::min(x_ + advance, right_margin_);
+}
+
+void EscpPrinter::BeginImage(int mode, std::int32_t columns) {
+  image_ = Image{};
+  image_.x = x_;
+  image_.columns = columns;
+  image_.column_pitch = ColumnPitch(mode);
+  image_.bytes_per_column = BytesPerColumn(mode);
+  image_.pins = 8 * image_.bytes_per_column;
+  switch (image_.bytes_per_column) {
+    case 3: image_.pin_pitch = kInch / 180; break;
+    case 6: image_.pin_pitch = kInch / 360; break;
+    default: image_.pin_pitch = 3 * feed_unit_; break;
+  }
+  if (columns > 0) state_ = State::kImage;
+}
+
+void EscpPrinter::BeginNineDotImage(int mode, std::int32_t columns) {
+  image_ = Image{};
+  image_.x = x_;
+  image_.columns = columns;
+  image_.column_pitch = mode == 0 ? kInch / 60 : kInch / 120;
+  image_.bytes_per_column = 2;
+  image_.pins = 9;
+  image_.pin_pitch = 3 * feed_unit_;
+  if (columns > 0) state_ = State::kImage;
+}
+
+void EscpPrinter::ImageByte(std::uint8_t byte) {
+  image_.bytes[static_cast<std::size_t>(image_.byte_index++)] = byte;
+  if (image_.byte_index < image_.bytes_per_column) return;
+  DrawColumn();
+  image_.byte_index = 0;
+  if (++image_.column == image_.columns) {
+    state_ = State::kText;
+    const std::int64_t end =
+        image_.x + std::int64_t{image_.columns} * image_.column_pitch;
+    x_ = static_cast<std::int32_t>(std::min<std::int64_t>(end, right_margin_));
+  }
+}
+
+void EscpPrinter::DrawColumn() {
+  const std::int64_t x64 =
+      image_.x + std::int64_t{image_.column} * image_.column_pitch;
+  for (int pin = 0; pin < image_.pins; ++pin) {
+    // The first byte drives the top pins, its bit value 128 the top one.
+    const std::uint8_t byte = image_.bytes[static_cast<std::size_t>(pin / 8)];
+    if ((byte & (0x80 >> (pin % 8))) == 0) continue;
+    if (x64 >= right_margin_) {
+      ++stats_.dots_outside;
+      continue;
+    }
+    AddDot(static_cast<std::int32_t>(x64), y_ + pin * image_.pin_pitch);
+  }
+}
+
+void EscpPrinter::ListByte(std::uint8_t byte) {
+  // A NUL, or a stop that is not beyond the one before, ends the list.
+  if (byte == 0 || byte <= list_last_) {
+    state_ = State::kText;
+  } else {
+    list_last_ = byte;
+    list_values_.push_back(byte);
+    if (++list_count_ == list_max_) state_ = State::kText;
+  }
+  if (state_ != State::kText) return;
+  if (list_kind_ == ListKind::kHorizontal) {
+    tab_stops_.clear();
+    const std::int32_t column = CharacterWidth() + style_.extra_space;
+    for (std::int32_t stop : list_values_) tab_stops_.push_back(stop * column);
+  } else if (list_kind_ == ListKind::kVertical) {
+    vertical_tabs_.clear();
+    for (std::int32_t stop : list_values_) {
+      vertical_tabs_.push_back(stop * line_spacing_);
+    }
+  }
+}
+
+void EscpPrinter::DownloadByte(std::uint8_t byte) {
+  // 9-pin: an attribute byte and 11 column bytes per character. 24-pin: a
+  // head of three bytes (space left, width, space right), then three bytes
+  // for each of the `width` columns.
+  if (download_bytes_left_ == 0) {
+    if (!twenty_four_pin_) {
+      download_bytes_left_ = 11;
+      return;
+    }
+    download_head_[static_cast<std::size_t>(download_head_count_++)] = byte;
+    if (download_head_count_ < 3) return;
+    download_head_count_ = 0;
+    download_bytes_left_ = 3 * download_head_[1];
+    if (download_bytes_left_ > 0) return;
+  } else if (--download_bytes_left_ > 0) {
+    return;
+  }
+  if (--download_characters_left_ == 0) state_ = State::kText;
+}
+
+void EscpPrinter::RasterByte(std::uint8_t byte) {
+  if (!raster_compressed_) {
+    if (--raster_left_ == 0) state_ = State::kText;
+    return;
+  }
+  // Run-length form: a counter below 128 announces counter + 1 literal
+  // bytes; a counter of 128 or more, one byte repeated 257 - counter times.
+  if (raster_literal_left_ > 0) {
+    --raster_literal_left_;
+    --raster_left_;
+  } else if (raster_repeat_pending_) {
+    raster_repeat_pending_ = false;
+  } else if (byte < 128) {
+    raster_literal_left_ = byte + 1;
+    return;
+  } else {
+    raster_left_ -= 257 - byte;
+    raster_repeat_pending_ = true;
+    return;
+  }
+  if (raster_left_ <= 0 && raster_literal_left_ == 0) state_ = State::kText;
+}
+
+void EscpPrinter::Skip(std::int64_t count) {
+  skip_left_ = count;
+  if (count > 0) state_ = State::kSkip;
+}
+
+void EscpPrinter::AddDot(std::int32_t x, std::int32_t y) {
+  if (stats_.sheets >= paper_.max_sheets) return;  // past the last kept sheet
+  if (line_dots_.size() + sheet_dots_.size() >= kMaxSheetDots) Compact();
+  if (sheet_full_) {
+    ++stats_.dots_dropped;
+    sheet_dropped_dots_ = true;
+    return;
+  }
+  line_dots_.push_back(Dot{x, y, 1});
+}
+
+void EscpPrinter::Compact() {
+  MergeDots(line_dots_);
+  MergeDots(sheet_dots_);
+  last_was_character_ = false;  // the line's order is gone
+  if (line_dots_.size() + sheet_dots_.size() >= kMaxSheetDots / 4 * 3) {
+    sheet_full_ = true;
+  }
+}
+
+void EscpPrinter::PrintLine() {
+  sheet_dots_.insert(sheet_dots_.end(), line_dots_.begin(), line_dots_.end());
+  line_dots_.clear();
+  last_was_character_ = false;
+}
+
+void EscpPrinter::CarriageReturn() {
+  x_ = left_margin_;
+  style_.one_line_double_width = false;
+}
+
+void EscpPrinter::LineFeed(std::int32_t amount) {
+  PrintLine();
+  CarriageReturn();
+  Advance(amount);
+}
+
+void EscpPrinter::Advance(std::int32_t amount) {
+  y_ += amount;
+  while (y_ >= form_length_) {
+    EmitSheet(form_length_, true);
+    y_ -= form_length_;
+  }
+}
+
+void EscpPrinter::FormFeed() {
+  PrintLine();
+  CarriageReturn();
+  EmitSheet(form_length_, true);
+  y_ = 0;
+}
+
+void EscpPrinter::VerticalTab() {
+  if (vertical_tabs_.empty()) {
+    LineFeed(line_spacing_);
+    return;
+  }
+  auto next = std::upper_bound(vertical_tabs_.begin(), vertical_tabs_.end(), y_);
+  if (next == vertical_tabs_.end() || *next >= form_length_) {
+    FormFeed();
+  } else {
+    LineFeed(*next - y_);
+  }
+}
+
+void EscpPrinter::EmitSheet(std::int32_t length, bool keep_blank) {
+  std::vector<Dot> on_sheet;
+  std::vector<Dot> below;
+  for (const Dot& dot : sheet_dots_) {
+    if (dot.y < length) {
+      on_sheet.push_back(dot);
+    } else {
+      below.push_back(Dot{dot.x, dot.y - length, dot.strikes});
+    }
+  }
+  sheet_dots_ = std::move(below);
+  const bool dropped = sheet_dropped_dots_;
+  sheet_full_ = false;
+  sheet_dropped_dots_ = false;
+  if (on_sheet.empty() && !keep_blank) return;
+
+  ++stats_.sheets;
+  if (stats_.sheets > paper_.max_sheets) {
+    ++stats_.sheets_left_out;
+    sheet_dots_.clear();
+    return;
+  }
+  Sheet sheet;
+  sheet.number = static_cast<int>(stats_.sheets);
+  sheet.width = paper_width_;
+  sheet.length = length;
+  sheet.feed_units_per_inch = paper_.feed_units_per_inch;
+  MergeDots(on_sheet);
+  sheet.dots = std::move(on_sheet);
+  sheet.dots_dropped = dropped;
+  sink_.TakeSheet(std::move(sheet));
+}
+
+void EscpPrinter::Finish() {
+  if (finished_) return;
+  state_ = State::kText;
+  PrintLine();
+  // Dots below the foot of the current sheet run on to the next ones.
+  while (!sheet_dots_.empty() && stats_.sheets < paper_.max_sheets) {
+    EmitSheet(form_length_, true);
+  }
+  if (stats_.sheets == 0) EmitSheet(form_length_, true);
+  finished_ = true;
+}
+
+}  // namespace preview

@@ -1,0 +1,102 @@
+// querno-preview: pictures of what an ESC/P printer would print from a
+// captured byte stream.
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <new>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/dos_error.h"
+#include "preview/escp_printer.h"
+#include "preview/preview_job.h"
+#include "preview/preview_writer.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+// Feeds the stream to the printer in pieces; false when it cannot be read.
+bool FeedStream(std::istream& in, preview::EscpPrinter& printer) {
+  std::vector<char> buffer(1 << 16);
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const std::streamsize got = in.gcount();
+    if (got > 0) {
+      printer.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+  }
+  return in.eof() && !in.bad();
+}
+
+int Run(const preview::PreviewCommandLine& line) {
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (line.stream != "-") {
+    file.open(line.stream, std::ios::binary);
+    if (!file) {
+      std::cerr << "querno-preview: cannot open " << line.stream << "\n";
+      return kExitFailure;
+    }
+    in = &file;
+  }
+  preview::PreviewWriter writer(line.job);
+  preview::EscpPrinter printer(line.job.paper, writer);
+  if (!FeedStream(*in, printer)) {
+    std::cerr << "querno-preview: cannot read " << line.stream << "\n";
+    return kExitFailure;
+  }
+  printer.Finish();
+  writer.Commit();
+
+  const preview::PrinterStats& stats = printer.stats();
+  if (stats.sheets_left_out > 0) {
+    std::cerr << "querno-preview: warning: " << stats.sheets_left_out
+              << " sheets past the limit of " << line.job.paper.max_sheets
+              << " were not drawn (--max-pages)\n";
+  }
+  if (stats.dots_outside > 0) {
+    std::cerr << "querno-preview: warning: " << stats.dots_outside
+              << " graphics dots fell beyond the right margin of the paper"
+                 " (--paper-width)\n";
+  }
+  if (stats.dots_dropped > 0) {
+    std::cerr << "querno-preview: warning: " << stats.dots_dropped
+              << " dots of overfull sheets were not drawn\n";
+  }
+  const std::vector<std::string>& files = writer.files();
+  std::cout << writer.pages() << (writer.pages() == 1 ? " page" : " pages")
+            << " written to " << files.front();
+  if (files.size() > 1) std::cout << " ... " << files.back();
+  std::cout << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  auto parsed = preview::ParsePreviewCommandLine(args);
+  if (const std::string* error = std::get_if<std::string>(&parsed)) {
+    std::cerr << "querno-preview: " << *error << "\n"
+              << "Try 'querno-preview --help'.\n";
+    return kExitUsage;
+  }
+  const auto& line = std::get<preview::PreviewCommandLine>(parsed);
+  if (line.help) {
+    std::cout << preview::PreviewUsage();
+    return 0;
+  }
+  try {
+    return Run(line);
+  } catch (const host::DosError& error) {
+    std::cerr << "querno-preview: " << error.what() << "\n";
+  } catch (const std::bad_alloc&) {
+    std::cerr << "querno-preview: out of memory\n";
+  } catch (const std::exception& error) {
+    std::cerr << "querno-preview: " << error.what() << "\n";
+  }
+  return kExitFailure;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace preview {
+
+// Positions on the paper are kept in units of 1/2160 inch, the least common
+// measure of every step an Epson printer takes: 1/60, 1/72, 1/80, 1/90,
+// 1/120, 1/144, 1/180, 1/240 and 1/360 inch across, 1/216, 1/180 and 1/360
+// inch down, and the 1/8 and 7/72 inch line spacings.
+constexpr int kUnitsPerInch = 2160;
+
+// One dot on the paper: its centre, measured from the left edge and from
+// the top of the sheet, and how many times a pin struck it.
+struct Dot {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t strikes = 1;
+
+  friend bool operator==(const Dot&, const Dot&) = default;
+};
+
+// One finished sheet of the continuous paper.
+struct Sheet {
+  int number = 1;                // 1 for the first sheet of the stream
+  std::int32_t width = 0;        // paper width, in 1/2160 inch
+  std::int32_t length = 0;       // form length, in 1/2160 inch
+  int feed_units_per_inch = 216; // 216 for a 9-pin printer, 180 for 24-pin
+  // Sorted by y, then x; one entry per position (repeated strikes are
+  // counted in `strikes`).
+  std::vector<Dot> dots;
+  // True when the sheet held more dots than the model keeps for one sheet
+  // and the rest were left out.
+  bool dots_dropped = false;
+};
+
+// Takes the sheets of a stream as the printer model finishes them.
+class SheetSink {
+ public:
+  virtual ~SheetSink() = default;
+  virtual void TakeSheet(Sheet&& sheet) = 0;
+};
+
+// Keeps every sheet in memory (tests, small streams).
+class SheetCollector : public SheetSink {
+ public:
+  void TakeSheet(Sheet&& sheet) override { sheets.push_back(std::move(sheet)); }
+  std::vector<Sheet> sheets;
+};
+
+}  // namespace preview

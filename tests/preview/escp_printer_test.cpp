@@ -1,0 +1,454 @@
+#include "preview/escp_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/preview/printer_test_support.h"
+
+namespace preview {
+namespace {
+
+using namespace std::string_literals;
+
+using testing::Esc3;
+using testing::EscL;
+using testing::Print;
+using testing::Spot;
+using testing::Spots;
+
+const std::string kDot = EscL({0x80});  // one dot from the top pin
+
+TEST(EscpPrinter, EachBitOfAnEscLByteIsOnePinThreeFeedUnitsApart) {
+  // clang-format off
+  struct Case { std::uint8_t bit; int feed; };
+  const Case cases[] = {
+    {128, 0}, {64, 3}, {32, 6}, {16, 9}, {8, 12}, {4, 15}, {2, 18}, {1, 21},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const auto sheets = Print(EscL({0, c.bit}));
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(Spots(sheets[0]), (std::vector<Spot>{{1, c.feed}})) << "bit " << int{c.bit};
+  }
+}
+
+TEST(EscpPrinter, OneEscLPassPutsEveryDotAtItsColumnAndPin) {
+  const auto sheets = Print(EscL({0x41, 0x00, 0x7F, 0x80}) + "\r\n");
+  ASSERT_EQ(sheets.size(), 1u);
+  const std::vector<Spot> expected = {
+      {3, 0},                                         // 0x80
+      {0, 3}, {2, 3}, {2, 6}, {2, 9}, {2, 12}, {2, 15}, {2, 18},  // 0x41 top, 0x7F
+      {0, 21}, {2, 21},                               // 0x41 bottom, 0x7F bottom
+  };
+  EXPECT_EQ(Spots(sheets[0]), expected);
+}
+
+TEST(EscpPrinter, LineFeedMovesDownByTheEscThreeSpacing) {
+  // clang-format off
+  struct Case { int feed_units_per_inch; int n; std::int32_t y_units; };
+  const Case cases[] = {
+    {216, 0, 0}, {216, 1, 10}, {216, 21, 210}, {216, 9, 90}, {216, 255, 2550},
+    {180, 1, 12}, {180, 21, 252}, {180, 255, 3060},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    PaperSettings paper;
+    paper.feed_units_per_inch = c.feed_units_per_inch;
+    const auto sheets = Print(Esc3(c.n) + "\r\n" + kDot, paper);
+    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(sheets[0].dots.size(), 1u);
+    EXPECT_EQ(sheets[0].dots[0].y, c.y_units)
+        << "ESC 3 " << c.n << " at " << c.feed_units_per_inch;
+    EXPECT_EQ(sheets[0].dots[0].x, 0) << "LF returns to the left margin";
+  }
+}
+
+TEST(EscpPrinter, TwentyFourPinEightDotGraphicsHaveOneSixtiethInchPins) {
+  PaperSettings paper;
+  paper.feed_units_per_inch = 180;
+  const auto sheets = Print(EscL({0x81}), paper);
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(Spots(sheets[0]), (std::vector<Spot>{{0, 0}, {0, 21}}));
+  EXPECT_EQ(sheets[0].dots[1].y, 7 * kUnitsPerInch / 60);
+}
+
+TEST(EscpPrinter, SevenPinPassesOfTwentyOneUnitsLeaveNoGap) {
+  // Bit 128 is unused, as in the print run: pins 64..1 cover 3..21 units.
+  std::string stream;
+  for (int pass = 0; pass < 3; ++pass) stream += Esc3(21) + EscL({0x7F}) + "\r\n";
+  const auto sheets = Print(stream);
+  ASSERT_EQ(sheets.size(), 1u);
+  const auto spots = Spots(sheets[0]);
+  ASSERT_EQ(spots.size(), 21u);
+  for (std::size_t i = 0; i < spots.size(); ++i) {
+    EXPECT_EQ(spots[i].feed, 3 + 3 * static_cast<int>(i)) << "pin row " << i;
+  }
+}
+
+TEST(EscpPrinter, EachSpaceMovesTheHeadTwelveDots) {
+  for (int spaces : {0, 1, 2, 5, 20}) {
+    const auto sheets = Print(std::string(static_cast<std::size_t>(spaces), ' ') + kDot);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(Spots(sheets[0]), (std::vector<Spot>{{12 * spaces, 0}})) << spaces << " spaces";
+  }
+}
+
+TEST(EscpPrinter, DoubleStrikeLandsOnTheSameDots) {
+  const std::string data = EscL({0x00, 0x7F, 0x55, 0x2A});
+  const auto once = Print(Esc3(21) + "   " + data + "\r\n");
+  // Spaces, G, CR, spaces again, G, CR LF: as a double-struck pass is sent.
+  const auto twice = Print(Esc3(21) + "   " + data + "\r" + "   " + data + "\r\n");
+  ASSERT_EQ(once.size(), 1u);
+  ASSERT_EQ(twice.size(), 1u);
+  std::vector<Spot> expected = Spots(once[0]);
+  ASSERT_FALSE(expected.empty());
+  for (Spot& spot : expected) spot.strikes = 2;
+  EXPECT_EQ(Spots(twice[0]), expected);
+}
+
+TEST(EscpPrinter, FormFeedStartsTheNextSheet) {
+  const auto sheets = Print(Esc3(100) + "\n" + kDot + "\f" + kDot + "\f");
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(Spots(sheets[0]), (std::vector<Spot>{{0, 100}}));
+  EXPECT_EQ(Spots(sheets[1]), (std::vector<Spot>{{0, 0}})) << "FF returns the head to the margin";
+  EXPECT_EQ(sheets[0].number, 1);
+  EXPECT_EQ(sheets[1].number, 2);
+  EXPECT_EQ(sheets[1].length, 11 * kUnitsPerInch);
+}
+
+TEST(EscpPrinter, FormLengthCommandsSetTheSheetLength) {
+  // clang-format off
+  struct Case { std::string command; std::int32_t length; };
+  const Case cases[] = {
+    {"\x1b" "C\x00\x05"s,     5 * kUnitsPerInch},   // ESC C NUL 5: inches
+    {"\x1b" "C\x0c",                         2 * kUnitsPerInch},   // 12 lines of 1/6 inch
+    {Esc3(108) + "\x1b" "C\x04",             2 * kUnitsPerInch},   // 4 lines of 1/2 inch
+    {"\x1b" "C\x00\x63"s,     22 * kUnitsPerInch},  // 99 inches: at most 22
+    {"\x1b" "C\x00\x00"s,     11 * kUnitsPerInch},  // invalid: ignored
+    {Esc3(0) + "\x1b" "C\x05",               11 * kUnitsPerInch},  // no line spacing: ignored
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const auto sheets = Print(c.command + kDot + "\f");
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].length, c.length) << ::testing::PrintToString(c.command);
+  }
+}
+
+TEST(EscpPrinter, FeedingOneFormLengthReachesTheTopOfTheNextSheet) {
+  // 11 inches at 1/216 = 2376 units: nine feeds of 255 and one of 81, as a
+  // print run's sheet feed sends them.
+  std::string stream = kDot + "\r";
+  for (int i = 0; i < 9; ++i) stream += Esc3(255) + "\n";
+  stream += Esc3(81) + "\n" + kDot + "\r";
+  const auto sheets = Print(stream);
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(Spots(sheets[0]), (std::vector<Spot>{{0, 0}}));
+  EXPECT_EQ(Spots(sheets[1]), (std::vector<Spot>{{0, 0}}));
+}
+
+TEST(EscpPrinter, APassOverThePerforationGoesOnOnTheNextSheet) {
+  std::string stream = "\x1b" "C\x00\x01"s;  // 1-inch sheets
+  stream += Esc3(210) + "\n";                              // 6 units above the foot
+  stream += EscL({0xFF}) + "\r\n";
+  const auto sheets = Print(stream);
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(Spots(sheets[0]), (std::vector<Spot>{{0, 210}, {0, 213}}));
+  // Pins 3..8 at 216..231 units are 0..15 units down the next sheet.
+  EXPECT_EQ(Spots(sheets[1]),
+            (std::vector<Spot>{{0, 0}, {0, 3}, {0, 6}, {0, 9}, {0, 12}, {0, 15}}));
+}
+
+TEST(EscpPrinter, JFeedsWithoutReturningTheHead) {
+  const auto sheets = Print(kDot + "\x1bJ\x07" + kDot);
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(Spots(sheets[0]), (std::vector<Spot>{{0, 0}, {1, 7}}));
+}
+
+TEST(EscpPrinter, LineSpacingCommands) {
+  // clang-format off
+  struct Case { std::string command; std::int32_t spacing; };
+  const Case cases[] = {
+    {"",                 kUnitsPerInch / 6},
+    {"\x1b" "0",         kUnitsPerInch / 8},
+    {"\x1b" "1",         7 * kUnitsPerInch / 72},
+    {"\x1b" "3\x05\x1b" "2", kUnitsPerInch / 6},
+    {"\x1b" "A\x0c",     12 * kUnitsPerInch / 72},
+    {"\x1b" "+\x48",     kUnitsPerInch / 5},
+    {Esc3(7) + "\x1b@",  kUnitsPerInch / 6},  // ESC @ restores 1/6 inch
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const auto sheets = Print(c.command + "\n" + kDot);
+    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(sheets[0].dots.size(), 1u);
+    EXPECT_EQ(sheets[0].dots[0].y, c.spacing) << ::testing::PrintToString(c.command);
+  }
+}
+
+TEST(EscpPrinter, GraphicsDensities) {
+  // clang-format off
+  struct Case { std::string command; int pitch; };  // pitch in 1/2160 inch
+  const Case cases[] = {
+    {"\x1bK\x02\x00"s,          36},   // 60 dpi
+    {"\x1bL\x02\x00"s,          18},   // 120 dpi
+    {"\x1bY\x02\x00"s,          18},
+    {"\x1bZ\x02\x00"s,           9},   // 240 dpi
+    {"\x1b*\x05\x02\x00"s,      30},   // 72 dpi
+    {"\x1b*\x06\x02\x00"s,      24},   // 90 dpi
+    {"\x1b?K\x03\x1bK\x02\x00"s, 9},   // ESC K reassigned to 240 dpi
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const auto sheets = Print(c.command + "\x80\x80" + kDot);
+    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(sheets[0].dots.size(), 3u) << ::testing::PrintToString(c.command);
+    EXPECT_EQ(sheets[0].dots[1].x, c.pitch) << ::testing::PrintToString(c.command);
+    EXPECT_EQ(sheets[0].dots[2].x, 2 * c.pitch) << "the head ends after the last column";
+  }
+}
+
+TEST(EscpPrinter, TwentyFourDotGraphicsUseThreeBytesPerColumn) {
+  PaperSettings paper;
+  paper.feed_units_per_inch = 180;
+  // ESC * 39: 180 dpi, 24 pins at 1/180 inch; top pin, pin 9 and pin 24.
+  const auto sheets = Print("\x1b*\x27\x01\x00\x80\x80\x01"s, paper);
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(Spots(sheets[0]), (std::vector<Spot>{{0, 0}, {0, 8}, {0, 23}}));
+}
+
+TEST(EscpPrinter, NineDotGraphicsDriveTheNinthPinFromTheSecondByte) {
+  const auto sheets = Print("\x1b^\x01\x01\x00\x80\x80"s);
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(Spots(sheets[0]), (std::vector<Spot>{{0, 0}, {0, 24}}));
+}
+
+TEST(EscpPrinter, SkipsCommandsByTheirParameterCounts) {
+  // Each command is followed by a dot at the left margin; a parameter left
+  // over would print as a character and add dots.
+  // clang-format off
+  const std::string cases[] = {
+    "\x1b~",                                 // no such command: ESC and one byte
+    "\x1bx\x31",                             // letter quality
+    "\x1bU\x01",                             // unidirectional
+    "\x1bO",                                 // cancel skip-over-perforation
+    "\x1bN\x06",                             // skip-over-perforation
+    "\x1bt\x01",
+    "\x1bk\x02",
+    "\x1bR\x05",
+    "\x1b:\x00\x41\x00"s,
+    "\x1bX\x01\x20\x00"s,
+    "\x1b(U\x01\x00\x0a"s,                    // ESC ( U nL nH data
+    "\x1b(c\x04\x00\x41\x41\x41\x41"s,
+    "\x1b" "D\x08\x10\x18\x00"s,  // tab stops
+    "\x1b" "B\x05\x0a\x00"s,      // vertical tab stops
+    "\x1b" "b\x01\x05\x0a\x00"s,  // channel tab stops
+    "\x1b&\x00\x41\x42"s + std::string(24, 'A'),  // two 9-pin glyphs
+    "\x1b.\x00\x0a\x0a\x01\x10\x00\x41\x41"s,      // raster, 2 bytes
+    "\x1b.\x01\x0a\x0a\x01\x18\x00\x01\x41\x41\xff\x41"s,  // RLE 2 + 2
+    "\x1b*\x09\x01\x00"s,                     // undefined mode: the head only
+    "\x07\x11\x13\x00"s,                      // BEL, DC1, DC3, NUL
+    "\x1b@",
+  };
+  // clang-format on
+  for (const std::string& prefix : cases) {
+    SheetCollector collector;
+    EscpPrinter printer(PaperSettings{}, collector);
+    printer.Feed(prefix + "\r" + kDot);
+    printer.Finish();
+    ASSERT_EQ(collector.sheets.size(), 1u);
+    EXPECT_EQ(Spots(collector.sheets[0]), (std::vector<Spot>{{0, 0}}))
+        << ::testing::PrintToString(prefix);
+  }
+}
+
+TEST(EscpPrinter, CountsUnknownCommands) {
+  SheetCollector collector;
+  EscpPrinter printer(PaperSettings{}, collector);
+  printer.Feed("\x1b~\x1b\x7f\x1bL\x00\x00"s);
+  EXPECT_EQ(printer.stats().unknown_commands, 2);
+}
+
+TEST(EscpPrinter, CancelAndDeleteTakeBackTheLineInTheBuffer) {
+  const auto a = Print("A\r");
+  const auto canceled = Print("XYZ\x18" "A\r");
+  const auto deleted = Print("AB\x7f\r");
+  const auto deleted_once = Print("AB\x7f\x7f\r");  // only the last character
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_FALSE(a[0].dots.empty());
+  EXPECT_EQ(canceled[0].dots, a[0].dots);
+  EXPECT_EQ(deleted[0].dots, a[0].dots);
+  EXPECT_EQ(deleted_once[0].dots, a[0].dots);
+  // What has been printed by a CR stays.
+  const auto printed = Print("A\r\x18\r");
+  EXPECT_EQ(printed[0].dots, a[0].dots);
+}
+
+TEST(EscpPrinter, TextAtTenCharactersPerInch) {
+  // 'I' has its three columns at the cell's 2nd, 3rd and 4th of 6 steps.
+  const auto sheets = Print(" I");
+  ASSERT_EQ(sheets.size(), 1u);
+  std::vector<int> columns;
+  for (const Spot& spot : Spots(sheets[0])) {
+    if (spot.feed == 0) columns.push_back(spot.column);
+  }
+  EXPECT_EQ(columns, (std::vector<int>{14, 16, 18}));
+}
+
+TEST(EscpPrinter, PitchCommandsChangeTheCharacterWidth) {
+  // clang-format off
+  struct Case { std::string command; int dots; };  // 120-dpi columns per character
+  const Case cases[] = {
+    {"",            12},
+    {"\x1bM",       10},
+    {"\x1bg",        8},
+    {"\x0f",         7},   // condensed 10 cpi: 17.1 cpi
+    {"\x1bM\x0f",    6},   // condensed 12 cpi: 20 cpi
+    {"\x0f\x12",    12},   // DC2 ends condensed
+    {"\x1bW\x01",   24},
+    {"\x0e",        24},   // SO: double width for the line
+    {"\x0e\x14",    12},   // DC4 ends it
+    {"\x1b!\x01",   10},
+    {"\x1b!\x20",   24},
+    {"\x1bM\x1bP",  12},
+    {"\x1b \x06",   18},   // six dots of extra space
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SheetCollector collector;
+    EscpPrinter printer(PaperSettings{}, collector);
+    printer.Feed(c.command + "ab");
+    EXPECT_EQ(printer.head_x(), 2 * c.dots * (kUnitsPerInch / 120))
+        << ::testing::PrintToString(c.command);
+  }
+}
+
+TEST(EscpPrinter, EmphasizedAddsADotBesideEachDot) {
+  const auto plain = Print("H");
+  const auto bold = Print("\x1b" "EH");
+  ASSERT_EQ(bold[0].dots.size(), 2 * plain[0].dots.size());
+}
+
+TEST(EscpPrinter, TextWrapsAtTheRightEdge) {
+  PaperSettings paper;
+  paper.width_inches = 1.0;  // ten characters
+  SheetCollector collector;
+  EscpPrinter printer(paper, collector);
+  printer.Feed("0123456789A");
+  EXPECT_EQ(printer.paper_y(), kUnitsPerInch / 6);
+  EXPECT_EQ(printer.head_x(), kUnitsPerInch / 10);
+}
+
+TEST(EscpPrinter, GraphicsPastTheRightMarginAreDropped) {
+  PaperSettings paper;
+  paper.width_inches = 1.0;  // 120 columns
+  SheetCollector collector;
+  EscpPrinter printer(paper, collector);
+  printer.Feed(EscL(std::vector<std::uint8_t>(130, 0x81)));
+  printer.Finish();
+  ASSERT_EQ(collector.sheets.size(), 1u);
+  EXPECT_EQ(collector.sheets[0].dots.size(), 240u);
+  EXPECT_EQ(printer.stats().dots_outside, 20);
+  EXPECT_EQ(printer.head_x(), kUnitsPerInch);
+}
+
+TEST(EscpPrinter, MarginsAndPositions) {
+  // clang-format off
+  struct Case { std::string command; int column; };
+  const Case cases[] = {
+    {"\x1bl\x03",          36},   // left margin 3 characters
+    {"\x1bl\x03\r",        36},   // CR returns to it
+    {"\x1b$\x0a\x00"s,      20},   // absolute 10/60 inch
+    {"  \x1b\\\xfa\xff",   18},   // 24 columns, 6 back
+    {"\x1b\\\xfa\xff",      0},   // left of the margin: ignored
+    {"\t",                 96},   // first default tab: 8 characters
+    {"\x1b" "D\x03\x00\t"s, 36},
+    {"abc\x08",            24},   // BS
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SheetCollector collector;
+    EscpPrinter printer(PaperSettings{}, collector);
+    printer.Feed(c.command);
+    EXPECT_EQ(printer.head_x(), c.column * (kUnitsPerInch / 120))
+        << ::testing::PrintToString(c.command);
+  }
+}
+
+TEST(EscpPrinter, AnyPiecesGiveTheSameSheets) {
+  std::string stream = "\x18\x7f\x1bU\x01\x1bO" + Esc3(21) + "  " + EscL({1, 2, 3, 0x7F}) +
+                       "\r\n" + "Text\x1b" "E bold\r\n" +
+                       "\x1b(U\x01\x00\x0a\x1b*\x27\x02\x00"s +
+                       std::string(6, '\x55') + "\f" + kDot + "\x1b" "C";
+  stream.push_back('\0');
+  stream += "\x02\n\n\n";
+  const auto whole = Print(stream);
+  SheetCollector collector;
+  EscpPrinter printer(PaperSettings{}, collector);
+  for (char byte : stream) printer.Put(static_cast<std::uint8_t>(byte));
+  printer.Finish();
+  ASSERT_EQ(collector.sheets.size(), whole.size());
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    EXPECT_EQ(collector.sheets[i].dots, whole[i].dots) << "sheet " << i + 1;
+  }
+}
+
+TEST(EscpPrinter, ARunawayStreamEndsAtTheSheetLimit) {
+  PaperSettings paper;
+  paper.max_sheets = 3;
+  SheetCollector collector;
+  EscpPrinter printer(paper, collector);
+  const std::string line = "x\n";
+  for (int i = 0; i < 100000; ++i) printer.Feed(line);  // 66 lines a sheet
+  printer.Finish();
+  EXPECT_EQ(collector.sheets.size(), 3u);
+  EXPECT_GT(printer.stats().sheets_left_out, 1000);
+}
+
+TEST(EscpPrinter, AnEmptyStreamGivesOneBlankSheet) {
+  const auto sheets = Print("");
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_TRUE(sheets[0].dots.empty());
+  EXPECT_EQ(sheets[0].width, 8 * kUnitsPerInch + kUnitsPerInch / 2);
+}
+
+TEST(EscpPrinter, AStreamEndingAtTheTopOfASheetLeavesNoBlankSheet) {
+  const auto sheets = Print(kDot + "\f\x1b" "2\r");
+  EXPECT_EQ(sheets.size(), 1u);
+}
+
+TEST(EscpPrinter, ReverseFeedStopsAtTheTopOfTheSheet) {
+  const auto sheets = Print(Esc3(30) + "\n\x1bj\x0a" + kDot + "\r\x1bj\xff" + kDot);
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(Spots(sheets[0]), (std::vector<Spot>{{0, 0}, {0, 20}}));
+}
+
+TEST(EscpPrinter, VerticalTabs) {
+  // Without stops VT is a line feed; past the last stop it is a form feed.
+  EXPECT_EQ(Spots(Print("\x0b" + kDot)[0]), (std::vector<Spot>{{0, 36}}));
+  const auto sheets = Print("\x1b" "B\x03\x00"s + "\x0b" + kDot + "\x0b" + kDot);
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(Spots(sheets[0]), (std::vector<Spot>{{0, 108}}));
+  EXPECT_EQ(Spots(sheets[1]), (std::vector<Spot>{{0, 0}}));
+}
+
+TEST(EscpPrinter, CheckPaperSettings) {
+  // clang-format off
+  struct Case { int feed; double width; double length; int pages; bool good; };
+  const Case cases[] = {
+    {216, 8.5, 11, 1000, true}, {180, 15, 22, 1, true}, {216, 1, 1, 100000, true},
+    {200, 8.5, 11, 10, false}, {216, 0.5, 11, 10, false}, {216, 16, 11, 10, false},
+    {216, 8.5, 23, 10, false}, {216, 8.5, 11, 0, false},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    PaperSettings paper{c.feed, c.width, c.length, c.pages};
+    EXPECT_EQ(!CheckPaperSettings(paper).has_value(), c.good)
+        << c.feed << " " << c.width << " " << c.length << " " << c.pages;
+  }
+}
+
+}  // namespace
+}  // namespace preview
