@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace querno {
 
 // Thrown where the program ends in the middle of a screen (Esc at the
@@ -7,6 +9,10 @@ namespace querno {
 // which restores the terminal and exits with `status`.
 struct ProgramEnd {
   int status = 0;
+  // A last word the program leaves on its screen (out of memory). Restoring
+  // the terminal takes that screen away, so main() writes this line to
+  // standard error afterwards when it is not empty.
+  std::string message{};
 };
 
 }  // namespace querno
