@@ -106,13 +106,16 @@ std::string RefusalMessage(std::string_view file_name, const FontFileHeader& hea
     case HeaderFault::kOutOfRange:
       break;
   }
-  const bool fields_small = InRange(h.caps_height, 0, kMaxCellDots) && InRange(h.descender_height, 0, kMaxCellDots) &&
-                            InRange(h.caps_width, 0, kMaxCellDots) && InRange(h.spacing, 0, kMaxCellDots);
-  if (fields_small && (Rows(h) > kMaxCellDots || Columns(h) > kMaxCellDots)) {
-    return name + " is not a usable font: letters of " + std::to_string(Rows(h)) + " x " +
-           std::to_string(Columns(h)) + " dots (at most 22 x 22).";
+  const auto plain = [](int v) { return InRange(v, 0, 9999); };
+  if (plain(h.caps_height) && plain(h.descender_height) && plain(h.caps_width) && plain(h.spacing)) {
+    const int rows = h.caps_height + h.descender_height;
+    const int columns = h.caps_width + h.spacing;
+    if (!InRange(rows, 1, kMaxCellDots) || !InRange(columns, 1, kMaxCellDots)) {
+      return name + " cannot be used: letters of " + std::to_string(rows) + " x " + std::to_string(columns) +
+             " dots (22 x 22 at most).";
+    }
   }
-  return name + " is not a usable font: its letter size is out of range.";
+  return name + " cannot be used: a letter size in its header is out of range.";
 }
 
 std::string GlyphDataFromVersion2(const FontHeader& header, std::string_view file_bytes) {

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "tools/font/source_font.h"
 
@@ -40,6 +42,14 @@ std::optional<int> IntegerProperty(FT_Face face, const char* name) {
   if (FT_Get_BDF_Property(face, name, &property) != 0) return std::nullopt;
   if (property.type == BDF_PROPERTY_TYPE_INTEGER) return static_cast<int>(property.u.integer);
   if (property.type == BDF_PROPERTY_TYPE_CARDINAL) return static_cast<int>(property.u.cardinal);
+  // Properties FreeType does not know (QUERNO_SPACING) come as text.
+  if (property.type == BDF_PROPERTY_TYPE_ATOM && property.u.atom != nullptr) {
+    const std::string_view text = property.u.atom;
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string_view::npos) {
+      return std::nullopt;
+    }
+    return std::stoi(std::string(text));
+  }
   return std::nullopt;
 }
 
