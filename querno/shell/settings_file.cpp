@@ -139,6 +139,10 @@ void ApplySettingsLine(std::string_view line, Ui& ui, PrintSettings& print, Setu
 }
 
 void ApplySettingsText(std::string_view bytes, Ui& ui, PrintSettings& print, SetupSettings& setup) {
+  // Code 26 ends a DOS text file; a byte-order mark from a Linux editor is
+  // not part of the first key.
+  bytes = bytes.substr(0, bytes.find('\x1A'));
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   std::size_t start = 0;
   while (start < bytes.size()) {
     auto end = bytes.find_first_of("\r\n", start);

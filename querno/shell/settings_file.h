@@ -30,7 +30,8 @@ DisplayMode DisplayModeFor(const SetupSettings& setup);
 void ApplySettingsLine(std::string_view line, Ui& ui, PrintSettings& print, SetupSettings& setup);
 
 // Applies every line of a settings file's bytes; lines end in CR LF, LF or
-// CR. Sets ui.display_mode from the requests afterwards. Never throws.
+// CR, and code 26 ends the file. Sets ui.display_mode from the requests
+// afterwards. Never throws.
 void ApplySettingsText(std::string_view bytes, Ui& ui, PrintSettings& print, SetupSettings& setup);
 
 // Reads QUERNO.PRO when it exists; without it every setting keeps its value.

@@ -113,6 +113,9 @@ const LineCase kLineCases[] = {
     // The last of several lines wins; LF and lone CR end lines too.
     {"MENU COLOR White on Blue\nMENU COLOR Red on Black\n", Menu, "4"},
     {"PAPER WIDTH 9\rPAPER WIDTH 10",       PaperWidth,  "  10"},
+    {"MONO\x1A",                            Mono,        "set|M"},  // code 26 ends the file
+    {"LPT2:\r\n\x1ALPT3:\r\n",              Port,        "2|2"},
+    {"\xEF\xBB\xBFMONO\r\n",                  Mono,        "set|M"},  // a byte-order mark
 };
 // clang-format on
 
