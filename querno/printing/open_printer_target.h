@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "host/printer_target.h"
+
+namespace querno {
+
+// The printer target of PrinterPort for one print run (2 LPT2, 3 LPT3, any
+// other value LPT1), as QUERNO_LPTn names it (LPTn.OUT in the current
+// directory without it): "|command", a device or FIFO, a file, or
+// "preview:SPEC", which renders the run as pictures for a printer of
+// `feed_units_per_inch` (216 or 180). Throws host::DosError when the target
+// cannot be opened at all.
+std::unique_ptr<host::PrinterTarget> OpenPrinterTarget(int port, int feed_units_per_inch = 216);
+
+// The same for a target name as QUERNO_LPTn holds it.
+std::unique_ptr<host::PrinterTarget> OpenPrinterTargetNamed(std::string_view name, int feed_units_per_inch = 216);
+
+}  // namespace querno

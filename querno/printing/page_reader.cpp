@@ -1,0 +1,69 @@
+#include "querno/printing/page_reader.h"
+
+#include <algorithm>
+
+namespace querno {
+
+namespace {
+
+constexpr char kFormFeed = 12;
+
+}  // namespace
+
+StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std::int64_t budget, int lines_per_page,
+                    const TextOptions& options, PageLines* page) {
+  StripRead read;
+  std::int64_t position = page_start;
+  std::string line;
+  const int most = std::clamp(lines_per_page, 1, kMostLinesPerPage);
+  for (;;) {
+    const std::int64_t line_start = position;
+    std::string_view raw = text.ReadLine(position);
+    raw = raw.substr(0, raw.find('\0'));
+    if (!raw.empty() && raw.front() == kFormFeed) {
+      // A form feed at the start of a line starts a new page, unless the
+      // page has no line yet: then the line is the page's first line. (The
+      // first line of a page that follows a full page of P lines may well
+      // begin with the text's own form feed; it must not leave a blank
+      // sheet behind.)
+      if (read.lines > 0) {
+        position = line_start;
+        break;
+      }
+      raw.remove_prefix(1);
+    }
+    ++read.text_lines;
+    PrintableLine(raw, options, line);
+    const auto length = static_cast<std::int64_t>(line.size());
+    if (length > read.longest) read.longest = static_cast<int>(length);
+    read.width = static_cast<int>(budget >= read.longest ? read.longest : std::min(budget, read.longest - f + 1));
+    if (page != nullptr) {
+      std::string& entry = page->lines[static_cast<std::size_t>(read.lines)];
+      if (length >= f) {
+        entry.assign(line, static_cast<std::size_t>(f - 1), static_cast<std::size_t>(std::min(budget, length - f + 1)));
+      } else {
+        entry.clear();
+      }
+    }
+    ++read.lines;
+    // A form feed inside the line ends the page after it (and prints blank).
+    if (raw.find(kFormFeed) != std::string_view::npos) break;
+    if (position >= text.end() || read.lines >= most) break;
+  }
+  read.page_end = position;
+  return read;
+}
+
+PageIndex IndexPages(TextFile& text, int lines_per_page, const TextOptions& options) {
+  PageIndex index;
+  std::int64_t start = 0;
+  do {
+    index.starts.push_back(start);
+    const StripRead read = ReadStrip(text, start, 1, 1, lines_per_page, options, nullptr);
+    index.line_count += read.text_lines;
+    start = read.page_end;
+  } while (start < text.end());
+  return index;
+}
+
+}  // namespace querno

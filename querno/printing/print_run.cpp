@@ -1,0 +1,421 @@
+#include "querno/printing/print_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "host/dos_error.h"
+#include "host/dos_files.h"
+#include "host/keys.h"
+#include "querno/fonts/font_file.h"
+#include "querno/printing/open_printer_target.h"
+#include "querno/printing/output_strings.h"
+#include "querno/printing/page_reader.h"
+#include "querno/printing/pass_line.h"
+#include "querno/printing/pass_plan.h"
+#include "querno/printing/print_layout.h"
+#include "querno/printing/printer_commands.h"
+#include "querno/printing/progress_display.h"
+#include "querno/printing/send_to_printer.h"
+#include "querno/printing/text_reader.h"
+#include "querno/screen/keyboard.h"
+#include "querno/screen/program_end.h"
+#include "querno/screen/screen.h"
+#include "querno/screen/text.h"
+
+namespace querno {
+
+namespace {
+
+constexpr std::int64_t kDefaultTextMemory = std::int64_t{1} << 20;
+// Memory the budget keeps back for everything but the page's text.
+constexpr std::int64_t kReservedTextMemory = 19000;
+constexpr int kFailureStatus = 1;
+constexpr std::size_t kLongestMessage = 74;
+
+// Esc at the interruption prompt: the sheet is ejected and the run finished.
+struct StopRequested {};
+
+// Puts GlueLines back however the run ends.
+class GlueLinesKeeper {
+ public:
+  explicit GlueLinesKeeper(std::string& field) : field_(field), copy_(field) {}
+  ~GlueLinesKeeper() { field_ = copy_; }
+  GlueLinesKeeper(const GlueLinesKeeper&) = delete;
+  GlueLinesKeeper& operator=(const GlueLinesKeeper&) = delete;
+
+ private:
+  std::string& field_;
+  std::string copy_;
+};
+
+class PrintJob {
+ public:
+  explicit PrintJob(PrintContext& context) : c_(context), ui_(context.ui), display_(context.ui) {}
+
+  RunOutcome Run();
+
+ private:
+  bool LoadRunFont();
+  void CorrectSettings();
+  void PlanGlue(TextFile& text);
+  void PrintPages(TextFile& text);
+  void PrintGluedBands(TextFile& text);
+  bool ComputeColumnBudget();
+  // A page before StartPage, just read: returns false when it was the
+  // text's last, which finishes the run.
+  bool BypassPage(const StripRead& read, std::int64_t end, std::int64_t page_number);
+  void PrintPage(TextFile& text, std::int64_t page_start, StripRead read);
+  void EndSheet();
+
+  void Send(const OutputStrings& strings) { SendToPrinter(*channel_, strings); }
+  void Poll();
+  // A message that waits for a key on the screen; without a screen, the end
+  // of the run with that message.
+  void Notify(const std::string& text, bool press_a_key = true);
+  [[noreturn]] void EndProgramWithMessage(const std::string& text);
+
+  PrintContext& c_;
+  Ui& ui_;
+  ProgressDisplay display_;
+  TextOptions options_{};
+  PrintLayout layout_{};
+  std::vector<Pass> plan_;
+  int lines_per_page_ = 1;
+  std::int64_t budget_ = 0;  // ColumnBudget B; 0 while unset
+  double glue_lines_ = 0;
+  std::int64_t glue_sections_ = 0;  // 0: not glued
+  PageIndex index_{};
+
+  std::unique_ptr<host::PrinterTarget> owned_target_;
+  std::unique_ptr<PrinterChannel> channel_;
+  PageLines page_{};
+  std::string pass_bytes_;
+  OutputStrings out_;
+  std::int64_t feed_counter_ = 0;
+  bool too_large_ = false;
+};
+
+void PrintJob::Notify(const std::string& text, bool press_a_key) {
+  if (!c_.interactive) throw ProgramEnd{kFailureStatus, text};
+  std::string shown = text;
+  if (press_a_key && shown.size() + 12 <= kLongestMessage) shown += " Press a key.";
+  if (shown.size() > kLongestMessage) shown.resize(kLongestMessage);
+  ShowMessage(ui_, shown);
+  HideCursor(ui_);
+  WaitForAnyKey(ui_);
+  RestoreScreenArea(ui_);
+}
+
+void PrintJob::EndProgramWithMessage(const std::string& text) {
+  if (c_.interactive) {
+    Beep(ui_);
+    ClearScreen(ui_);
+    Locate(ui_, 1, 1);
+    PrintAt(ui_, text);
+  }
+  throw ProgramEnd{kFailureStatus, text};
+}
+
+bool PrintJob::LoadRunFont() {
+  const std::string font_file = FontFileName(c_.print.font_name);
+  if (c_.go && !host::FileExists(font_file)) {
+    const std::string text = font_file + " font file is not on the disk.";
+    if (c_.interactive) {
+      Beep(ui_);
+      Notify(text);
+    }
+    throw ProgramEnd{kFailureStatus, text};
+  }
+  try {
+    c_.font = LoadFont(ui_, c_.print.font_name);
+  } catch (const FontRefused& refused) {
+    if (c_.interactive) Beep(ui_);
+    Notify(refused.what());
+    return false;
+  }
+  return true;
+}
+
+void PrintJob::CorrectSettings() {
+  PrintSettings& print = c_.print;
+  for (std::string* magnification : {&print.width_magnification, &print.height_magnification}) {
+    const double value = NumericValue(*magnification);
+    if (value < 1) *magnification = "1";
+    if (value > 5) *magnification = "5";
+  }
+  if (NumericValue(print.top_margin) > NumericValue(print.paper_width) - 1) {
+    print.top_margin = LeftAlign("0", std::max<std::size_t>(print.top_margin.size(), 1));
+  }
+  const int most = MaxLinesPerPage(print, c_.font.header);
+  if (NumericValue(print.lines_per_page) > most) {
+    print.lines_per_page = LeftAlign(std::to_string(most), std::max<std::size_t>(print.lines_per_page.size(), 1));
+  }
+}
+
+void PrintJob::PlanGlue(TextFile& text) {
+  glue_lines_ = NumericValue(c_.print.glue_lines);
+  if (glue_lines_ == 0) return;
+  // The index is needed only to find the pages of the glued sections.
+  index_ = IndexPages(text, lines_per_page_, options_);
+  const auto line_count = static_cast<double>(index_.line_count);
+  if (glue_lines_ > line_count) {
+    glue_lines_ = line_count;
+    c_.print.glue_lines = NumberText(index_.line_count);
+  }
+  if (glue_lines_ < lines_per_page_) {
+    glue_lines_ = lines_per_page_;
+    c_.print.glue_lines = NumberText(lines_per_page_);
+  }
+  glue_sections_ = static_cast<std::int64_t>(std::floor(line_count / glue_lines_)) + 1;
+}
+
+bool PrintJob::ComputeColumnBudget() {
+  if (budget_ > 0) return true;
+  const std::int64_t memory = c_.text_memory.value_or(TextMemory());
+  const std::int64_t budget = RoundHalfEven(static_cast<double>(memory - kReservedTextMemory) / lines_per_page_);
+  if (budget < 1) {
+    if (c_.interactive) Beep(ui_);
+    Notify("Print File is too Large", false);
+    too_large_ = true;
+    return false;
+  }
+  budget_ = budget;
+  return true;
+}
+
+void PrintJob::Poll() {
+  if (!c_.interactive) return;
+  if (GetKey(ui_) == 0) return;
+  ShowMessage(ui_, "Printing interrupted. Press <Esc> to stop or any other key to continue.");
+  HideCursor(ui_);
+  const int key = WaitForAnyKey(ui_);
+  RestoreScreenArea(ui_);
+  if (key == host::keys::kEsc) throw StopRequested{};
+}
+
+bool PrintJob::BypassPage(const StripRead& read, std::int64_t end, std::int64_t page_number) {
+  if (!c_.interactive) return read.page_end < end;
+  UseRole(ui_, Role::kBackground);
+  ClearScreen(ui_);
+  if (read.page_end >= end) return false;
+  PrintAtIn(ui_, 1, 1, Role::kBackground, "Bypassing page number" + NumberText(page_number));
+  // A key other than Esc at the prompt goes on skipping: this page counts.
+  Poll();
+  return true;
+}
+
+void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read) {
+  const std::span<const std::string> lines(page_.lines.data(), static_cast<std::size_t>(lines_per_page_));
+  std::int64_t f = 1;
+  for (;;) {
+    if (c_.interactive) display_.ShowPage(page_, lines_per_page_);
+    out_.Clear();
+    StartOfPageBytes(out_);
+    if (f == 1 && c_.top_of_sheet) FeedLeftMargin(out_, feed_counter_, layout_);
+    Send(out_);
+    for (int k = 1; k <= read.width; ++k) {
+      for (const Pass& pass : plan_) {
+        BuildPassLine(pass_bytes_, lines, k, pass.band, pass.sub_pass, layout_, c_.font);
+        if (c_.interactive) display_.MarkColumn(page_, k, read.width);
+        out_.Clear();
+        SendPass(out_, feed_counter_, pass.spacing, pass_bytes_, layout_);
+        Send(out_);
+        if (c_.interactive) HideCursor(ui_);
+        Poll();
+      }
+    }
+    f += budget_;
+    if (read.longest < f) return;
+    // The next strip: the page read again from its start, the strip's
+    // columns following the last ones on the paper without a gap.
+    page_.Clear();
+    read = ReadStrip(text, page_start, f, budget_, lines_per_page_, options_, &page_);
+  }
+}
+
+void PrintJob::EndSheet() {
+  out_.Clear();
+  FeedToNextPage(out_, feed_counter_, layout_);
+  Send(out_);
+  c_.top_of_sheet = true;
+}
+
+void PrintJob::PrintPages(TextFile& text) {
+  const double start_page = NumericValue(c_.print.start_page);
+  std::int64_t position = 0;
+  for (std::int64_t page_number = 1;; ++page_number) {
+    page_.Clear();
+    if (!ComputeColumnBudget()) return;
+    const std::int64_t page_start = position;
+    const StripRead read = ReadStrip(text, page_start, 1, budget_, lines_per_page_, options_, &page_);
+    position = read.page_end;
+    if (static_cast<double>(page_number) < start_page) {
+      if (!BypassPage(read, text.end(), page_number)) return;
+      continue;
+    }
+    PrintPage(text, page_start, read);
+    EndSheet();
+    if (c_.interactive) {
+      UseRole(ui_, Role::kMenu);
+      ClearScreen(ui_);
+    }
+    if (position >= text.end()) return;
+  }
+}
+
+// Band r holds one page of each glued section in turn: pages r, r + stride,
+// r + 2 x stride, ... up to the last page, one after another on the same
+// stretch of paper, and ends with a sheet eject; bands 1 .. stride print
+// every page of the text once.
+void PrintJob::PrintGluedBands(TextFile& text) {
+  const std::int64_t page_count = index_.page_count();
+  const std::int64_t stride =
+      glue_sections_ <= 1 ? 1 : std::max<std::int64_t>(1, page_count / (glue_sections_ - 1));
+  const std::int64_t bands = std::min(stride, page_count);
+  const double start_page = NumericValue(c_.print.start_page);
+  for (std::int64_t band = 1; band <= bands; ++band) {
+    page_.Clear();
+    if (!ComputeColumnBudget()) return;
+    if (static_cast<double>(band) < start_page) {
+      const std::int64_t start = index_.starts[static_cast<std::size_t>(band - 1)];
+      const StripRead read = ReadStrip(text, start, 1, budget_, lines_per_page_, options_, &page_);
+      if (!BypassPage(read, text.end(), band)) return;
+      continue;
+    }
+    for (std::int64_t page = band; page <= page_count; page += stride) {
+      page_.Clear();
+      const std::int64_t start = index_.starts[static_cast<std::size_t>(page - 1)];
+      const StripRead read = ReadStrip(text, start, 1, budget_, lines_per_page_, options_, &page_);
+      PrintPage(text, start, read);
+      if (page + stride <= page_count) {
+        // The next page of the band follows on the same stretch of paper.
+        c_.top_of_sheet = false;
+      } else {
+        EndSheet();
+      }
+      if (c_.interactive) {
+        UseRole(ui_, Role::kMenu);
+        ClearScreen(ui_);
+      }
+    }
+  }
+}
+
+RunOutcome PrintJob::Run() {
+  if (!LoadRunFont()) return RunOutcome::kRefused;
+  GlueLinesKeeper glue_keeper(c_.print.glue_lines);
+
+  const std::string& file_name = c_.print.print_file;
+  if (Trim(file_name).empty() || !host::FileExists(file_name)) {
+    EndProgramWithMessage("File name or directory name is not valid.");
+  }
+  host::InputFile file(file_name);
+  const std::int64_t length = file.Length();
+  if (length == 0) {
+    if (c_.go) EndProgramWithMessage("The specified print file is empty. Nothing printed.");
+    Notify("The file named " + file_name + " is empty.");
+    return RunOutcome::kEmptyFile;
+  }
+
+  // Corrected before the pages are counted, so that the index and the
+  // print run see the same lines per page.
+  CorrectSettings();
+  lines_per_page_ = std::min(LinesPerPageValue(c_.print), kMostLinesPerPage);
+  options_.utf8 = c_.setup.utf8_text;
+  options_.strip_high_bit = c_.setup.strip_high_bit;
+  TextFile text(file, length, options_.utf8);
+  PlanGlue(text);
+
+  if (c_.interactive) {
+    UseRole(ui_, Role::kMenu);
+    ClearScreen(ui_);
+  }
+  layout_ = ComputePrintLayout(c_.print, c_.setup, c_.font.header);
+  if (const std::string refusal = LayoutRefusal(layout_); !refusal.empty()) {
+    if (c_.interactive) Beep(ui_);
+    Notify(refusal, false);
+    return RunOutcome::kRefused;
+  }
+  plan_ = PassPlan(layout_.columns, layout_.width_magnification, layout_.between_letters);
+
+  host::PrinterTarget* target = c_.printer;
+  if (target == nullptr) {
+    owned_target_ = OpenPrinterTarget(c_.setup.printer_port, layout_.paper_feed);
+    target = owned_target_.get();
+  }
+  channel_ = std::make_unique<PrinterChannel>(PrinterChannel{*target, ui_, c_.interactive});
+
+  out_.Clear();
+  StartOfRunBytes(out_, c_.setup.printer_init);
+  Send(out_);
+
+  try {
+    if (glue_sections_ > 0) {
+      PrintGluedBands(text);
+    } else {
+      PrintPages(text);
+    }
+  } catch (const StopRequested&) {
+    EndSheet();
+  }
+  if (too_large_) return RunOutcome::kTooLarge;
+
+  out_.Clear();
+  EndOfRunBytes(out_, c_.setup.printer_term);
+  Send(out_);
+  target->Finish();
+  page_.Clear();
+  return RunOutcome::kPrinted;
+}
+
+}  // namespace
+
+std::int64_t TextMemoryFrom(const char* environment_value) {
+  if (environment_value == nullptr || *environment_value == '\0') return kDefaultTextMemory;
+  char* end = nullptr;
+  const long long value = std::strtoll(environment_value, &end, 10);
+  if (end == environment_value || *end != '\0' || value < 0) return kDefaultTextMemory;
+  // The variable can only lower the budget.
+  return std::min<std::int64_t>(value, kDefaultTextMemory);
+}
+
+std::int64_t TextMemory() { return TextMemoryFrom(std::getenv("QUERNO_TEXT_MEMORY")); }
+
+RunOutcome ReadyToPrint(PrintContext& context) {
+  Ui& ui = context.ui;
+  UseRole(ui, Role::kMenu);
+  ClearScreen(ui);
+  ui.message_row_offset = -3;
+  ui.keep_screen = true;
+  ShowMessage(ui, "Ready to start printing. When the printer is ready, press a key.");
+  HideCursor(ui);
+  if (WaitForAnyKey(ui) == host::keys::kEsc) return RunOutcome::kNotStarted;
+  context.interactive = true;
+  return PrintRun(context);
+}
+
+RunOutcome PrintRun(PrintContext& context) {
+  PrintJob job(context);
+  return job.Run();
+}
+
+int RunGo(PrintContext& context, bool interactive, std::ostream& messages) {
+  context.go = true;
+  context.interactive = interactive;
+  if (interactive) return PrintRun(context) == RunOutcome::kPrinted ? 0 : kFailureStatus;
+  try {
+    return PrintRun(context) == RunOutcome::kPrinted ? 0 : kFailureStatus;
+  } catch (const ProgramEnd& end) {
+    if (!end.message.empty()) messages << "querno: " << end.message << '\n';
+    return end.status != 0 ? end.status : kFailureStatus;
+  } catch (const host::DosError& error) {
+    messages << "querno: error " << error.number() << ": " << error.what() << '\n';
+    return kFailureStatus;
+  }
+}
+
+}  // namespace querno

@@ -1,0 +1,180 @@
+#include "querno/printing/text_reader.h"
+
+#include <algorithm>
+
+#include "host/cp437.h"
+
+namespace querno {
+
+namespace {
+
+constexpr char kCr = 13;
+constexpr char kLf = 10;
+constexpr char kEndOfText = 26;
+// Bytes looked at past a block: a CR LF that follows a full block.
+constexpr std::size_t kPeekBytes = 2;
+// Blocks read from the file at once.
+constexpr std::size_t kWindowBytes = 16 * kTextBlockBytes;
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The code point of the UTF-8 sequence at text[i], which `i` moves past; an
+// invalid or overlong sequence gives nothing and moves past one byte.
+bool NextCodePoint(std::string_view text, std::size_t& i, char32_t& code_point) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  std::size_t count = 0;
+  char32_t value = 0;
+  char32_t least = 0;
+  if (lead < 0x80) {
+    code_point = lead;
+    ++i;
+    return true;
+  } else if ((lead & 0xE0) == 0xC0) {
+    count = 1, value = lead & 0x1F, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    count = 2, value = lead & 0x0F, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    count = 3, value = lead & 0x07, least = 0x10000;
+  } else {
+    ++i;
+    return false;
+  }
+  if (i + count >= text.size()) {
+    ++i;
+    return false;
+  }
+  for (std::size_t k = 1; k <= count; ++k) {
+    const auto c = static_cast<unsigned char>(text[i + k]);
+    if (!IsContinuation(c)) {
+      ++i;
+      return false;
+    }
+    value = (value << 6) | (c & 0x3F);
+  }
+  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    ++i;
+    return false;
+  }
+  i += count + 1;
+  code_point = value;
+  return true;
+}
+
+}  // namespace
+
+LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8) {
+  LineBounds bounds;
+  std::string_view block = bytes.substr(0, kTextBlockBytes);
+  const bool block_reaches_end = file_ends && bytes.size() <= kTextBlockBytes;
+  if (const std::size_t stop = block.find(kEndOfText); stop != std::string_view::npos) {
+    block = block.substr(0, stop);
+    bounds.text_ends = true;
+    bounds.text_end = stop;
+  } else if (block_reaches_end) {
+    bounds.text_ends = true;
+    bounds.text_end = block.size();
+  }
+
+  if (const std::size_t brk = block.find_first_of("\r\n"); brk != std::string_view::npos) {
+    bounds.length = brk;
+    bounds.advance = brk + 1;
+    // The LF of a CR LF may lie just past the block; a code 26 never does
+    // (the block would have been cut before it).
+    if (block[brk] == kCr && brk + 1 < bytes.size() && bytes[brk + 1] == kLf) ++bounds.advance;
+    return bounds;
+  }
+
+  bounds.length = block.size();
+  bounds.advance = block.size();
+  if (block.size() < kTextBlockBytes || bytes.size() <= kTextBlockBytes) return bounds;
+
+  // A full block without a line end: a piece of a longer line. A UTF-8
+  // character is not split between two pieces.
+  if (utf8) {
+    std::size_t cut = kTextBlockBytes;
+    while (cut > kTextBlockBytes - 3 && IsContinuation(static_cast<unsigned char>(bytes[cut]))) --cut;
+    if (!IsContinuation(static_cast<unsigned char>(bytes[cut])) && cut != kTextBlockBytes) {
+      bounds.length = cut;
+      bounds.advance = cut;
+      return bounds;
+    }
+  }
+  // A line of exactly 4000 bytes keeps its own line end, rather than
+  // leaving an empty line behind it.
+  const char next = bytes[kTextBlockBytes];
+  if (next == kLf) {
+    ++bounds.advance;
+  } else if (next == kCr) {
+    ++bounds.advance;
+    if (bytes.size() > kTextBlockBytes + 1 && bytes[kTextBlockBytes + 1] == kLf) ++bounds.advance;
+  }
+  return bounds;
+}
+
+void PrintableLine(std::string_view raw, const TextOptions& options, std::string& out) {
+  out.clear();
+  raw = raw.substr(0, raw.find('\0'));
+  if (!options.utf8) {
+    out.assign(raw);
+  } else {
+    for (std::size_t i = 0; i < raw.size();) {
+      char32_t code_point = 0;
+      if (!NextCodePoint(raw, i, code_point)) {
+        out.push_back('?');
+      } else if (code_point < 0x80) {
+        // Control characters keep their codes (they print blank).
+        out.push_back(static_cast<char>(code_point));
+      } else if (code_point == 0xFEFF) {
+        // A byte-order mark is not a character of the text.
+      } else if (const auto code = host::UnicodeToCp437(code_point)) {
+        out.push_back(static_cast<char>(*code));
+      } else {
+        out.push_back('?');
+      }
+    }
+  }
+  if (options.strip_high_bit) {
+    for (char& c : out) c = static_cast<char>(c & 0x7F);
+  }
+}
+
+TextFile::TextFile(const host::InputFile& file, std::int64_t length, bool utf8)
+    : file_(&file), length_(std::max<std::int64_t>(length, 0)), end_(length_), utf8_(utf8) {}
+
+TextFile::TextFile(std::string_view bytes, bool utf8)
+    : memory_(bytes), length_(static_cast<std::int64_t>(bytes.size())), end_(length_), utf8_(utf8) {}
+
+std::string_view TextFile::Bytes(std::int64_t position, std::size_t count, bool& file_ends) {
+  position = std::clamp<std::int64_t>(position, 0, length_);
+  const std::int64_t available = length_ - position;
+  if (file_ == nullptr) {
+    const std::string_view bytes = memory_.substr(static_cast<std::size_t>(position), count);
+    file_ends = static_cast<std::int64_t>(bytes.size()) == available;
+    return bytes;
+  }
+  const std::int64_t window_end = window_start_ + static_cast<std::int64_t>(window_.size());
+  const bool inside = position >= window_start_ && position <= window_end &&
+                      (position + static_cast<std::int64_t>(count) <= window_end || window_reaches_end_);
+  if (!inside) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(std::max(kWindowBytes, count), available));
+    window_ = file_->ReadAt(position, want);
+    window_start_ = position;
+    // A file that became shorter than it was at the start ends early.
+    window_reaches_end_ = window_.size() < want || static_cast<std::int64_t>(want) == available;
+  }
+  const auto offset = static_cast<std::size_t>(position - window_start_);
+  const std::string_view bytes = std::string_view(window_).substr(offset, count);
+  file_ends = window_reaches_end_ && offset + bytes.size() == window_.size();
+  return bytes;
+}
+
+std::string_view TextFile::ReadLine(std::int64_t& position) {
+  bool file_ends = false;
+  const std::string_view bytes = Bytes(position, kTextBlockBytes + kPeekBytes, file_ends);
+  const LineBounds bounds = FindLine(bytes, file_ends, utf8_);
+  if (bounds.text_ends) end_ = position + static_cast<std::int64_t>(bounds.text_end);
+  position += static_cast<std::int64_t>(bounds.advance);
+  return bytes.substr(0, bounds.length);
+}
+
+}  // namespace querno

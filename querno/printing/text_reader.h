@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/dos_files.h"
+
+namespace querno {
+
+// The text file as the print run reads it: lines taken from 4000-byte blocks
+// read at explicit positions. A line ends at CR LF, at a lone CR, and (for
+// the text files of Linux) at a lone LF; a line without an end within 4000
+// bytes is a piece of 4000 bytes, and the next line goes on from there.
+// Code 26 ends the text.
+constexpr std::size_t kTextBlockBytes = 4000;
+
+// How the bytes of a line become character codes to print.
+struct TextOptions {
+  bool utf8 = false;            // the file is UTF-8: each character as its code page 437 code, "?" without one
+  bool strip_high_bit = false;  // "/WS": a code above 127 prints as the code minus 128
+};
+
+// Where the line at the start of `bytes` ends. `bytes` are the bytes at the
+// current position: a block of kTextBlockBytes, and up to two bytes more so
+// that a line end just after the block is seen; `file_ends` says the file
+// has no bytes after them.
+struct LineBounds {
+  std::size_t length = 0;     // bytes of the line, without its end
+  std::size_t advance = 0;    // bytes from the current position to the next line
+  bool text_ends = false;     // this block reached the end of the text:
+  std::size_t text_end = 0;   //   the text ends this many bytes after the current position
+};
+LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8);
+
+// The character codes of a line: cut before its first code 0, decoded from
+// UTF-8 when asked (a byte-order mark is dropped), bit 7 stripped when asked.
+void PrintableLine(std::string_view raw, const TextOptions& options, std::string& out);
+
+// Reads lines at byte positions (0-based here) of a file or of bytes in
+// memory. Reads go to the file in 4000-byte blocks, several at once, and are
+// kept while the lines are taken from them, so each byte is read from the
+// file about once per pass over a page.
+class TextFile {
+ public:
+  // The text is the first `length` bytes of the file (its length when the
+  // run starts). `utf8`: a piece of a long line ends on a character boundary.
+  TextFile(const host::InputFile& file, std::int64_t length, bool utf8);
+  TextFile(std::string_view bytes, bool utf8);
+
+  // The position one past the text's last byte: the length, until a code 26
+  // or the file's true end is seen.
+  std::int64_t end() const { return end_; }
+
+  // The raw bytes of the line at `position`, which moves to the next line;
+  // valid until the next call. At end() the line is empty.
+  std::string_view ReadLine(std::int64_t& position);
+
+ private:
+  std::string_view Bytes(std::int64_t position, std::size_t count, bool& file_ends);
+
+  const host::InputFile* file_ = nullptr;
+  std::string_view memory_;
+  std::int64_t length_ = 0;
+  std::int64_t end_ = 0;
+  std::string window_;
+  std::int64_t window_start_ = 0;
+  bool window_reaches_end_ = false;
+  bool utf8_ = false;
+};
+
+}  // namespace querno
