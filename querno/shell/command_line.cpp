@@ -150,7 +150,7 @@ with bitmap fonts of its own. Without /GO it opens its screens. Its settings
 are kept in QUERNO.PRO in the current directory; the options below change
 them for this run only and are never saved by themselves.
 
-Names:
+Names (before the first option):
   FILE      the text file to print: a Linux path (/home/me/report.prn) or a
             DOS name (C:\TEXT\REPORT.PRN), matched without regard to case
   FONT      the font to print with, without ".FNT" (SMALL for SMALL.FNT in
@@ -159,7 +159,7 @@ Names:
 Options, in any case. An option starts a word; its value follows it at once
 or after one "=", and only the value's first three characters are read
 (/LM=1.25 reads 1.2):
-  /M        monochrome look
+  /M        monochrome look (frames instead of colours and shadows)
   /B        slow display (the screen written character by character)
   /S        sound off
   /LM=n     left margin in inches (top of the paper to the first column)
@@ -172,8 +172,9 @@ or after one "=", and only the value's first three characters are read
   /DS       double strike: every printhead pass printed twice
   /HM=n     height magnification, 1 to 5
   /WM=n     width magnification, 1 to 5
-  /PW=n     paper width in inches, 3 to 15
-  /PH=n     paper height in inches, 3 to 20; 0 gives a form feed between pages
+  /PW=n     paper width in inches, 3 to 15 (a value outside is clamped)
+  /PH=n     paper height in inches, 3 to 20, or 0 for a form feed between
+            pages (a value outside is clamped)
   /LPT=n    printer port: 2 for LPT2, 3 for LPT3, any other number LPT1
   /UTF8     read the text file as UTF-8 and print each character as its code
             page 437 code ("?" for a character that has none)
