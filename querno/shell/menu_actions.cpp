@@ -1,11 +1,39 @@
 #include "querno/shell/menu_actions.h"
 
+#include <iostream>
+
+#include "querno/printing/print_job_screens.h"
+#include "querno/printing/print_run.h"
 #include "querno/shell/setup_screen.h"
 
 namespace querno {
 
+PrintContext ContextOf(Program& program) {
+  return PrintContext{program.print, program.setup, program.ui, program.font, program.top_of_sheet,
+                      nullptr, false, true, std::nullopt};
+}
+
+void RunPrintJob(Program& program) {
+  PrintContext context = ContextOf(program);
+  PrintJobScreens(program.ui, program.print, program.setup, program.font_list, program.prn_list,
+                  [&context] { ReadyToPrint(context); });
+}
+
 void RunSetup(Program& program, bool from_title) {
   SetupScreen(program.ui, program.print, program.setup, from_title);
 }
+
+int RunGo(Program& program) {
+  PrintContext context = ContextOf(program);
+  context.go = true;
+  return RunGo(context, /*interactive=*/true, std::cerr);
+}
+
+}  // namespace querno
+
+namespace querno {
+
+// The font screens are wired in with the letter editor.
+void RunFontScreens(Program& /*program*/, bool /*make_new*/) {}
 
 }  // namespace querno

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "querno/printing/print_run.h"
 #include "querno/shell/program.h"
 
 namespace querno {
@@ -10,10 +11,10 @@ void RunPrintJob(Program& program);
 void RunFontScreens(Program& program, bool make_new);
 void RunSetup(Program& program, bool from_title);
 
+// The print run's view of the program's records.
+PrintContext ContextOf(Program& program);
+
 // "/GO": prints PrintFile at once; returns the program's exit status.
 int RunGo(Program& program);
-
-// After an error: the print run's page memory is given back.
-void ReleasePrintMemory(Program& program);
 
 }  // namespace querno

@@ -23,7 +23,7 @@ namespace keys = host::keys;
 
 namespace {
 
-void EndWithCleanScreen(Program& program, int status) {
+[[noreturn]] void EndWithCleanScreen(Program& program, int status) {
   Ui& ui = program.ui;
   SetAttribute(ui, 7);
   ClearScreen(ui);
@@ -135,17 +135,18 @@ void Start(Program& program) {
     try {
       next = next == Next::kRestart ? Restart(program) : MainMenu(program);
     } catch (const host::DosError& error) {
+      // The print run's page memory went with the unwinding of the run;
+      // files opened by the failed screen are closed the same way.
       ErrorTrap(program.ui, error);
-      ReleasePrintMemory(program);
       next = Next::kMainMenu;
-    } catch (const std::bad_alloc&) {
-      ErrorTrap(program.ui, host::DosError(host::ErrorCode::kOutOfMemory, "out of memory"));
+    } catch (const std::bad_alloc& failure) {
+      ErrorTrap(program.ui, OutOfMemoryError(failure));
       next = Next::kMainMenu;
     }
   }
 }
 
-Next Restart(Program& program) {
+void PrepareRecords(Program& program) {
   Ui& ui = program.ui;
   ResetDefaults(program);
   program.setup.prn_directory = host::CurrentDirectory();
@@ -161,7 +162,10 @@ Next Restart(Program& program) {
   if (program.video_mode == 7) ui.mono_layout = true;
   ApplyColorDefaults(ui.colors, ui.mono_layout);
   ui.display_mode = DisplayModeFor(program.setup);
+}
 
+Next Restart(Program& program) {
+  PrepareRecords(program);
   if (HasGoOption(program.command_line)) {
     const int status = RunGo(program);
     EndWithCleanScreen(program, status);

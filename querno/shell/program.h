@@ -36,6 +36,9 @@ enum class Next { kRestart, kMainMenu };
 [[noreturn]] void Start(Program& program);
 
 Next Restart(Program& program);
+// Restart up to the title screen: defaults, the settings file, the command
+// line and the colour roles.
+void PrepareRecords(Program& program);
 Next MainMenu(Program& program);
 void ConfirmExit(Program& program);   // ends the program or returns to the menu
 [[noreturn]] void ExitProgram(Program& program, int status = 0);

@@ -1,0 +1,81 @@
+// querno: prints text files sideways on Epson ESC/P dot-matrix printers.
+
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "host/dos_error.h"
+#include "host/scripted_console.h"
+#include "host/terminal_console.h"
+#include "querno/printing/print_run.h"
+#include "querno/screen/program_end.h"
+#include "querno/shell/command_line.h"
+#include "querno/shell/menu_actions.h"
+#include "querno/shell/program.h"
+
+namespace {
+
+// /GO without a terminal (from a script or a pipe): the records are set up
+// as at every start, the run shows nothing and reports on standard error.
+int RunGoWithoutTerminal(const std::vector<std::string>& arguments) {
+  host::ScriptedConsole console;
+  console.set_polls_return_nothing(true);
+  querno::Program program(console, arguments);
+  try {
+    querno::PrepareRecords(program);
+    querno::PrintContext context = querno::ContextOf(program);
+    context.go = true;
+    context.interactive = false;
+    return querno::RunGo(context, /*interactive=*/false, std::cerr);
+  } catch (const host::DosError& error) {
+    std::cerr << "querno: " << error.what() << "\n";
+  } catch (const querno::ProgramEnd& end) {
+    if (!end.message.empty()) std::cerr << "querno: " << end.message << "\n";
+    return end.status;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "querno: Insufficient memory to run Querno.\n";
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  for (const std::string& word : arguments) {
+    if (word == "--help" || word == "-h") {
+      std::cout << querno::UsageText();
+      return 0;
+    }
+    if (word == "--version") {
+      std::cout << querno::VersionText();
+      return 0;
+    }
+  }
+
+  const bool go = querno::HasGoOption(querno::CommandLine(arguments));
+  if (!host::TerminalAvailable()) {
+    if (go) return RunGoWithoutTerminal(arguments);
+    std::cerr << "querno: needs a terminal of at least 80 x 25; to print without one use /GO"
+                 " (querno --help lists the options)\n";
+    return 2;
+  }
+
+  int status = 0;
+  std::string last_word;
+  try {
+    host::TerminalConsole console;
+    querno::Program program(console, arguments);
+    querno::Start(program);
+  } catch (const querno::ProgramEnd& end) {
+    status = end.status;
+    last_word = end.message;
+  } catch (const host::DosError& error) {
+    status = 1;
+    last_word = error.what();
+  }
+  // The terminal has been given back by now; a last word goes below the shell prompt.
+  if (!last_word.empty()) std::cerr << "querno: " << last_word << "\n";
+  return status;
+}
