@@ -146,12 +146,14 @@ std::variant<PreviewCommandLine, std::string> ParsePreviewCommandLine(
     {"--max-pages",   "pages"},
   };
   // clang-format on
+  if (std::find_if(args.begin(), args.end(), [](const std::string& arg) {
+        return arg == "-h" || arg == "--help";
+      }) != args.end()) {
+    line.help = true;
+    return line;
+  }
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "-h" || arg == "--help") {
-      line.help = true;
-      return line;
-    }
     if (arg == "--upright") {
       line.job.render.upright = true;
       continue;

@@ -8,8 +8,8 @@
 namespace preview {
 namespace {
 
-// Dot centres are placed to 1/8 pixel; each of the 64 phases has its own
-// coverage stamp.
+// Dot centres are placed to the nearest 1/8 pixel; each of the 64 phases
+// has its own coverage stamp.
 constexpr int kPhases = 8;
 
 constexpr int kSingleStrikeInk = 215;
@@ -23,15 +23,15 @@ class DotStamps {
   int size() const { return 2 * reach_ + 1; }
 
   // Coverage (0..255) of the pixels from -reach to +reach around the pixel
-  // that holds the centre, for a centre at (phase_x, phase_y) / kPhases
-  // inside that pixel.
+  // at whose top left corner plus (phase_x, phase_y) / kPhases the centre
+  // lies.
   const std::vector<std::uint8_t>& Stamp(int phase_x, int phase_y) {
     std::vector<std::uint8_t>& stamp =
         stamps_[static_cast<std::size_t>(phase_y * kPhases + phase_x)];
     if (!stamp.empty()) return stamp;
     stamp.resize(static_cast<std::size_t>(size() * size()));
-    const double cx = (phase_x + 0.5) / kPhases;
-    const double cy = (phase_y + 0.5) / kPhases;
+    const double cx = static_cast<double>(phase_x) / kPhases;
+    const double cy = static_cast<double>(phase_y) / kPhases;
     for (int j = -reach_; j <= reach_; ++j) {
       for (int i = -reach_; i <= reach_; ++i) {
         const double dx = i + 0.5 - cx;
@@ -84,10 +84,13 @@ InkImage RenderSheet(const Sheet& sheet, const RenderOptions& options) {
     // edge of the paper lies on it.
     const double cx = (dot.x + diameter / 2.0) * scale;
     const double cy = (dot.y + diameter / 2.0) * scale;
-    const double u = options.upright ? cy : cx;
-    const double v = options.upright ? across - cx : cy;
-    const auto qu = static_cast<std::int64_t>(std::floor(u * kPhases));
-    const auto qv = static_cast<std::int64_t>(std::floor(v * kPhases));
+    // Centres are placed on the 1/8-pixel grid of the unturned sheet and
+    // then turned, so an upright picture is exactly the turned picture.
+    const auto qx = static_cast<std::int64_t>(std::floor(cx * kPhases + 0.5));
+    const auto qy = static_cast<std::int64_t>(std::floor(cy * kPhases + 0.5));
+    const std::int64_t qu = options.upright ? qy : qx;
+    const std::int64_t qv =
+        options.upright ? std::int64_t{across} * kPhases - qx : qy;
     const int pixel_x = static_cast<int>(qu >= 0 ? qu / kPhases : (qu - kPhases + 1) / kPhases);
     const int pixel_y = static_cast<int>(qv >= 0 ? qv / kPhases : (qv - kPhases + 1) / kPhases);
     const int phase_x = static_cast<int>(qu - std::int64_t{pixel_x} * kPhases);

@@ -1,0 +1,170 @@
+#include "preview/sheet_raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "preview/png_file.h"
+#include "tests/preview/printer_test_support.h"
+
+namespace preview {
+namespace {
+
+using namespace std::string_literals;
+using testing::Esc3;
+using testing::EscL;
+using testing::Print;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// A small stream with a bit of everything: text, a pass of graphics with
+// the head moved by spaces, a double-struck pass and a 24-dot-free 9-pin
+// layout on a one-inch sheet.
+std::string SmallStream() {
+  std::string stream = "\x18\x7f\x1bU\x01\x1bO"s;
+  stream += "Qp\x1b" "E8\r\n";
+  stream += Esc3(21) + " " + EscL({0x7F, 0x41, 0x41, 0x41, 0x7F, 0x00, 0x55, 0x2A, 0x55}) + "\r\n";
+  const std::string strike = EscL({0x3E, 0x41, 0x41, 0x22});
+  stream += Esc3(21) + "  " + strike + "\r  " + strike + "\r\n";
+  stream += "\f";
+  return stream;
+}
+
+Sheet SmallSheet() {
+  PaperSettings paper;
+  paper.width_inches = 1.0;
+  paper.form_length_inches = 1.0;
+  auto sheets = Print(SmallStream(), paper);
+  EXPECT_EQ(sheets.size(), 1u);
+  return sheets.empty() ? Sheet{} : std::move(sheets[0]);
+}
+
+// The rendering is deterministic: the same sheet gives these exact pixels.
+// Set QUERNO_UPDATE_GOLDEN=1 to write the fixture anew after a deliberate
+// change of the drawing, and look at it before committing it.
+TEST(SheetRaster, SmallStreamMatchesItsGoldenPicture) {
+  const std::string golden_path =
+      std::string(QUERNO_SOURCE_DIR) + "/tests/fixtures/preview/small_stream.png";
+  RenderOptions options;
+  options.dpi = 120;
+  const InkImage image = RenderSheet(SmallSheet(), options);
+  const std::string png = EncodePng(image, options.dpi);
+  if (std::getenv("QUERNO_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(golden_path, std::ios::binary) << png;
+  }
+  const std::optional<GreyPicture> golden = DecodePng(ReadFile(golden_path));
+  ASSERT_TRUE(golden.has_value()) << golden_path;
+  const std::optional<GreyPicture> mine = DecodePng(png);
+  ASSERT_TRUE(mine.has_value());
+  EXPECT_EQ(mine->width, golden->width);
+  EXPECT_EQ(mine->height, golden->height);
+  EXPECT_TRUE(mine->grey == golden->grey) << "the picture differs from " << golden_path;
+}
+
+TEST(SheetRaster, PictureSizeFollowsThePaperAndTheResolution) {
+  // clang-format off
+  struct Case { double width; double length; int dpi; bool upright; int w; int h; };
+  const Case cases[] = {
+    {8.5, 11, 120, false, 1020, 1320},
+    {8.5, 11, 120, true,  1320, 1020},
+    {15,  12, 240, false, 3600, 2880},
+    {1,   1,  30,  false,   30,   30},
+    {8.5, 11, 100, false,  850, 1100},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    Sheet sheet;
+    sheet.width = static_cast<std::int32_t>(c.width * kUnitsPerInch);
+    sheet.length = static_cast<std::int32_t>(c.length * kUnitsPerInch);
+    RenderOptions options;
+    options.dpi = c.dpi;
+    options.upright = c.upright;
+    const InkImage image = RenderSheet(sheet, options);
+    EXPECT_EQ(image.width, c.w) << c.width << "x" << c.length << " at " << c.dpi;
+    EXPECT_EQ(image.height, c.h) << c.width << "x" << c.length << " at " << c.dpi;
+  }
+}
+
+TEST(SheetRaster, UprightIsTheSheetTurnedAQuarterAnticlockwise) {
+  const Sheet sheet = SmallSheet();
+  for (int dpi : {120, 137, 300}) {
+    RenderOptions flat;
+    flat.dpi = dpi;
+    RenderOptions upright = flat;
+    upright.upright = true;
+    const InkImage a = RenderSheet(sheet, flat);
+    const InkImage b = RenderSheet(sheet, upright);
+    ASSERT_EQ(b.width, a.height);
+    ASSERT_EQ(b.height, a.width);
+    int differences = 0;
+    for (int y = 0; y < a.height; ++y) {
+      for (int x = 0; x < a.width; ++x) {
+        // The right edge of the sheet becomes the top of the picture.
+        const auto flat_ink = a.ink[static_cast<std::size_t>(y * a.width + x)];
+        const auto turned_ink =
+            b.ink[static_cast<std::size_t>((a.width - 1 - x) * b.width + y)];
+        differences += flat_ink != turned_ink;
+      }
+    }
+    EXPECT_EQ(differences, 0) << dpi << " dpi";
+  }
+}
+
+TEST(SheetRaster, DotsAreRoundAndCentredOnTheirPlace) {
+  Sheet sheet;
+  sheet.width = kUnitsPerInch;
+  sheet.length = kUnitsPerInch;
+  // A dot 1/2 inch in and down, 1/10 inch wide, drawn at 100 dpi: 10 pixels.
+  sheet.dots.push_back(Dot{kUnitsPerInch / 2, kUnitsPerInch / 2, 2});
+  RenderOptions options;
+  options.dpi = 100;
+  options.dot_diameter = kUnitsPerInch / 10;
+  const InkImage image = RenderSheet(sheet, options);
+  auto ink = [&](int x, int y) { return image.ink[static_cast<std::size_t>(y * image.width + x)]; };
+  // Its centre is half a diameter past the print position: (55, 55).
+  EXPECT_EQ(ink(55, 55), 255);
+  EXPECT_EQ(ink(55 + 7, 55), 0);
+  EXPECT_EQ(ink(55, 55 - 7), 0);
+  for (int d = 1; d < 6; ++d) {
+    EXPECT_EQ(ink(55 + d, 55), ink(55 - d - 1, 55)) << d;
+    EXPECT_EQ(ink(55, 55 + d), ink(55, 55 - d - 1)) << d;
+  }
+  EXPECT_GT(ink(58, 55), ink(58, 58)) << "a corner at the same x is farther out";
+}
+
+TEST(SheetRaster, ASecondStrikeLeavesMoreInk) {
+  Sheet sheet;
+  sheet.width = kUnitsPerInch;
+  sheet.length = kUnitsPerInch;
+  sheet.dots = {Dot{0, 0, 1}, Dot{kUnitsPerInch / 2, 0, 2}};
+  const InkImage image = RenderSheet(sheet, RenderOptions{});
+  const std::uint8_t once = *std::max_element(image.ink.begin(), image.ink.begin() + 30);
+  const std::uint8_t twice = *std::max_element(image.ink.begin() + 30, image.ink.begin() + 120);
+  EXPECT_LT(once, twice);
+  EXPECT_GT(once, 150);
+}
+
+TEST(SheetRaster, PngRoundTripsAndStatesItsResolution) {
+  InkImage image;
+  image.width = 3;
+  image.height = 2;
+  image.ink = {0, 128, 255, 255, 0, 1};
+  const std::string png = EncodePng(image, 120);
+  const std::optional<GreyPicture> back = DecodePng(png);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->grey, (std::vector<std::uint8_t>{255, 127, 0, 0, 255, 254}));
+  // 120 dpi is 4724 pixels per metre (0x1274).
+  EXPECT_NE(png.find("pHYs\x00\x00\x12\x74\x00\x00\x12\x74\x01"s), std::string::npos);
+  EXPECT_FALSE(DecodePng("not a picture").has_value());
+}
+
+}  // namespace
+}  // namespace preview
