@@ -160,7 +160,9 @@ void TerminalRenderer::MoveTo(std::string& out, int row, int column, const Video
     if (row == row_ + 1) {
       if (column == 1) Shorter(best, "\r\n");
       if (column == column_) Shorter(best, "\n");
-      Shorter(best, "\n" + Move(column, 'G'));
+      std::string down = "\n";
+      down += Move(column, 'G');
+      Shorter(best, std::move(down));
     }
     if (column == column_) Shorter(best, Move(row > row_ ? row - row_ : row_ - row, row > row_ ? 'B' : 'A'));
   }
@@ -246,7 +248,9 @@ std::string TerminalRenderer::SizeNotice(int columns, int rows) {
   }
   if (text.size() > static_cast<std::size_t>(std::max(columns, 0))) text.resize(static_cast<std::size_t>(std::max(columns, 0)));
   Invalidate();
-  return "\x1B[0m\x1B[H\x1B[2J" + text;
+  std::string out = "\x1B[0m\x1B[H\x1B[2J";
+  out += text;
+  return out;
 }
 
 std::string TerminalRenderer::EnterSequence() const {

@@ -16,7 +16,8 @@ namespace keys = host::keys;
 // Printable form of a byte string for failure messages: "\e[1;5H".
 std::string Shown(const std::string& bytes) {
   std::string out;
-  for (unsigned char c : bytes) {
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c == 0x1B) {
       out += "\\e";
     } else if (c < 0x20 || c >= 0x7F) {

@@ -22,7 +22,8 @@ constexpr TerminalProfile kXterm{ColorMode::kSixteenColors, CursorShapes::kDecsc
 
 std::string Shown(const std::string& bytes) {
   std::string out;
-  for (unsigned char c : bytes) {
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c == 0x1B) {
       out += "\\e";
     } else if (c == '\r') {
