@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# End to end in a real terminal: querno in tmux at 80 x 25, started from a
+# directory holding a font. The title screen shows, Enter opens the main
+# menu, "5" asks the exit question, Enter on "Y" ends the program and the
+# terminal is given back (main screen, no stray attributes, cursor shown).
+set -euo pipefail
+querno=$1
+fonts=$2
+work=$(mktemp -d)
+session=querno-e2e-$$
+trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
+cp "$fonts/NORMAL.FNT" "$work/"
+
+wait_for() {  # text, seconds
+  for _ in $(seq 1 $(( $2 * 10 ))); do
+    tmux capture-pane -p -t "$session" | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "did not see: $1"; tmux capture-pane -p -t "$session"; exit 1
+}
+
+tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "env TERM=xterm-256color bash --norc --noprofile"
+tmux send-keys -t "$session" "PS1='READY$ '; clear" Enter
+wait_for 'READY$' 5
+tmux send-keys -t "$session" "$querno; echo EXIT=\$?" Enter
+wait_for "Press <Enter> to start, or <F1> to customize" 10
+tmux capture-pane -p -t "$session" | grep -q "SIDEWAYS PRINTING PROGRAM"
+tmux send-keys -t "$session" Enter
+wait_for "MAIN MENU" 5
+wait_for "1 - Print sideways" 5
+tmux send-keys -t "$session" 5
+wait_for "Do you want to exit from Querno?" 5
+tmux send-keys -t "$session" Enter
+wait_for "EXIT=0" 5
+
+# Back on the main screen with the shell's own lines, cursor visible and no
+# attribute left switched on.
+screen=$(tmux capture-pane -p -t "$session")
+echo "$screen" | grep -q 'READY\$'
+! echo "$screen" | grep -q "MAIN MENU"
+[ "$(tmux display -p -t "$session" '#{cursor_flag}')" = 1 ]
+[ "$(tmux display -p -t "$session" '#{alternate_on}')" = 0 ]
+tmux send-keys -t "$session" "printf 'plain\\n'" Enter
+wait_for "plain" 5
+attributes=$(tmux capture-pane -p -e -t "$session" | grep -a '^plain' | grep -c $'\e\\[' || true)
+[ "$attributes" = 0 ] || { echo "stray attributes after exit"; exit 1; }
+echo "e2e title/menu/exit: ok"

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/keys.h"
+#include "host/scripted_console.h"
+#include "querno/screen/program_end.h"
+#include "querno/shell/program.h"
+
+namespace querno {
+namespace {
+
+namespace fs = std::filesystem;
+namespace keys = host::keys;
+
+class SpineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/querno-spine-XXXXXX";
+    dir_ = mkdtemp(name);
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+    fs::copy_file(fs::path(QUERNO_SOURCE_DIR) / "fonts" / "NORMAL.FNT", dir_ / "NORMAL.FNT");
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+
+  // Runs the program until it ends (its status) or the script runs dry (-1).
+  int Run(Program& program) {
+    try {
+      Start(program);
+    } catch (const ProgramEnd& end) {
+      return end.status;
+    } catch (const host::ScriptExhausted&) {
+      return -1;
+    }
+  }
+
+  std::string Row(int row) const { return host::RowText(console.presented(), row); }
+  host::Cell Cell(int row, int column) const { return console.presented().At(row, column); }
+
+  fs::path dir_, old_;
+  host::ScriptedConsole console;
+};
+
+TEST_F(SpineTest, TitleThenMenuThenExitWithY) {
+  Program program(console, {});
+  console.Push({keys::kEnter, '5', keys::kEnter});
+  EXPECT_EQ(Run(program), 0);
+  // The terminal is left clean: grey on black, cursor shown at the top left.
+  EXPECT_EQ(Cell(12, 40), (host::Cell{' ', 7}));
+  EXPECT_TRUE(console.presented_cursor().visible);
+  EXPECT_EQ(console.presented_cursor().row, 1);
+  EXPECT_EQ(console.presented_cursor().column, 1);
+  EXPECT_EQ(program.print.font_name, "NORMAL");
+  EXPECT_EQ(program.print.paper_width, " 8.5");
+}
+
+TEST_F(SpineTest, MainMenuInColour) {
+  Program program(console, {});
+  console.Push(keys::kEnter);
+  EXPECT_EQ(Run(program), -1);
+  EXPECT_EQ(Row(5).substr(36, 9), "MAIN MENU");
+  EXPECT_EQ(Cell(5, 37).attribute, 112);
+  EXPECT_EQ(Row(12).substr(28, 20), "  1 - Print sideways");
+  EXPECT_EQ(Row(16).substr(28, 17), "  5 - Quit - Exit");
+  EXPECT_EQ(Cell(12, 30).attribute, 23);
+  EXPECT_EQ(Cell(1, 1).attribute, 48);
+  EXPECT_EQ(Cell(11, 63), (host::Cell{0xDB, 48}));  // the window's shadow
+  EXPECT_FALSE(console.presented_cursor().visible);
+}
+
+TEST_F(SpineTest, MonochromeTerminalGetsMonoMenu) {
+  console.set_color(false);
+  Program program(console, {});
+  console.Push(keys::kEnter);
+  EXPECT_EQ(Run(program), -1);
+  EXPECT_TRUE(program.ui.mono_layout);
+  EXPECT_EQ(Cell(1, 1), (host::Cell{0xB1, 7}));
+  EXPECT_EQ(Row(5).substr(32, 15), "   MAIN MENU   ");
+  EXPECT_EQ(Cell(12, 30).attribute, 112);  // entries in the Message role
+  EXPECT_EQ(Cell(11, 62), (host::Cell{0xDB, 112}));
+  EXPECT_EQ(Cell(10, 62), (host::Cell{0xB1, 7}));
+}
+
+TEST_F(SpineTest, UnknownKeyBeepsAndLeavesMenu) {
+  Program program(console, {});
+  console.Push({keys::kEnter, 'x'});
+  EXPECT_EQ(Run(program), -1);
+  EXPECT_EQ(console.bells(), 1);
+  EXPECT_EQ(Row(5).substr(36, 9), "MAIN MENU");
+}
+
+TEST_F(SpineTest, ExitQuestionNReturnsToMenu) {
+  Program program(console, {});
+  console.Push({keys::kEnter, 'q', 'n'});
+  EXPECT_EQ(Run(program), -1);
+  EXPECT_EQ(Row(5).substr(36, 9), "MAIN MENU");
+}
+
+TEST_F(SpineTest, EscOnTitleEnds) {
+  Program program(console, {});
+  console.Push(keys::kEsc);
+  EXPECT_EQ(Run(program), 0);
+}
+
+TEST_F(SpineTest, TitleScreenShowsBannerAndPrompt) {
+  Program program(console, {});
+  EXPECT_EQ(Run(program), -1);
+  EXPECT_NE(Row(24).find("Press <Enter> to start, or <F1> to customize"), std::string::npos);
+  EXPECT_EQ(Cell(2, 76).character, 0xDC);
+  EXPECT_EQ(Cell(10, 76).character, 0xDB);
+  EXPECT_EQ(Cell(2, 5).attribute, 71);
+}
+
+TEST_F(SpineTest, NoFontFilesEndsTheProgram) {
+  fs::remove(dir_ / "NORMAL.FNT");
+  Program program(console, {});
+  console.Push({keys::kEnter, '3', 'x'});
+  EXPECT_EQ(Run(program), 1);
+}
+
+TEST_F(SpineTest, NoFontFilesMessage) {
+  fs::remove(dir_ / "NORMAL.FNT");
+  Program program(console, {});
+  console.Push({keys::kEnter, '2'});
+  EXPECT_EQ(Run(program), -1);
+  bool found = false;
+  for (int row = 1; row <= 25; ++row) {
+    found |= Row(row).find("There are no font files on the disk. At least one .FNT file is required.") !=
+             std::string::npos;
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(SpineTest, SetupThenEscShowsTitleAgainAndRereadsSettings) {
+  std::ofstream("QUERNO.PRO") << "SOUND OFF\r\nLINES PER PAGE 50\r\n";
+  Program program(console, {});
+  console.Push({keys::kEnter, '4'});
+  EXPECT_EQ(Run(program), -1);
+  EXPECT_FALSE(program.ui.sound_on);
+  EXPECT_NE(Row(1).find("Querno Setup"), std::string::npos);
+  // Changed behind the program's back: the Restart after Setup reads it.
+  std::ofstream("QUERNO.PRO") << "LINES PER PAGE 40\r\n";
+  program.print.lines_per_page = "  7";
+  console.Push({keys::kEnter, '4', keys::kEsc});
+  EXPECT_EQ(Run(program), -1);
+  EXPECT_EQ(program.print.lines_per_page, " 40");
+  EXPECT_TRUE(program.ui.sound_on);
+  EXPECT_NE(Row(24).find("Press <Enter> to start"), std::string::npos);
+}
+
+TEST_F(SpineTest, CommandLineMonoOption) {
+  Program program(console, {"/m"});
+  console.Push(keys::kEnter);
+  EXPECT_EQ(Run(program), -1);
+  EXPECT_TRUE(program.ui.mono_layout);
+  EXPECT_EQ(program.ui.colors[Role::kMessage], 112);
+}
+
+}  // namespace
+}  // namespace querno
