@@ -106,6 +106,32 @@ int AltKey(unsigned char c) {
   return keys::kNone;
 }
 
+// A character key with modifiers, as xterm's modifyOtherKeys ("ESC [ 27 ;
+// m ; c ~") and the fixterms/kitty form ("ESC [ c ; m u") send it. The one
+// that matters is Ctrl-Enter, which the PC gives as Ctrl-J (10).
+int ModifiedCharacter(int code, int modifier_parameter) {
+  const int bits = modifier_parameter >= 1 ? modifier_parameter - 1 : 0;
+  const bool ctrl = (bits & kCtrl) != 0;
+  const bool alt = (bits & (kAlt | kMeta)) != 0;
+  const bool shift = (bits & kShift) != 0;
+  if (code == keys::kEnter) return ctrl ? keys::kCtrlJ : alt ? keys::kNone : keys::kEnter;
+  if (code == keys::kTab) return ctrl || alt ? keys::kNone : shift ? keys::kShiftTab : keys::kTab;
+  if (code == keys::kEsc) return keys::kEsc;
+  if (code == 0x7F || code == keys::kBackspace) return ctrl ? 0x7F : keys::kBackspace;
+  const bool letter = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
+  if (code >= 0x20 && code < 0x7F) {
+    if (alt) return AltKey(static_cast<unsigned char>(code));
+    if (ctrl) return letter ? (code & 0x1F) : keys::kNone;
+    if (shift && code >= 'a' && code <= 'z') return code - 'a' + 'A';
+    return code;
+  }
+  if (code >= 0x80 && code <= 0x10FFFF && !ctrl && !alt) {
+    const std::optional<std::uint8_t> cp437 = UnicodeToCp437(static_cast<char32_t>(code));
+    if (cp437 && *cp437 >= 0x80) return *cp437;
+  }
+  return keys::kNone;
+}
+
 bool IsParameterByte(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
 bool IsIntermediateByte(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
 bool IsFinalByte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
@@ -222,10 +248,15 @@ Token ParseCsi(std::string_view s) {
   const std::vector<int> p = Parameters(parameters);
   switch (final_byte) {
     case '~':
+      token.key = p[0] == 27 && p.size() >= 3 ? ModifiedCharacter(p[2], p[1]) : TildeKey(p, final_byte);
+      break;
     case '^':
     case '$':
     case '@':
       token.key = TildeKey(p, final_byte);
+      break;
+    case 'u':
+      token.key = ModifiedCharacter(p[0], p.size() >= 2 ? p[1] : 1);
       break;
     case 'a':
     case 'b':

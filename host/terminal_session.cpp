@@ -40,6 +40,7 @@ constexpr std::size_t kMaxSequence = 64;
 struct SessionState {
   volatile sig_atomic_t exists = 0;
   volatile sig_atomic_t raw = 0;  // the terminal is in raw mode now
+  volatile sig_atomic_t woken = 0;  // the wake pipe has been written to
   int input_fd = -1;
   int output_fd = -1;
   int wake_read_fd = -1;
@@ -83,6 +84,7 @@ void EnterRawMode() {
 }
 
 void Wake() {
+  g_session.woken = 1;
   const char byte = 'w';
   // A full pipe already holds a wake-up; losing this byte loses nothing.
   [[maybe_unused]] const ssize_t n = write(g_session.wake_write_fd, &byte, 1);
@@ -241,16 +243,16 @@ TerminalSession::~TerminalSession() {
 int TerminalSession::wake_fd() const { return g_session.wake_read_fd; }
 
 bool TerminalSession::TakeWake() {
-  bool woken = false;
+  // A program that polls for keys between units of work asks this often;
+  // the flag spares it a read() each time.
+  if (!g_session.woken) return false;
+  g_session.woken = 0;
   char buffer[64];
   for (;;) {
     const ssize_t n = read(g_session.wake_read_fd, buffer, sizeof buffer);
-    if (n > 0) {
-      woken = true;
-      continue;
-    }
+    if (n > 0) continue;
     if (n < 0 && errno == EINTR) continue;
-    return woken;
+    return true;
   }
 }
 

@@ -157,6 +157,24 @@ TEST(KeyDecoder, AltKeys) {
   // clang-format on
 }
 
+TEST(KeyDecoder, CharactersWithModifiers) {
+  // xterm's modifyOtherKeys and the CSI u form: Ctrl-Enter is Ctrl-J.
+  // clang-format off
+  ExpectDecodes({
+      {"\x1B[27;5;13~",  {keys::kCtrlJ}},
+      {"\x1B[13;5u",     {keys::kCtrlJ}},
+      {"\x1B[13u",       {keys::kEnter}},
+      {"\x1B[9;2u",      {keys::kShiftTab}},
+      {"\x1B[27;5;97~",  {1}},               // Ctrl-A
+      {"\x1B[97;3u",     {256 + 0x1E}},      // Alt-A
+      {"\x1B[97;2u",     {'A'}},
+      {"\x1B[233u",      {130}},             // é
+      {"\x1B[57399u",    {}},                // a kitty keypad key
+      {"\x1B[27;5;49~",  {}},                // Ctrl-1
+  });
+  // clang-format on
+}
+
 TEST(KeyDecoder, KeypadInApplicationMode) {
   ExpectDecodes({{"\x1BOM", {keys::kEnter}}, {"\x1BOp", {'0'}}, {"\x1BOy", {'9'}}, {"\x1BOk", {'+'}}});
 }
