@@ -1,0 +1,16 @@
+#include "querno/fonts/font_screens.h"
+
+#include "querno/fonts/font_dimensions_screen.h"
+#include "querno/fonts/letter_editor.h"
+
+namespace querno {
+
+void FontScreens(FontScreensContext& context, bool make_new) {
+  while (DimensionsScreen(context, make_new)) {
+    LetterSelection(context);
+    // A font made a moment ago is in the list when the screen opens again.
+    context.build_font_list(context.font_list);
+  }
+}
+
+}  // namespace querno

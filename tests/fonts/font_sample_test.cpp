@@ -1,0 +1,172 @@
+#include "querno/fonts/font_sample.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "font_screens_harness.h"
+#include "host/cp437.h"
+#include "host/dos_error.h"
+#include "host/keys.h"
+#include "querno/fonts/letter_editor.h"
+#include "querno/screen/text.h"
+
+namespace querno {
+namespace {
+
+namespace keys = host::keys;
+using testing::FontScreensTest;
+
+// The golden sample, kept in UTF-8 with one line per line so that it can be
+// read; each character stands for its code page 437 code.
+std::string GoldenSample(const std::string& font_file_line) {
+  std::ifstream in(std::string(QUERNO_SOURCE_DIR) + "/tests/fixtures/font_sample/EXAMPLE.txt", std::ios::binary);
+  EXPECT_TRUE(in.good());
+  std::string bytes;
+  std::string line;
+  bool first = true;
+  while (std::getline(in, line)) {
+    if (first) {
+      line = font_file_line;
+      first = false;
+    }
+    std::string cp437;
+    for (std::size_t i = 0; i < line.size();) {
+      const auto lead = static_cast<unsigned char>(line[i]);
+      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      char32_t code_point = length == 1 ? lead : lead & (0xFF >> (length + 1));
+      for (std::size_t k = 1; k < length; ++k) code_point = (code_point << 6) | (line[i + k] & 0x3F);
+      i += length;
+      const std::optional<std::uint8_t> code = host::UnicodeToCp437(code_point);
+      EXPECT_TRUE(code.has_value()) << "U+" << std::hex << static_cast<unsigned>(code_point);
+      cp437 += static_cast<char>(code.value_or('?'));
+    }
+    bytes += cp437 + "\r\n";
+  }
+  return bytes;
+}
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  EXPECT_EQ(start, bytes.size()) << "text after the last CR LF";
+  return lines;
+}
+
+TEST(SampleFile, EqualsTheGoldenSampleByteForByte) {
+  EXPECT_EQ(SampleFileBytes("NORMAL"), GoldenSample("NORMAL.FNT"));
+  EXPECT_EQ(SampleFileBytes(" MY "), GoldenSample("MY.FNT"));
+}
+
+TEST(SampleFile, LineEndsAndHighCharacters) {
+  const std::vector<std::string> lines = Lines(SampleFileBytes("NORMAL"));
+  ASSERT_EQ(lines.size(), 43u);
+  EXPECT_EQ(lines[5].back(), '\x7F');
+  EXPECT_EQ(lines[21].back(), '\xFE');
+  EXPECT_EQ(lines[12].substr(0, 2), "\x80 ");
+  EXPECT_EQ(lines[13].substr(0, 2), " \x8D");
+  for (std::size_t i = 23; i < 43; ++i) {
+    if (!lines[i].empty()) {
+      EXPECT_EQ(lines[i].size(), 26u) << "line " << i + 1;
+    }
+  }
+  EXPECT_EQ(SampleFileBytes("NORMAL").find('\xFF'), std::string::npos);
+  // Every character from 128 to 254 is there once on lines 13 to 22.
+  std::string high;
+  for (std::size_t i = 12; i < 22; ++i) {
+    for (char c : lines[i]) {
+      if (c != ' ') high += c;
+    }
+  }
+  ASSERT_EQ(high.size(), 127u);
+  for (int code = 128; code <= 254; ++code) EXPECT_EQ(static_cast<unsigned char>(high[code - 128]), code);
+}
+
+TEST(SampleSettings, TopMarginFollowsTheRows) {
+  // 15 rows: (960 - 17 x 43) / 240 = 229 / 240, a little over 0.95 inch.
+  EXPECT_EQ(SampleTopMargin(15), " .95");
+  EXPECT_NEAR(NumericValue(SampleTopMargin(15)), 229.0 / 240.0, 0.005);
+  // 22 rows: 960 - 24 x 43 is negative.
+  EXPECT_EQ(SampleTopMargin(22), "  0");
+  EXPECT_EQ(SampleTopMargin(4), "2.92");  // 2.925 in single precision is a little below
+  for (int rows = 4; rows <= 22; ++rows) EXPECT_LE(SampleTopMargin(rows).size(), 4u) << rows;
+}
+
+TEST(SampleSettings, FixedFieldsAndKeptOnes) {
+  PrintSettings print;
+  print.font_name = "MINE";
+  print.glue_lines = " 12";
+  SetSampleSettings(print, 15);
+  EXPECT_EQ(print.print_file, "EXAMPLE.$$$");
+  EXPECT_EQ(print.font_name, "MINE");
+  EXPECT_EQ(print.start_page, " 1");
+  EXPECT_EQ(print.double_strike, "N");
+  EXPECT_EQ(print.paper_width, " 8.5");
+  EXPECT_EQ(print.paper_height, "11.0");
+  EXPECT_EQ(print.width_magnification, "1");
+  EXPECT_EQ(print.height_magnification, "1");
+  EXPECT_EQ(print.left_margin, "  1");
+  EXPECT_EQ(print.top_margin, " .95");
+  EXPECT_EQ(print.between_letters, "  1");
+  EXPECT_EQ(print.between_lines, "  1");
+  EXPECT_EQ(print.lines_per_page, " 43");
+  EXPECT_EQ(print.glue_lines, " 12");
+}
+
+class SamplePrintoutTest : public FontScreensTest {
+ protected:
+  void SetUp() override {
+    FontScreensTest::SetUp();
+    font.header = FontHeader{};
+    font.glyph_data.assign(GlyphDataSize(font.header), '\0');
+    print.font_name = "SAMPLE";
+    // What the print run would find when it starts.
+    on_ready = [this] {
+      sample_seen = ReadBytes("EXAMPLE.$$$");
+      font_file_seen = ReadBytes("SAMPLE.FNT");
+      settings_seen = print;
+    };
+  }
+  std::string sample_seen;
+  std::string font_file_seen;
+  PrintSettings settings_seen;
+};
+
+TEST_F(SamplePrintoutTest, PWritesTheFontAndTheSampleThenDeletesItAndEditsAfresh) {
+  Glyph a = BlankGlyph(font.header);
+  a.Set(0, 0, true);
+  PutGlyph(font, 'A', a);
+  const Font saved = font;
+  // A dot drawn and not saved, the cursor moved, then P; back in the editor
+  // the letter is as saved and the cursor in the middle again.
+  Keys({keys::kSpace, keys::kRight, 'p', keys::kEnter});
+  EditLetter(context);
+
+  EXPECT_EQ(ready_calls, 1);
+  EXPECT_EQ(sample_seen, SampleFileBytes("SAMPLE"));
+  EXPECT_EQ(font_file_seen, FontFileBytes(saved));
+  EXPECT_EQ(settings_seen.print_file, "EXAMPLE.$$$");
+  EXPECT_EQ(settings_seen.top_margin, " .95");
+  EXPECT_EQ(print.lines_per_page, " 43");  // kept after the printout
+  EXPECT_FALSE(Exists("EXAMPLE.$$$"));
+  EXPECT_EQ(Row(23, -1).substr(32, 4), "R=8 ");
+  EXPECT_EQ(Row(23, -1).substr(39, 4), "C=3 ");
+  // The dot drawn before P is gone; Enter saved the letter as it was.
+  EXPECT_EQ(font.glyph_data, saved.glyph_data);
+}
+
+TEST_F(SamplePrintoutTest, AFailingPrintRunStillDeletesTheSample) {
+  on_ready = [] { throw host::DosError(host::ErrorCode::kDeviceIoError, "printer"); };
+  EXPECT_THROW(PrintFontSample(context), host::DosError);
+  EXPECT_FALSE(Exists("EXAMPLE.$$$"));
+  EXPECT_TRUE(Exists("SAMPLE.FNT"));
+}
+
+}  // namespace
+}  // namespace querno
