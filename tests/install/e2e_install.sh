@@ -4,9 +4,10 @@
 # is started there and driven through its dialogue with keys, and what it
 # leaves on the disk is checked.
 #
-#   e2e_install.sh DISK_DIR main     install to C:\APPS\QUERNO (two new levels),
-#                                    Ctrl-C and SIGINT change nothing, then the
-#                                    installed querno prints a text with /GO
+#   e2e_install.sh DISK_DIR main     the start-up error, the monochrome menu,
+#                                    install to C:\APPS\QUERNO (two new levels)
+#                                    where Ctrl-C and SIGINT change nothing, then
+#                                    the installed querno prints a text with /GO
 #   e2e_install.sh DISK_DIR hostile  destinations with ; $( ) ` and quotes make
 #                                    exactly those directories and run nothing
 #   e2e_install.sh DISK_DIR floppy   A: on a small tmpfs: the space message and
@@ -19,6 +20,8 @@ case_name=$2
 work=$(mktemp -d /tmp/install_e2e.XXXXXX)
 socket="install_e2e_$$"
 mounts=()
+session=""
+sessions=0
 
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
 
@@ -31,14 +34,14 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
-  if tmux_ has-session -t e2e 2>/dev/null; then
+  if [ -n "$session" ] && tmux_ has-session -t "$session" 2>/dev/null; then
     echo "--- screen ---" >&2
-    tmux_ capture-pane -p -t e2e >&2
+    tmux_ capture-pane -p -t "$session" >&2
   fi
   exit 1
 }
 
-screen() { tmux_ capture-pane -p -t e2e; }
+screen() { tmux_ capture-pane -p -t "$session"; }
 
 # Waits (at most 30 s) until the screen shows the text.
 wait_for() {
@@ -60,8 +63,8 @@ wait_gone() {
   fail "the screen kept showing: $1"
 }
 
-keys() { tmux_ send-keys -t e2e "$@"; }
-type_text() { tmux_ send-keys -t e2e -l -- "$1"; }
+keys() { tmux_ send-keys -t "$session" "$@"; }
+type_text() { tmux_ send-keys -t "$session" -l -- "$1"; }
 
 # Starts a command line from a script file in a new 80 x 25 tmux session;
 # the pane stays after it ends so its last output can be read. The exit
@@ -79,8 +82,12 @@ start() {
     echo "echo \$? > $(printf '%q' "$work/exit")"
     echo "exec sleep 600"
   } > "$work/run.sh"
-  tmux_ kill-server 2>/dev/null || true
-  tmux_ new-session -d -s e2e -x 80 -y 25 "bash $(printf '%q' "$work/run.sh")"
+  # A new session before the old one goes: the server stays up between.
+  local previous=$session
+  sessions=$((sessions + 1))
+  session="e2e$sessions"
+  tmux_ new-session -d -s "$session" -x 80 -y 25 "bash $(printf '%q' "$work/run.sh")"
+  [ -z "$previous" ] || tmux_ kill-session -t "$previous"
   local i
   for i in $(seq 100); do [ -s "$work/pid" ] && return 0; sleep 0.1; done
   fail "the session did not start"
@@ -130,8 +137,25 @@ case "$case_name" in
 main)
   cp -r "$disk" "$work/A"
   mkdir "$work/C"
+
+  # Started from another directory: only the start-up error, kept on the
+  # terminal after the end.
+  start "$work" QUERNO_DRIVES="A=$work/A,C=$work/C" A/install
+  wait_exit 1
+  wait_for "Error: You must start install from drive and path its located in."
+
+  # A terminal without colour gets the monochrome set: no hint to press M.
+  start "$work/A" NO_COLOR=1 QUERNO_DRIVES="A=$work/A,C=$work/C" ./install
+  wait_for "Enter selection [1-2]?"
+  screen | grep -qF "If you do not have a color monitor" && fail "colour hint on a terminal without colour"
+  keys 2
+  wait_exit 0
+  wait_for "Thank you for using Querno"
+  [ -z "$(ls "$work/C")" ] || fail "quitting left something on C:"
+
   start "$work/A" QUERNO_DRIVES="A=$work/A,C=$work/C" ./install
   wait_for "Enter selection [1-2]?"
+  screen | grep -qF "If you do not have a color monitor press <M>" || fail "no colour hint"
   # Neither Ctrl-C from the keyboard nor SIGINT or SIGQUIT from outside
   # stop the installer.
   keys C-c C-'\'
