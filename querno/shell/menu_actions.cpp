@@ -16,7 +16,7 @@ PrintContext ContextOf(Program& program) {
 void RunPrintJob(Program& program) {
   PrintContext context = ContextOf(program);
   PrintJobScreens(program.ui, program.print, program.setup, program.font_list, program.prn_list,
-                  [&context] { ReadyToPrint(context); });
+                  [&context] { return ReadyToPrint(context); });
 }
 
 void RunSetup(Program& program, bool from_title) {

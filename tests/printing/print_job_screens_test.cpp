@@ -1,0 +1,408 @@
+#include "querno/printing/print_job_screens.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/dos_files.h"
+#include "host/keys.h"
+#include "host/scripted_console.h"
+#include "querno/fonts/font_file.h"
+#include "querno/screen/screen.h"
+#include "querno/screen/text.h"
+
+namespace querno {
+namespace {
+
+namespace fs = std::filesystem;
+namespace keys = host::keys;
+
+constexpr int kCtrlY = keys::kCtrlY;  // blanks the whole field
+const std::string kNotValid = "File name or directory name is not valid. Press any key.";
+
+// Keeps the screen as it was shown at every key read, so that a test can
+// look at what the user saw while a field was edited.
+class RecordingConsole : public host::ScriptedConsole {
+ public:
+  int ReadKey(int timeout_ms) override {
+    shots.push_back(presented());
+    return ScriptedConsole::ReadKey(timeout_ms);
+  }
+  std::vector<host::VideoMemory> shots;
+};
+
+std::string Text(const host::VideoMemory& video, int row, int column, int length) {
+  return host::RowText(video, row).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(length));
+}
+
+class PrintJobScreensTest : public ::testing::Test {
+ protected:
+  PrintJobScreensTest() : ui(console) { ApplyColorDefaults(ui.colors, false); }
+
+  void SetUp() override {
+    old_cwd_ = fs::current_path();
+    char name[] = "/tmp/querno-jobs-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir_ = name;
+    fs::current_path(dir_);
+    // Rows = CapsHeight + DescenderHeight = 15, as in the worked example.
+    WriteTestFont("NORMAL", FontHeader{12, 5, 1, 8, 3});
+    WriteTestFont("SMALL", FontHeader{7, 4, 1, 5, 2});
+    std::ofstream("REPORT.PRN") << "first line\r\nsecond line\r\n";
+    std::ofstream("OTHER.PRN") << "other\r\n";
+    fs::create_directory("LISTINGS.PRN");
+    for (const char* font : {"NORMAL", "SMALL"}) fonts.entries.push_back(LeftAlign(font, 12));
+    for (const char* text : {"OTHER.PRN", "REPORT.PRN"}) prn_files.entries.push_back(LeftAlign(text, 12));
+    setup.prn_directory = host::CurrentDirectory();
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    fs::remove_all(dir_);
+  }
+
+  static void WriteTestFont(const std::string& name, const FontHeader& header) {
+    Font font;
+    font.header = header;
+    font.glyph_data.assign(static_cast<std::size_t>(222 * BytesPerGlyph(header)), '\0');
+    WriteFont(name, font);
+  }
+
+  void Keys(std::initializer_list<int> keys) { console.Push(keys); }
+  void Type(const std::string& text) { console.Type(text); }
+
+  // Runs the screens; `outcome` is what ReadyToPrint answers.
+  void Run(RunOutcome outcome = RunOutcome::kTooLarge) {
+    PrintJobScreens(ui, print, setup, fonts, prn_files, [&] {
+      ++prints;
+      printed = print;
+      screen_at_print = ui.video;
+      return outcome;
+    });
+    EXPECT_EQ(console.KeysLeft(), 0u) << "keys left unread";
+  }
+
+  bool SawText(const std::string& text) const {
+    for (const host::VideoMemory& shot : console.shots) {
+      if (host::ScreenText(shot).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  RecordingConsole console;
+  Ui ui;
+  PrintSettings print{};
+  SetupSettings setup{};
+  FileList fonts{};
+  FileList prn_files{};
+  int prints = 0;
+  PrintSettings printed{};
+  host::VideoMemory screen_at_print{};
+  fs::path old_cwd_;
+  fs::path dir_;
+};
+
+TEST_F(PrintJobScreensTest, FirstScreenLayout) {
+  Keys({keys::kEsc});
+  Run();
+  const host::VideoMemory& shown = console.shots.front();
+  EXPECT_EQ(Text(shown, 3, 32, 14), "PRINT SIDEWAYS");
+  EXPECT_EQ(shown.At(3, 32).attribute, ui.colors[Role::kHeading]);
+  EXPECT_EQ(Text(shown, 7, 7, 20), "File to be printed: ");
+  EXPECT_EQ(Text(shown, 15, 70, 4), " 8.5");
+  EXPECT_EQ(Text(shown, 17, 70, 4), "11.0");
+  // The text-file picker and its shadow stand over the font, the start page
+  // and the end of the double-strike label until the file field is left.
+  EXPECT_EQ(Text(ui.video, 9, 66, 8), "  NORMAL");
+  EXPECT_EQ(Text(ui.video, 11, 72, 2), " 1");
+  EXPECT_EQ(Text(ui.video, 13, 7, 55), "Double strike (Makes characters darker):  <Y>es or <N>o");
+  EXPECT_EQ(Text(ui.video, 13, 73, 1), "N");
+  EXPECT_EQ(Text(shown, 25, 38, 38), "<F10>Next Screen  <Esc>Previous Screen");
+  // In colour the descriptions are bright, the key names are not.
+  EXPECT_EQ(shown.At(25, 38).attribute, ui.colors[Role::kBackground]);
+  EXPECT_EQ(shown.At(25, 43).attribute, ui.colors[Role::kBackground] | 8);
+  // The file field starts with the text-file directory and the selected name.
+  const std::string start = setup.prn_directory + "/OTHER.PRN";
+  EXPECT_EQ(Text(shown, 7, 27, static_cast<int>(start.size())), start);
+  EXPECT_EQ(Text(shown, 10, 60, 12), "OTHER.PRN   ");  // the text-file picker
+  EXPECT_EQ(prints, 0);
+}
+
+TEST_F(PrintJobScreensTest, MonoTitleIsThreeLinesInTheBackgroundRole) {
+  ui.mono_layout = true;
+  ApplyColorDefaults(ui.colors, true);
+  Keys({keys::kEsc});
+  Run();
+  const host::VideoMemory& shown = console.shots.front();
+  EXPECT_EQ(Text(shown, 3, 30, 18), "  PRINT SIDEWAYS  ");
+  EXPECT_EQ(Text(shown, 2, 30, 18), std::string(18, ' '));
+  EXPECT_EQ(shown.At(25, 38).attribute, ui.colors[Role::kBackground] | 8);  // key names bright
+  EXPECT_EQ(shown.At(25, 43).attribute, ui.colors[Role::kBackground]);
+}
+
+TEST_F(PrintJobScreensTest, PaperSizesAreClampedAndStartPageZeroIsOne) {
+  struct Case {
+    std::string width;
+    std::string height;
+    std::string start;
+    std::string want_width;
+    std::string want_height;
+    std::string want_start;
+  };
+  const std::vector<Case> cases = {
+    {"20", "25", "0", "15  ", "20  ", " 1"},
+    {"2", "", "", "3   ", " .00", " 1"},
+    {"14.5", "0", "12", "14.5", "0.00", "12"},
+  };
+  for (const Case& c : cases) {
+    print = PrintSettings{};
+    console.shots.clear();
+    // File (accepted as offered), font, then start page, double strike,
+    // paper width and height; Esc from the height field.
+    Keys({keys::kEnter, keys::kEnter, kCtrlY});
+    Type(c.start);
+    Keys({keys::kEnter, keys::kEnter, kCtrlY});
+    Type(c.width);
+    Keys({keys::kEnter, kCtrlY});
+    Type(c.height);
+    Keys({keys::kEnter});
+    // Enter on the height goes on to the second screen; Esc there and Esc on
+    // the first screen's file field leave.
+    Keys({keys::kEsc, keys::kEsc});
+    Run();
+    EXPECT_EQ(print.paper_width, c.want_width) << c.width;
+    EXPECT_EQ(print.paper_height, c.want_height) << c.height;
+    EXPECT_EQ(print.start_page, c.want_start) << c.start;
+    EXPECT_EQ(Text(ui.video, 15, 70, 4), RightAlign(Trim(c.want_width), 4)) << c.width;
+    EXPECT_EQ(Text(ui.video, 17, 70, 4), RightAlign(Trim(c.want_height), 4)) << c.height;
+    EXPECT_EQ(Text(ui.video, 11, 72, 2), c.want_start);
+  }
+}
+
+TEST_F(PrintJobScreensTest, LowerCaseFontIsFoundAndUnknownFontBeeps) {
+  Keys({keys::kEnter, kCtrlY});
+  Type("nosuch");
+  Keys({keys::kEnter, kCtrlY});
+  Type("small");
+  Keys({keys::kEnter, keys::kLeft, keys::kEsc});
+  Run();
+  EXPECT_EQ(print.font_name, "SMALL");
+  EXPECT_EQ(console.bells(), 1);
+  EXPECT_EQ(fonts.selected, 2);  // the picker now offers the font in use
+  // Keys read: Enter, Ctrl-Y, six letters, Enter, Ctrl-Y, five letters, Enter,
+  // then Left on the start page: that screen shows the accepted font.
+  ASSERT_EQ(console.shots.size(), 18u);
+  EXPECT_EQ(Text(console.shots[16], 9, 66, 8), "   SMALL");
+}
+
+TEST_F(PrintJobScreensTest, PickerMovesFillTheFileField) {
+  Keys({keys::kDown, keys::kEnter, keys::kEsc});
+  Run();
+  EXPECT_EQ(print.print_file, setup.prn_directory + "/REPORT.PRN");
+  EXPECT_EQ(prn_files.selected, 2);
+  // The picker's area is restored when the field is left.
+  const host::VideoMemory& on_font = console.shots[2];
+  EXPECT_EQ(Text(on_font, 10, 60, 12), std::string(12, ' '));
+  EXPECT_EQ(Text(on_font, 12, 64, 8), "NORMAL  ");  // the font picker beside the font field
+  EXPECT_EQ(Text(on_font, 7, 27, 47), RightAlign(print.print_file, 47));
+}
+
+TEST_F(PrintJobScreensTest, MissingFileDirectoryAndPatternAreNotValid) {
+  for (const char* name : {"MISSING.PRN", "LISTINGS.PRN", "*.PRN"}) {
+    print = PrintSettings{};
+    console.shots.clear();
+    Keys({kCtrlY});
+    Type(name);
+    Keys({keys::kEnter, 'x', kCtrlY});
+    Type("report.prn");
+    Keys({keys::kEnter, keys::kEsc});
+    Run();
+    EXPECT_TRUE(SawText(kNotValid)) << name;
+    EXPECT_EQ(print.print_file, "REPORT.PRN") << name;  // typed names are upper-cased and found
+  }
+}
+
+TEST_F(PrintJobScreensTest, FileThatCannotBeReadIsNotValid) {
+  std::ofstream("SECRET.PRN") << "no reading";
+  ::chmod("SECRET.PRN", 0);
+  ::chmod(dir_.c_str(), 0755);
+  const auto run = [this] {
+    Keys({kCtrlY});
+    Type("SECRET.PRN");
+    Keys({keys::kEnter, 'x', keys::kEsc});
+    Run();
+    return SawText(kNotValid) && Trim(print.print_file).empty();
+  };
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(run());
+    return;
+  }
+  // Root reads every file; a child that gave up root meets the permission.
+  EXPECT_EXIT(
+      {
+        if (::setuid(65534) != 0) ::_exit(2);
+        ::_exit(run() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PrintJobScreensTest, MagnificationFieldsTakeOneToFive) {
+  Keys({keys::kF10});            // first screen: to the second
+  Keys({'7', '2', '0', '3'});    // width: 7 refused, 2 taken; height: 0 refused, 3 taken
+  Keys({keys::kEsc, keys::kEsc, keys::kEsc});  // third, second and first screen
+  Run();
+  EXPECT_EQ(print.width_magnification, "2");
+  EXPECT_EQ(print.height_magnification, "3");
+  EXPECT_EQ(console.bells(), 2);
+  EXPECT_TRUE(SawText("Width magnification (1 to 5): 2  Height magnification (1 to 5): 3  "));
+  EXPECT_TRUE(SawText("Width 3,"));
+}
+
+TEST_F(PrintJobScreensTest, MaximumLinesOfTheWorkedExample) {
+  struct Case {
+    std::string height_magnification;
+    std::string lines_per_page;
+    std::string want_maximum;
+    std::string want_lines;
+  };
+  const std::vector<Case> cases = {
+    {"1", " 66", "60):", " 60"},
+    {"2", " 66", "30):", " 30"},
+    {"1", " 50", "60):", " 50"},
+  };
+  for (const Case& c : cases) {
+    print = PrintSettings{};
+    print.height_magnification = c.height_magnification;
+    print.lines_per_page = c.lines_per_page;
+    // To the third screen with F10 twice, F10 there prints.
+    Keys({keys::kF10, keys::kF10, keys::kF10});
+    Run(RunOutcome::kTooLarge);
+    ASSERT_EQ(prints, 1);
+    prints = 0;
+    EXPECT_EQ(Text(screen_at_print, 8, 7, 34), "F. Lines per page (maximum of " + c.want_maximum);
+    EXPECT_EQ(Text(screen_at_print, 8, 71, 3), c.want_lines);
+    EXPECT_EQ(printed.lines_per_page, c.want_lines) << c.height_magnification << c.lines_per_page;
+  }
+}
+
+TEST_F(PrintJobScreensTest, NarrowerPaperLowersTheMaximumNextTime) {
+  Keys({keys::kF10, keys::kF10});  // to the third screen: maximum 60
+  Keys({keys::kEsc, keys::kEsc});  // back to the first screen
+  // File field Left to the paper height, Up to the width: 4.5 inches, then on.
+  Keys({keys::kLeft, keys::kUp, kCtrlY, '4', '.', '5', keys::kF10, keys::kF10, keys::kF10});
+  Run(RunOutcome::kTooLarge);
+  ASSERT_EQ(prints, 1);
+  // shots: 0 file, 1 second screen, 2 field A with the first maximum.
+  EXPECT_EQ(Text(console.shots[2], 8, 37, 4), "60):");
+  // 4.5 x 120 less the top margin's 60 dots, over 15 rows + 1 dot: 30 lines.
+  EXPECT_EQ(Trim(printed.paper_width), "4.5");
+  EXPECT_EQ(Text(screen_at_print, 8, 37, 4), "30):");
+  EXPECT_EQ(printed.lines_per_page, " 30");
+}
+
+TEST_F(PrintJobScreensTest, ThirdScreenChecks) {
+  Keys({keys::kF10, keys::kF10});
+  Keys({keys::kEnter});                                                                  // A
+  Keys({kCtrlY, '8', keys::kEnter, kCtrlY, '7', '.', '5', keys::kEnter});                // B: 8 > 8.5 - 1
+  Keys({'0', '3'});                                                                      // C: 0 refused
+  Keys({'2'});                                                                           // D
+  Keys({kCtrlY, '5', '0', '1', keys::kEnter, kCtrlY, '2', '0', keys::kEnter});           // E: 501 refused
+  // F: the maximum is now (1020 - 900) / 17 = 7; 0 is refused, and so is
+  // Esc with 0 in the field; 5 is taken and the job goes to print.
+  Keys({kCtrlY, '0', keys::kEnter, kCtrlY, '0', keys::kEsc, kCtrlY, '5', keys::kEnter});
+  Run(RunOutcome::kTooLarge);
+  ASSERT_EQ(prints, 1);
+  EXPECT_EQ(printed.top_margin, " 7.5");
+  EXPECT_EQ(printed.between_letters, "3");
+  EXPECT_EQ(printed.between_lines, "2");
+  EXPECT_EQ(printed.glue_lines, " 20");
+  EXPECT_EQ(printed.lines_per_page, "  5");
+  EXPECT_EQ(Text(screen_at_print, 8, 37, 3), "7):");
+  EXPECT_EQ(console.bells(), 5);
+}
+
+TEST_F(PrintJobScreensTest, EscFromTheLastFieldWithAnAcceptedValueGoesBack) {
+  // On the third screen End goes to field F once the cursor stands at the
+  // end of field A's text; Esc there goes back.
+  Keys({keys::kF10, keys::kF10, keys::kEnd, keys::kEnd, keys::kEsc});
+  Keys({keys::kEsc, keys::kEsc});                          // second screen, first screen
+  Run();
+  EXPECT_EQ(prints, 0);
+  // shots: 0 file, 1 second, 2 and 3 field A, 4 field F, 5 the second screen again.
+  ASSERT_EQ(console.shots.size(), 7u);
+  EXPECT_NE(host::ScreenText(console.shots[4]).find("The maximum number of lines per page is"), std::string::npos);
+  EXPECT_NE(host::ScreenText(console.shots[5]).find("Width magnification"), std::string::npos);
+}
+
+TEST_F(PrintJobScreensTest, MarkersBlinkWhileFieldsAToDAreEdited) {
+  Keys({keys::kF10, keys::kF10});
+  Keys({keys::kEnter, keys::kEnter, keys::kEnter, keys::kEnter, keys::kEsc, keys::kEsc, keys::kEsc});
+  Run();
+  // shots: 0 file field, 1 second screen, 2..5 fields A to D, 6 field E.
+  ASSERT_GE(console.shots.size(), 7u);
+  const int blink = ui.colors[Role::kBackground] | 0x80;
+  struct Mark {
+    int row;
+    int column;
+    int character;
+  };
+  const std::vector<Mark> marks = {{12, 43, 0x1E}, {15, 55, 'B'}, {20, 24, 'C'}, {20, 34, 'D'}};
+  for (std::size_t field = 0; field < marks.size(); ++field) {
+    for (std::size_t other = 0; other < marks.size(); ++other) {
+      const host::Cell cell = console.shots[2 + field].At(marks[other].row, marks[other].column);
+      if (other == field) {
+        EXPECT_EQ(cell.character, marks[other].character) << "field " << field;
+        EXPECT_EQ(cell.attribute, blink) << "field " << field;
+      } else {
+        EXPECT_EQ(cell.attribute & 0x80, 0) << "marker " << other << " still shown on field " << field;
+      }
+    }
+  }
+  EXPECT_EQ(console.shots[6].At(12, 43).attribute & 0x80, 0);
+}
+
+TEST_F(PrintJobScreensTest, LinesPerPageHelpWindowAndTheRedrawnPicture) {
+  Keys({keys::kF10, keys::kF10});
+  Keys({keys::kEnd, keys::kEnd, keys::kUp, keys::kEsc, keys::kEsc, keys::kEsc});
+  Run();
+  // shots: 0 file, 1 second screen, 2 and 3 field A, 4 field F, 5 field E.
+  ASSERT_GE(console.shots.size(), 6u);
+  const host::VideoMemory& help = console.shots[4];
+  EXPECT_EQ(Text(help, 16, 9, 61), "The maximum number of lines per page is 60. If more lines are");
+  EXPECT_EQ(Text(help, 17, 9, 42), "required, do one or more of the following:");
+  EXPECT_EQ(Text(help, 22, 22, 21), "  * Use wider paper  ");
+  EXPECT_EQ(help.At(16, 9).attribute, ui.colors[Role::kMessage]);
+  EXPECT_EQ(host::RowText(help, 13), std::string(80, ' '));
+  EXPECT_EQ(host::RowText(help, 24).find("<F10>"), std::string::npos);
+  const host::VideoMemory& after = console.shots[5];
+  EXPECT_EQ(after.At(12, 11).character, 0xDC);  // the paper's top edge again
+  EXPECT_EQ(after.At(16, 9).attribute, ui.colors[Role::kBackground]);
+  EXPECT_EQ(Text(after, 24, 11, 38), "<F10>Next Screen  <Esc>Previous Screen");
+}
+
+TEST_F(PrintJobScreensTest, AfterReadyToPrintTheFirstScreenAgain) {
+  Keys({keys::kF10, keys::kF10, keys::kF10});  // print, ReadyToPrint answers "not started"
+  Keys({keys::kEsc});                          // the first screen's file field
+  Run(RunOutcome::kNotStarted);
+  EXPECT_EQ(prints, 1);
+  EXPECT_EQ(Text(console.shots.back(), 3, 32, 14), "PRINT SIDEWAYS");
+}
+
+TEST_F(PrintJobScreensTest, ShowMaxLinesWritesTheMaximumAndLowersLinesPerPage) {
+  print.lines_per_page = "100";
+  UseRole(ui, Role::kMenu);
+  ClearScreen(ui);
+  PrintAtIn(ui, 8, 37, Role::kMenu, "120):");
+  EXPECT_EQ(ShowMaxLines(ui, print, FontHeader{12, 5, 1, 8, 3}), 60);
+  EXPECT_EQ(Text(ui.video, 8, 37, 5), "60): ");
+  EXPECT_EQ(print.lines_per_page, " 60");
+  EXPECT_EQ(Text(ui.video, 8, 71, 3), " 60");
+}
+
+}  // namespace
+}  // namespace querno
