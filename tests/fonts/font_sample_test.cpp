@@ -12,6 +12,7 @@
 #include "host/dos_error.h"
 #include "host/keys.h"
 #include "querno/fonts/letter_editor.h"
+#include "querno/printing/print_run.h"
 #include "querno/screen/text.h"
 
 namespace querno {
@@ -166,6 +167,68 @@ TEST_F(SamplePrintoutTest, AFailingPrintRunStillDeletesTheSample) {
   EXPECT_THROW(PrintFontSample(context), host::DosError);
   EXPECT_FALSE(Exists("EXAMPLE.$$$"));
   EXPECT_TRUE(Exists("SAMPLE.FNT"));
+}
+
+// The printer of these tests: keeps every byte it is sent.
+class CapturingPrinter : public host::PrinterTarget {
+ public:
+  int Write(std::uint8_t byte) override {
+    bytes += static_cast<char>(byte);
+    return host::kStatusSelected | host::kStatusNotBusy;
+  }
+  std::string bytes;
+};
+
+// The sample through the real confirmation and print run.
+class SampleThroughThePrintRunTest : public FontScreensTest {
+ protected:
+  void SetUp() override {
+    FontScreensTest::SetUp();
+    font.header = FontHeader{};
+    font.glyph_data.assign(GlyphDataSize(font.header), '\0');
+    Glyph a = BlankGlyph(font.header);
+    for (int row = 0; row < 12; ++row) a.Set(row, 0, true);
+    PutGlyph(font, 'A', a);
+    print.font_name = "SAMPLE";
+    on_ready = [this] {
+      PrintContext run{print, setup, ui, font, top_of_sheet, &printer, false, true, std::nullopt};
+      outcome = ReadyToPrint(run);
+      sample_existed = Exists("EXAMPLE.$$$");
+      // The print run polls the keyboard between passes; the key that
+      // leaves the editor comes after it.
+      Keys({keys::kEsc});
+    };
+  }
+  SetupSettings setup;
+  bool top_of_sheet = true;
+  CapturingPrinter printer;
+  std::optional<RunOutcome> outcome;
+  bool sample_existed = false;
+};
+
+TEST_F(SampleThroughThePrintRunTest, EscAtTheReadyMessagePrintsNothingAndDeletesTheSample) {
+  console.set_polls_return_nothing(true);
+  Keys({'p', keys::kEsc});
+  EditLetter(context);
+  EXPECT_EQ(outcome, RunOutcome::kNotStarted);
+  EXPECT_TRUE(printer.bytes.empty());
+  EXPECT_FALSE(Exists("EXAMPLE.$$$"));
+  // The message was up when Esc was pressed; then the editor came back.
+  EXPECT_NE(Row(9, 1).find("Ready to start printing. When the printer is ready, press a key."), std::string::npos);
+  EXPECT_EQ(Row(23, 2).substr(32, 4), "R=8 ");
+}
+
+TEST_F(SampleThroughThePrintRunTest, AnyOtherKeyPrintsTheSamplePage) {
+  console.set_polls_return_nothing(true);
+  Keys({'p', keys::kEnter});
+  EditLetter(context);
+  EXPECT_EQ(outcome, RunOutcome::kPrinted);
+  EXPECT_TRUE(sample_existed);
+  EXPECT_FALSE(Exists("EXAMPLE.$$$"));
+  // Graphics (ESC L) for the letters, and the font as written before the run.
+  EXPECT_NE(printer.bytes.find("\x1BL"), std::string::npos);
+  EXPECT_EQ(ReadBytes("SAMPLE.FNT"), FontFileBytes(font));
+  EXPECT_EQ(print.lines_per_page, " 43");
 }
 
 }  // namespace
