@@ -72,11 +72,11 @@ bool IsDirectory(const std::string& path) {
 void SplitLast(const std::string& path, std::string& dir, std::string& last) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) {
-    dir = ".";
+    // assign() rather than = "...": gcc 12 at -O3 warns falsely (-Wrestrict) on the latter.
+    dir.assign(1, '.');
     last = path;
   } else {
     dir = path.substr(0, slash);
-    if (dir.empty() && path[0] == '/') dir = "";
     last = path.substr(slash + 1);
   }
 }
@@ -135,7 +135,7 @@ std::string ToHostPath(std::string_view name) {
     start = slash + 1;
   }
   if (path.rfind("./", 0) == 0) path.erase(0, 2);
-  if (path.empty()) path = "/";
+  if (path.empty()) path.assign(1, '/');
   return path;
 }
 
