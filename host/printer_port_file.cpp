@@ -25,7 +25,8 @@ FilePrinter::FilePrinter(std::string path) : path_(std::move(path)) {
 
 void FilePrinter::Open() {
   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) ThrowErrno(errno, "create " + path_);
+  // A missing directory is "path not found", as DOS reports it.
+  if (fd_ < 0) ThrowErrno(errno == ENOENT ? ENOTDIR : errno, "create " + path_);
 }
 
 FilePrinter::~FilePrinter() {

@@ -59,10 +59,10 @@ std::string LayoutRefusal(const PrintLayout& layout) {
   if (layout.lead_dots < 0) {
     const int line_dots = layout.height_magnification * layout.rows + layout.between_lines;
     return "One line needs " + std::to_string(line_dots) + " dots across the paper; only " +
-           std::to_string(std::max(0, layout.paper_width_dots - layout.top_margin_dots)) + " fit. Press a key.";
+           std::to_string(std::max(0, layout.paper_width_dots - layout.top_margin_dots)) + " fit.";
   }
-  if (layout.page_length < 0 || layout.paper_feed < 0) return "The paper height or paper feed is below 0. Press a key.";
-  if (layout.rows < 1 || layout.columns < 1) return "The font has no letter cell to print. Press a key.";
+  if (layout.page_length < 0 || layout.paper_feed < 0) return "The paper height or the paper feed is below 0.";
+  if (layout.rows < 1 || layout.columns < 1) return "The font has no letter cell to print.";
   return {};
 }
 

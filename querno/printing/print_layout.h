@@ -45,7 +45,7 @@ PrintLayout ComputePrintLayout(const PrintSettings& print, const SetupSettings& 
 int MaxLinesPerPage(const PrintSettings& print, const FontHeader& font);
 
 // Empty when the layout can be printed; otherwise the message that refuses
-// it (at most 74 characters, for ShowMessage). A text line wider than the
+// it (at most 61 characters, so that ShowMessage can add " Press a key."). A text line wider than the
 // paper less the top margin would need negative lead dots, and a negative
 // page length would never reach the next sheet.
 std::string LayoutRefusal(const PrintLayout& layout);

@@ -337,7 +337,7 @@ RunOutcome PrintJob::Run() {
   layout_ = ComputePrintLayout(c_.print, c_.setup, c_.font.header);
   if (const std::string refusal = LayoutRefusal(layout_); !refusal.empty()) {
     if (c_.interactive) Beep(ui_);
-    Notify(refusal, false);
+    Notify(refusal);
     return RunOutcome::kRefused;
   }
   plan_ = PassPlan(layout_.columns, layout_.width_magnification, layout_.between_letters);

@@ -13,6 +13,9 @@ namespace querno {
 
 // What a print run works with: the program's records, by reference.
 struct PrintContext {
+  PrintContext(PrintSettings& print_ref, SetupSettings& setup_ref, Ui& ui_ref, Font& font_ref, bool& top_of_sheet_ref)
+      : print(print_ref), setup(setup_ref), ui(ui_ref), font(font_ref), top_of_sheet(top_of_sheet_ref) {}
+
   PrintSettings& print;
   SetupSettings& setup;
   Ui& ui;

@@ -1,0 +1,531 @@
+#include "querno/printing/print_run.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "host/keys.h"
+#include "print_test_support.h"
+#include "querno/fonts/font_file.h"
+#include "querno/printing/progress_display.h"
+#include "querno/screen/program_end.h"
+
+namespace {
+
+using printing_test::CaptureTarget;
+using printing_test::Decode;
+using printing_test::DecodedRun;
+using printing_test::LineOne;
+using printing_test::Records;
+using printing_test::TempDirectory;
+using querno::RunOutcome;
+
+std::string Esc3(int n) { return std::string({27, '3', static_cast<char>(n)}); }
+std::string Spaces(int k) { return std::string(static_cast<std::size_t>(k), ' '); }
+std::string Zeros(int k) { return std::string(static_cast<std::size_t>(k), '\0'); }
+std::string Graphics(const std::string& data) {
+  return std::string({27, 'L', static_cast<char>(data.size() & 0xFF), static_cast<char>(data.size() >> 8)}) + data;
+}
+
+std::string Without(std::string text, const std::string& part) {
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part)) text.erase(at, part.size());
+  return text;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+const std::string kPageStart = std::string({27, 'U', 1, 27, 'O'});
+
+class PrintRunTest : public ::testing::Test {
+ public:
+  querno::PrintSettings& Settings() { return records_.print; }
+  std::optional<std::int64_t>& Memory() { return text_memory_; }
+
+ protected:
+  void SetUp() override {
+    querno::WriteFont("NORMAL", printing_test::CodeFont());
+    records_.print.print_file = "TEXT.PRN";
+    records_.print.between_lines = "0";
+  }
+
+  // Prints `text` as TEXT.PRN and returns what the printer received.
+  std::string Print(const std::string& text) {
+    TempDirectory::Write("TEXT.PRN", text);
+    CaptureTarget target;
+    target.statuses = statuses_;
+    querno::PrintContext context = records_.Context(&target);
+    context.text_memory = text_memory_;
+    outcome_ = querno::PrintRun(context);
+    finishes_ = target.finishes;
+    return target.bytes;
+  }
+
+  TempDirectory dir_;
+  Records records_;
+  std::optional<std::int64_t> text_memory_;
+  std::map<std::int64_t, int> statuses_;
+  RunOutcome outcome_ = RunOutcome::kNotStarted;
+  int finishes_ = 0;
+};
+
+// The worked trace: PaperFeed 216, PaperHeight 11, LeftMargin .5,
+// PaperWidth 8.5, TopMargin .5, a font of 15 rows and 10 columns,
+// magnifications 1, BetweenLetters 1, BetweenLines 1, LinesPerPage 50,
+// printhead fast, single strike: page length 2376, left margin 108, page
+// dots 800, lead dots 160.
+TEST_F(PrintRunTest, WorkedTraceByteForByte) {
+  // "A": band 1 row r is r + 1, band 2 alternates 64 and 32. "B": band 1
+  // full, band 2 empty. "C": band 1 is 1 on every row, band 2 64 on the top
+  // row only.
+  const querno::Font font = printing_test::MakeFont(15, 10, [](int code, int r, int b) {
+    if (code == 'A') return b == 1 ? r + 1 : (r % 2 == 0 ? 64 : 32);
+    if (code == 'B') return b == 1 ? 127 : 0;
+    if (code == 'C') return b == 1 ? 1 : (r == 0 ? 64 : 0);
+    return 0;
+  });
+  ASSERT_EQ(querno::Rows(font.header), 15);
+  ASSERT_EQ(querno::Columns(font.header), 10);
+  querno::WriteFont("NORMAL", font);
+  records_.print.between_lines = "1";
+  records_.print.lines_per_page = " 50";
+  records_.setup.printer_init = "<ESC>@";
+  records_.setup.printer_term = "<FF>";
+
+  std::string a_band1, a_band2;
+  for (int r = 14; r >= 0; --r) {
+    a_band1 += static_cast<char>(r + 1);
+    a_band2 += static_cast<char>(r % 2 == 0 ? 64 : 32);
+  }
+  const std::string c_band1(15, 1);
+  const std::string b_band1(15, 127);
+
+  std::string expected = std::string({24, 127, 27, '@'});
+  expected += kPageStart;
+  expected += Esc3(108) + "\n" + Esc3(21);
+  // Column 1, band 1: 160 lead dots and lines 50..3 blank (928 zeros), then
+  // line 2's "C" and line 1's "A": 77 spaces stand for 924 of the zeros.
+  expected += Esc3(21) + Spaces(77) + Graphics(Zeros(4) + c_band1 + Zeros(1) + a_band1 + Zeros(1)) + "\r\n";
+  // Column 1, band 2 (columns 8 to 10 of the letters): 3 pins, 9 units.
+  expected += Esc3(9) + Spaces(78) + Graphics(Zeros(6) + "\x40" + Zeros(1) + a_band2 + Zeros(1)) + "\r\n";
+  // Column 2: line 2 is too short; "B".
+  expected += Esc3(21) + Spaces(78) + Graphics(Zeros(8) + b_band1 + Zeros(1)) + "\r\n";
+  expected += Esc3(9) + Spaces(80) + "\r\n";  // "B" has no dots in band 2: no ESC L
+  // The rest of the sheet: 2376 - 108 - 30 x 2 = 2208 units.
+  for (int i = 0; i < 8; ++i) expected += Esc3(255) + "\n";
+  expected += Esc3(2208 - 8 * 255) + "\n" + Esc3(21);
+  expected += std::string({27, '2', 13}) + "\f";
+
+  EXPECT_EQ(testing::PrintToString(Print("AB\r\nC\r\n")), testing::PrintToString(expected));
+  EXPECT_EQ(outcome_, RunOutcome::kPrinted);
+  EXPECT_EQ(finishes_, 1);
+}
+
+TEST_F(PrintRunTest, ALineOfBTimesNPlusOneCharactersPrintsInStrips) {
+  records_.print.lines_per_page = "  2";
+  const std::string text = "abcdefghijk\r\nxy\r\n";
+  const std::string whole = Print(text);
+  text_memory_ = 19000 + 2 * 5;  // B = 5 columns
+  const std::string strips = Print(text);
+  EXPECT_EQ(Count(whole, kPageStart), 1u);
+  EXPECT_EQ(Count(strips, kPageStart), 3u);  // strips of 5, 5 and 1 columns
+  // Apart from the page start of each strip, the strips are the page.
+  EXPECT_EQ(Without(strips, kPageStart), Without(whole, kPageStart));
+  std::string printed;
+  for (const auto& page : Decode(strips).pages) printed += LineOne(page);
+  EXPECT_EQ(printed, "abcdefghijk");
+}
+
+TEST_F(PrintRunTest, FormFeedsMakePages) {
+  records_.print.lines_per_page = "  1";
+  const std::string by_lines = Print("a\r\nb x\r\nc\r\n");
+  records_.print.lines_per_page = " 60";
+  // At a line start a form feed starts a page; inside a line it ends the
+  // page after that line and prints blank.
+  EXPECT_EQ(Print("a\r\n\fb\fx\r\nc\r\n"), by_lines);
+  const DecodedRun run = Decode(by_lines);
+  ASSERT_EQ(run.pages.size(), 3u);
+  for (const auto& page : run.pages) EXPECT_TRUE(page.ejected && page.margin_fed);
+}
+
+TEST_F(PrintRunTest, ALastLineThatBeginsWithAFormFeedStillPrints) {
+  const DecodedRun run = Decode(Print("a\r\n\fz"));
+  ASSERT_EQ(run.pages.size(), 2u);
+  EXPECT_EQ(LineOne(run.pages[1]), "z");
+}
+
+TEST_F(PrintRunTest, CodeTwentySixEndsTheText) {
+  EXPECT_EQ(Print("abc\r\n\x1A" "def\r\n\fghi\r\n"), Print("abc\r\n"));
+}
+
+TEST_F(PrintRunTest, LinesLongerThan4000ArePrintedInPieces) {
+  records_.print.paper_width = " 3";  // a short pass: 300 dots
+  const std::string x(4000, 'x');
+  const std::string pieces = Print(x + "x\r\ny");
+  EXPECT_EQ(pieces, Print(x + "\r\nx\r\ny"));
+  // 4000 columns, not a character lost.
+  EXPECT_EQ(Decode(pieces).pages.at(0).spacings.size(), 4000u);
+}
+
+TEST_F(PrintRunTest, AStartPagePastTheEndSendsOnlyTheStartAndEnd) {
+  records_.print.lines_per_page = "  1";
+  records_.print.start_page = "99";
+  EXPECT_EQ(Print("a\r\nb\r\nc\r\n"), std::string({24, 127, 27, '2', 13}));
+  EXPECT_EQ(outcome_, RunOutcome::kPrinted);
+}
+
+TEST_F(PrintRunTest, AKeyWhileSkippingPagesGoesOnSkipping) {
+  records_.print.lines_per_page = "  1";
+  records_.print.start_page = " 3";
+  records_.console.Push({'x', ' '});
+  const DecodedRun run = Decode(Print("a\r\nb\r\nc\r\nd\r\n"));
+  ASSERT_EQ(run.pages.size(), 2u);
+  EXPECT_EQ(LineOne(run.pages[0]), "c");
+  EXPECT_EQ(LineOne(run.pages[1]), "d");
+  ASSERT_EQ(records_.console.waits.size(), 1u);
+  const std::string& screen = records_.console.waits[0];
+  EXPECT_EQ(screen.substr(0, 23), "Bypassing page number 1");
+  EXPECT_NE(screen.find("Printing interrupted. Press <Esc> to stop or any other key to continue."), std::string::npos);
+}
+
+TEST_F(PrintRunTest, GlueModePrintsEveryPageOnceInBands) {
+  records_.print.lines_per_page = "  1";
+  records_.print.glue_lines = "  3";
+  std::string text;
+  for (char c = '0'; c <= '9'; ++c) text += std::string(1, c) + "\r\n";
+  const DecodedRun run = Decode(Print(text));
+  // Ten pages, three to a section plus one: 4 sections, stride 3.
+  std::string order, ejects, margins;
+  for (const auto& page : run.pages) {
+    order += LineOne(page);
+    ejects += page.ejected ? 'E' : '.';
+    margins += page.margin_fed ? 'M' : '.';
+  }
+  EXPECT_EQ(order, "0369147258");
+  EXPECT_EQ(ejects, "...E..E..E");
+  EXPECT_EQ(margins, "M...M..M..");
+  EXPECT_EQ(records_.print.glue_lines, "  3");  // restored
+  // Glue lines 0 again: file order.
+  records_.print.glue_lines = "  0";
+  order.clear();
+  for (const auto& page : Decode(Print(text)).pages) order += LineOne(page);
+  EXPECT_EQ(order, "0123456789");
+}
+
+TEST_F(PrintRunTest, GlueModeNeverAsksForAPagePastTheLast) {
+  records_.print.lines_per_page = "  1";
+  records_.print.glue_lines = "  4";
+  std::string text;
+  for (char c = 'a'; c <= 'l'; ++c) text += std::string(1, c) + "\r\n";  // 12 pages, 4 sections, stride 4
+  std::string order;
+  for (const auto& page : Decode(Print(text)).pages) order += LineOne(page);
+  EXPECT_EQ(order, "aeibfjcgkdhl");
+}
+
+TEST_F(PrintRunTest, TextsOfMoreThan200PagesPrintWhole) {
+  records_.print.lines_per_page = "  1";
+  std::string text;
+  for (int i = 0; i < 250; ++i) text += "p\r\n";
+  EXPECT_EQ(Decode(Print(text)).pages.size(), 250u);
+  records_.print.glue_lines = "250";
+  EXPECT_EQ(Decode(Print(text)).pages.size(), 250u);
+}
+
+TEST_F(PrintRunTest, FormFeedPaper) {
+  records_.print.paper_height = "   0";
+  records_.print.lines_per_page = "  1";
+  const std::string bytes = Print("a\r\nb\r\n");
+  const DecodedRun run = Decode(bytes);
+  ASSERT_EQ(run.pages.size(), 2u);
+  for (const auto& page : run.pages) {
+    EXPECT_TRUE(page.margin_fed);
+    EXPECT_EQ(page.form_feeds, 1);
+  }
+  // The margin is fed as on a sheet of 11 inches.
+  EXPECT_EQ(Count(bytes, Esc3(108) + "\n"), 2u);
+}
+
+TEST_F(PrintRunTest, EscAtTheInterruptionPromptEjectsTheSheetAndFinishes) {
+  records_.console.Push({'x', host::keys::kEsc});
+  const DecodedRun run = Decode(Print("abc\r\n"));
+  ASSERT_EQ(run.pages.size(), 1u);
+  EXPECT_EQ(run.pages[0].spacings.size(), 1u);  // one pass, then the stop
+  EXPECT_TRUE(run.pages[0].ejected);
+  EXPECT_EQ(run.end, std::string({27, '2', 13}));
+  EXPECT_EQ(outcome_, RunOutcome::kPrinted);
+  EXPECT_TRUE(records_.top_of_sheet);
+}
+
+TEST_F(PrintRunTest, AnyOtherKeyAtTheInterruptionPromptContinues) {
+  const std::string plain = Print("abc\r\n");
+  records_.console.Push({'x', 'y'});
+  EXPECT_EQ(Print("abc\r\n"), plain);
+  EXPECT_EQ(records_.console.waits.size(), 1u);
+}
+
+TEST_F(PrintRunTest, PrinterTimeOutResendsByTheRules) {
+  const std::string plain = Print("abc\r\n");
+  const std::string start = std::string({24, 127});
+  // Status 17 on the second byte of CAN DEL: the whole string again.
+  records_.console.Push(host::keys::kEnter);
+  statuses_ = {{1, 17}};
+  EXPECT_EQ(Print("abc\r\n"), "\x18" + plain);
+  // Status 1: the one byte again.
+  records_.console.Push(host::keys::kEnter);
+  statuses_ = {{1, 1}};
+  EXPECT_EQ(Print("abc\r\n"), plain);
+}
+
+TEST_F(PrintRunTest, LinesPerPageIsCorrectedBeforeThePagesAreCounted) {
+  // The paper holds 960 / 2 = 480 lines, at most 120.
+  records_.print.lines_per_page = "130";
+  records_.print.width_magnification = "7";
+  records_.print.height_magnification = "0";
+  records_.print.top_margin = " 9.5";
+  std::string text;
+  for (int i = 0; i < 121; ++i) text += "l\r\n";
+  const DecodedRun run = Decode(Print(text));
+  EXPECT_EQ(records_.print.lines_per_page, "120");
+  EXPECT_EQ(records_.print.width_magnification, "5");
+  EXPECT_EQ(records_.print.height_magnification, "1");
+  EXPECT_EQ(records_.print.top_margin, "0   ");
+  EXPECT_EQ(run.pages.size(), 2u);
+}
+
+TEST_F(PrintRunTest, LowerLinesPerPageLosesNoLine) {
+  // 15 rows of 1 dot, height 5: 75 dots a line, 960 / 75 = 12 lines.
+  querno::WriteFont("NORMAL", printing_test::MakeFont(15, 7, [](int code, int r, int) { return r == 0 ? code : 0; }));
+  records_.print.height_magnification = "5";
+  records_.print.lines_per_page = " 60";
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "l\r\n";
+  EXPECT_EQ(Decode(Print(text)).pages.size(), 3u);  // 12 + 12 + 6
+  EXPECT_EQ(records_.print.lines_per_page, "12 ");
+}
+
+TEST_F(PrintRunTest, StripHighBitAndUtf8) {
+  EXPECT_EQ(LineOne(Decode(Print("\xC1" "b")).pages.at(0)), "\x05" "b");
+  records_.setup.strip_high_bit = true;
+  EXPECT_EQ(LineOne(Decode(Print("\xC1" "b")).pages.at(0)), "Ab");
+  records_.setup.strip_high_bit = false;
+  EXPECT_EQ(LineOne(Decode(Print("caf\xC3\xA9!")).pages.at(0)), "caf\x05\x05!");
+  records_.setup.utf8_text = true;
+  EXPECT_EQ(LineOne(Decode(Print("caf\xC3\xA9!")).pages.at(0)), "caf\x05!");
+  EXPECT_EQ(LineOne(Decode(Print("\xE2\x82\xAC")).pages.at(0)), "?");
+}
+
+TEST_F(PrintRunTest, ANegativeLeadIsRefusedBeforeAnyByte) {
+  // A paper width below 0 (a settings file may hold one): not even one
+  // line fits.
+  records_.print.paper_width = "  -3";
+  records_.console.Push(host::keys::kEnter);
+  EXPECT_EQ(Print("abc\r\n"), "");
+  EXPECT_EQ(outcome_, RunOutcome::kRefused);
+  ASSERT_EQ(records_.console.waits.size(), 1u);
+  EXPECT_NE(records_.console.waits[0].find("One line needs 2 dots across the paper; only 0 fit. Press a key."), std::string::npos)
+      << records_.console.waits[0];
+}
+
+TEST_F(PrintRunTest, TooSmallABudgetAbandonsTheRun) {
+  text_memory_ = 19000;
+  records_.console.Push(host::keys::kEnter);
+  EXPECT_EQ(Print("abc\r\n"), std::string({24, 127}));
+  EXPECT_EQ(outcome_, RunOutcome::kTooLarge);
+  EXPECT_NE(records_.console.waits.at(0).find("Print File is too Large"), std::string::npos);
+}
+
+TEST_F(PrintRunTest, AnEmptyFileIsReportedAndNothingSent) {
+  records_.console.Push(host::keys::kEnter);
+  EXPECT_EQ(Print(""), "");
+  EXPECT_EQ(outcome_, RunOutcome::kEmptyFile);
+  EXPECT_NE(records_.console.waits.at(0).find("The file named TEXT.PRN is empty. Press a key."), std::string::npos);
+}
+
+TEST_F(PrintRunTest, AMissingPrintFileEndsTheProgram) {
+  records_.print.print_file = "NOFILE.PRN";
+  CaptureTarget target;
+  querno::PrintContext context = records_.Context(&target);
+  try {
+    querno::PrintRun(context);
+    ADD_FAILURE() << "no end";
+  } catch (const querno::ProgramEnd& end) {
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.message, "File name or directory name is not valid.");
+  }
+  EXPECT_EQ(host::RowText(records_.ui.video, 1).substr(0, 41), "File name or directory name is not valid.");
+  EXPECT_EQ(target.bytes, "");
+}
+
+TEST_F(PrintRunTest, TheProgressDisplayShowsThePage) {
+  records_.print.lines_per_page = " 30";
+  std::string text;
+  for (int i = 1; i <= 30; ++i) text += "line " + std::to_string(i) + "\r\n";
+  records_.console.Push({'x', ' '});
+  Print(text);
+  ASSERT_EQ(records_.console.waits.size(), 1u);
+  // Line 30 is not blank: the window is lines 8 to 30.
+  const std::string& screen = records_.console.waits[0];
+  EXPECT_EQ(screen.substr(0, 7), "line 8 ");
+  EXPECT_EQ(screen.substr(22 * 81, 7), "line 30");
+  EXPECT_EQ(screen.substr(24 * 81 + 27, 23), "Press any key to pause.");
+}
+
+struct WindowCase {
+  int lines_per_page;
+  int last_non_blank;  // 0: none
+  int expected_first;
+};
+
+TEST(ProgressDisplayTest, WindowOfTwentyThreeLines) {
+  // clang-format off
+  const WindowCase cases[] = {
+      {60, 60, 38}, {60, 0, 1}, {60, 23, 1}, {60, 24, 2}, {60, 30, 8}, {20, 20, 1}, {120, 120, 98},
+  };
+  // clang-format on
+  for (const WindowCase& c : cases) {
+    querno::PageLines page;
+    for (int v = 1; v <= c.last_non_blank; ++v) page.lines[static_cast<std::size_t>(v - 1)] = "text";
+    // Blanks only past column 80 count as blank.
+    if (c.last_non_blank < c.lines_per_page) {
+      page.lines[static_cast<std::size_t>(c.lines_per_page - 1)] = std::string(80, ' ') + "x";
+    }
+    EXPECT_EQ(querno::ProgressDisplay::WindowFirstLine(page, c.lines_per_page), c.expected_first)
+        << "P " << c.lines_per_page << " last " << c.last_non_blank;
+  }
+}
+
+TEST(ProgressDisplayTest, TheMiddleColumnScrolls) {
+  Records records;
+  querno::Ui& ui = records.ui;
+  querno::PageLines page;
+  std::string wide;
+  for (int i = 0; i < 200; ++i) wide += static_cast<char>('A' + i % 26);
+  page.lines[0] = wide;
+  page.lines[1] = wide.substr(0, 60);
+  querno::ProgressDisplay display(ui);
+  display.ShowPage(page, 2);
+  const int menu = ui.colors[querno::Role::kMenu];
+  const int highlight = ui.colors[querno::Role::kHeading];
+
+  display.MarkColumn(page, 10, 200);  // k <= 40: at its own column
+  EXPECT_EQ(ui.video.At(1, 10).attribute, highlight);
+  EXPECT_EQ(ui.video.At(1, 10).character, wide[9]);
+
+  display.MarkColumn(page, 100, 200);  // in the middle: column 40, the window scrolled
+  EXPECT_EQ(ui.video.At(1, 40).character, wide[99]);
+  EXPECT_EQ(ui.video.At(1, 40).attribute, highlight);
+  EXPECT_EQ(ui.video.At(1, 1).character, wide[60]);  // characters k - 39 .. k - 1 at 1..39
+  EXPECT_EQ(ui.video.At(1, 1).attribute, highlight);
+  EXPECT_EQ(ui.video.At(1, 80).character, wide[139]);  // k + 40 at column 80, not marked
+  EXPECT_EQ(ui.video.At(1, 80).attribute, menu);
+  EXPECT_EQ(ui.video.At(2, 40).character, ' ');  // line 2 is shorter
+  EXPECT_EQ(ui.video.At(3, 41).attribute, menu);
+
+  display.MarkColumn(page, 180, 200);  // the last 40 columns: k - w + 80
+  EXPECT_EQ(ui.video.At(1, 60).character, wide[179]);
+  EXPECT_EQ(ui.video.At(1, 60).attribute, highlight);
+}
+
+// --- /GO -----------------------------------------------------------------
+
+class GoTest : public PrintRunTest {
+ protected:
+  int Go(const std::string* text, CaptureTarget& target) {
+    if (text != nullptr) TempDirectory::Write("TEXT.PRN", *text);
+    querno::PrintContext context = records_.Context(&target);
+    return querno::RunGo(context, false, messages_);
+  }
+  std::ostringstream messages_;
+};
+
+TEST_F(GoTest, ACompleteRunEndsWithZeroAndShowsNothing) {
+  CaptureTarget target;
+  const std::string text = "abc\r\n";
+  const host::VideoMemory blank = records_.ui.video;
+  EXPECT_EQ(Go(&text, target), 0);
+  EXPECT_EQ(messages_.str(), "");
+  EXPECT_EQ(records_.ui.video.cells, blank.cells);
+  EXPECT_EQ(records_.console.presents(), 0);
+  EXPECT_EQ(target.finishes, 1);
+  EXPECT_EQ(target.bytes, Print(text));
+}
+
+TEST_F(GoTest, EveryFailureIsAMessageAndStatusOne) {
+  struct Case {
+    std::function<void(PrintRunTest&)> set_up;
+    const char* text;
+    const char* message;
+  };
+  const std::string empty;
+  // clang-format off
+  const Case cases[] = {
+      {[](PrintRunTest&) {}, nullptr, "querno: File name or directory name is not valid.\n"},
+      {[](PrintRunTest&) {}, "", "querno: The specified print file is empty. Nothing printed.\n"},
+      {[](PrintRunTest&) { std::filesystem::remove("NORMAL.FNT"); }, "abc",
+       "querno: NORMAL.FNT font file is not on the disk.\n"},
+      {[](PrintRunTest& t) { t.Settings().paper_width = "  -3"; }, "abc",
+       "querno: One line needs 2 dots across the paper; only 0 fit.\n"},
+      {[](PrintRunTest& t) { t.Memory() = 19000; }, "abc", "querno: Print File is too Large\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::filesystem::remove("TEXT.PRN");
+    querno::WriteFont("NORMAL", printing_test::CodeFont());
+    records_.print = querno::PrintSettings{};
+    records_.print.print_file = "TEXT.PRN";
+    records_.print.between_lines = "0";
+    text_memory_.reset();
+    c.set_up(*this);
+    CaptureTarget target;
+    const std::string text = c.text != nullptr ? c.text : "";
+    if (c.text != nullptr) TempDirectory::Write("TEXT.PRN", text);
+    querno::PrintContext context = records_.Context(&target);
+    context.text_memory = text_memory_;
+    messages_.str("");
+    EXPECT_EQ(querno::RunGo(context, false, messages_), 1) << c.message;
+    EXPECT_EQ(messages_.str(), c.message);
+    if (std::string(c.message).find("Large") == std::string::npos) {
+      EXPECT_EQ(target.bytes, "") << c.message;
+    }
+  }
+}
+
+TEST_F(GoTest, APrinterThatTimesOutIsGivenUp) {
+  CaptureTarget target;
+  target.statuses = {{5, 1}};
+  const std::string text = "abc\r\n";
+  EXPECT_EQ(Go(&text, target), 1);
+  EXPECT_EQ(messages_.str(), "querno: Printer is not responding (status 1); printing given up.\n");
+}
+
+TEST_F(GoTest, InteractiveMissingFontWaitsForAKeyAndEnds) {
+  std::filesystem::remove("NORMAL.FNT");
+  TempDirectory::Write("TEXT.PRN", "abc");
+  records_.console.Push(host::keys::kEnter);
+  CaptureTarget target;
+  querno::PrintContext context = records_.Context(&target);
+  EXPECT_THROW(querno::RunGo(context, true, messages_), querno::ProgramEnd);
+  ASSERT_EQ(records_.console.waits.size(), 1u);
+  EXPECT_NE(records_.console.waits[0].find("NORMAL.FNT font file is not on the disk. Press a key."), std::string::npos);
+}
+
+TEST_F(PrintRunTest, ReadyToPrintEscReturnsAtOnce) {
+  TempDirectory::Write("TEXT.PRN", "abc\r\n");
+  CaptureTarget target;
+  querno::PrintContext context = records_.Context(&target);
+  records_.console.Push(host::keys::kEsc);
+  EXPECT_EQ(querno::ReadyToPrint(context), RunOutcome::kNotStarted);
+  EXPECT_EQ(target.bytes, "");
+  // Three rows above the usual place: the text on row 9.
+  const std::string& screen = records_.console.waits.at(0);
+  EXPECT_NE(screen.substr(8 * 81, 81).find("Ready to start printing. When the printer is ready, press a key."),
+            std::string::npos);
+  records_.console.Push('p');
+  EXPECT_EQ(querno::ReadyToPrint(context), RunOutcome::kPrinted);
+  EXPECT_EQ(target.bytes, Print("abc\r\n"));
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// The host printer targets against real files, FIFOs and commands.
+
+#include "host/printer_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "host/dos_error.h"
+#include "host/keys.h"
+#include "host/printer_port_device.h"
+#include "host/printer_port_file.h"
+#include "host/printer_port_pipe.h"
+#include "print_test_support.h"
+#include "querno/printing/open_printer_target.h"
+
+namespace {
+
+using printing_test::TempDirectory;
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int WriteAll(host::PrinterTarget& target, const std::string& bytes) {
+  int status = 0;
+  const std::size_t taken = target.WriteSome(bytes, status);
+  EXPECT_EQ(taken, bytes.size());
+  return status;
+}
+
+// A reader of a FIFO on its own thread: opened at once (so that writers can
+// open the FIFO), reading only after Start(), until the writer closes.
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    EXPECT_GE(fd_, 0);
+  }
+  ~FifoReader() {
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FifoReader(const FifoReader&) = delete;
+  FifoReader& operator=(const FifoReader&) = delete;
+
+  void Start() {
+    if (started_.exchange(true)) return;
+    thread_ = std::thread([this] {
+      char buffer[65536];
+      for (;;) {
+        pollfd waiting{fd_, POLLIN, 0};
+        ::poll(&waiting, 1, 1000);
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n > 0) bytes_.append(buffer, static_cast<std::size_t>(n));
+        if (n == 0) return;  // no writer any more
+      }
+    });
+  }
+  // Pre: the writer closes the FIFO.
+  std::string Bytes() {
+    Start();
+    thread_.join();
+    return bytes_;
+  }
+  // What the FIFO holds now; then the reader goes away.
+  std::string TakeAndClose() {
+    char buffer[65536];
+    std::string bytes;
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd_);
+    fd_ = -1;
+    return bytes;
+  }
+
+ private:
+  int fd_ = -1;
+  std::atomic<bool> started_{false};
+  std::thread thread_;
+  std::string bytes_;
+};
+
+TEST(BiosStatusTest, LpStatusLinesInTheBiosLayout) {
+  // clang-format off
+  const std::pair<int, int> cases[] = {
+      {0x80 | 0x40 | 0x10 | 0x08, 144},  // not busy, selected, no error, no ack: ready
+      {0x80 | 0x40 | 0x20 | 0x10 | 0x08, 176},  // paper out
+      {0x80 | 0x40 | 0x10, 152},         // error line low: I/O error
+      {0x00, 72},                        // busy, ack and error asserted
+      {0xFF, 0xB0},                      // the low bits are no status lines
+  };
+  // clang-format on
+  for (const auto& [lp, bios] : cases) EXPECT_EQ(host::BiosStatusFromLp(lp), bios) << std::hex << lp;
+}
+
+TEST(PrinterTargetNameTest, VariablesAndTheDefaultFiles) {
+  ::unsetenv("QUERNO_LPT1");
+  ::unsetenv("QUERNO_LPT2");
+  ::unsetenv("QUERNO_LPT3");
+  EXPECT_EQ(host::PrinterTargetName(1), "LPT1.OUT");
+  EXPECT_EQ(host::PrinterTargetName(2), "LPT2.OUT");
+  EXPECT_EQ(host::PrinterTargetName(3), "LPT3.OUT");
+  EXPECT_EQ(host::PrinterTargetName(0), "LPT1.OUT");
+  EXPECT_EQ(host::PrinterTargetName(4), "LPT1.OUT");
+  ::setenv("QUERNO_LPT2", "|lp -d epson -o raw", 1);
+  EXPECT_EQ(host::PrinterTargetName(2), "|lp -d epson -o raw");
+  ::unsetenv("QUERNO_LPT2");
+}
+
+TEST(PrinterTimeoutTest, Variable) {
+  ::unsetenv("QUERNO_PRINTER_TIMEOUT");
+  EXPECT_EQ(host::PrinterTimeoutMs(), 10'000);
+  ::setenv("QUERNO_PRINTER_TIMEOUT", "2.5", 1);
+  EXPECT_EQ(host::PrinterTimeoutMs(), 2'500);
+  ::setenv("QUERNO_PRINTER_TIMEOUT", "soon", 1);
+  EXPECT_EQ(host::PrinterTimeoutMs(), 10'000);
+  ::unsetenv("QUERNO_PRINTER_TIMEOUT");
+}
+
+TEST(FilePrinterTest, EachRunWritesTheFileAnew) {
+  TempDirectory dir;
+  TempDirectory::Write("LPT1.OUT", "an older and longer printout");
+  host::FilePrinter file("LPT1.OUT");
+  EXPECT_EQ(WriteAll(file, "first run"), 144);
+  file.Finish();
+  EXPECT_EQ(ReadFile("LPT1.OUT"), "first run");
+  WriteAll(file, "2nd");
+  file.Finish();
+  EXPECT_EQ(ReadFile("LPT1.OUT"), "2nd");
+}
+
+TEST(FilePrinterTest, LargeRunsAndEndingWithoutFinish) {
+  TempDirectory dir;
+  std::string big(200'000, 'x');
+  {
+    host::FilePrinter file("OUT.PRN");
+    for (int i = 0; i < 10; ++i) WriteAll(file, big.substr(0, 12'345));
+    WriteAll(file, big);
+  }  // the program ended in the middle of a run: the bytes are kept
+  EXPECT_EQ(ReadFile("OUT.PRN").size(), 10u * 12'345u + big.size());
+}
+
+TEST(FilePrinterTest, AFileThatCannotBeCreatedIsAnError) {
+  try {
+    host::FilePrinter file("/nonexistent-dir/LPT1.OUT");
+    ADD_FAILURE() << "opened";
+  } catch (const host::DosError& error) {
+    EXPECT_EQ(error.number(), 76);
+  }
+}
+
+TEST(OpenPrinterTargetTest, KindByName) {
+  TempDirectory dir;
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+  EXPECT_NE(dynamic_cast<host::PipePrinter*>(querno::OpenPrinterTargetNamed("|cat >/dev/null").get()), nullptr);
+  EXPECT_NE(dynamic_cast<host::DevicePrinter*>(querno::OpenPrinterTargetNamed("fifo").get()), nullptr);
+  EXPECT_NE(dynamic_cast<host::DevicePrinter*>(querno::OpenPrinterTargetNamed("/dev/null").get()), nullptr);
+  EXPECT_NE(dynamic_cast<host::FilePrinter*>(querno::OpenPrinterTargetNamed("out.prn").get()), nullptr);
+  EXPECT_THROW(querno::OpenPrinterTargetNamed("|  "), host::DosError);
+  ::unsetenv("QUERNO_LPT3");
+  querno::OpenPrinterTarget(3);
+  EXPECT_TRUE(std::filesystem::exists("LPT3.OUT"));
+}
+
+TEST(DevicePrinterTest, AFifoWithoutAReaderTimesOutUntilOneComes) {
+  TempDirectory dir;
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+  host::DevicePrinter device("fifo", 50);
+  int status = 0;
+  EXPECT_EQ(device.WriteSome("abc", status), 0u);
+  EXPECT_EQ(status, 1);
+  FifoReader reader("fifo");
+  EXPECT_EQ(WriteAll(device, "abc"), 144);
+  device.Finish();
+  EXPECT_EQ(reader.Bytes(), "abc");
+}
+
+TEST(DevicePrinterTest, AReaderThatStopsReadingIsATimeOutOnTheByteWhereItHappened) {
+  TempDirectory dir;
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+  FifoReader reader("fifo");
+  host::DevicePrinter device("fifo", 50);
+  std::string bytes;
+  for (int i = 0; i < 300'000; ++i) bytes += static_cast<char>(i % 251);
+  int status = 0;
+  const std::size_t taken = device.WriteSome(bytes, status);
+  EXPECT_EQ(status, 1);
+  ASSERT_LT(taken, bytes.size());
+  reader.Start();
+  EXPECT_EQ(device.WriteSome(std::string_view(bytes).substr(taken), status), bytes.size() - taken);
+  device.Finish();
+  EXPECT_EQ(reader.Bytes(), bytes);
+}
+
+TEST(DevicePrinterTest, AVanishedReaderIsATimeOut) {
+  TempDirectory dir;
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+  host::DevicePrinter device("fifo", 50);
+  {
+    FifoReader reader("fifo");
+    EXPECT_EQ(WriteAll(device, "one"), 144);
+    EXPECT_EQ(reader.TakeAndClose(), "one");
+  }
+  // The reader is gone: EPIPE, reported as a time-out, not a crash (SIGPIPE).
+  int status = 0;
+  EXPECT_EQ(device.WriteSome("two", status), 0u);
+  EXPECT_EQ(status, 1);
+  FifoReader again("fifo");
+  EXPECT_EQ(WriteAll(device, "three"), 144);
+  device.Finish();
+  EXPECT_EQ(again.Bytes(), "three");
+}
+
+TEST(PipePrinterTest, BytesGoToTheCommand) {
+  TempDirectory dir;
+  host::PipePrinter pipe("cat > piped.out", 5000);
+  WriteAll(pipe, "hello ");
+  WriteAll(pipe, std::string(100'000, 'z'));
+  pipe.Finish();
+  EXPECT_EQ(ReadFile("piped.out"), "hello " + std::string(100'000, 'z'));
+  // A further run starts the command again.
+  WriteAll(pipe, "again");
+  pipe.Finish();
+  EXPECT_EQ(ReadFile("piped.out"), "again");
+}
+
+TEST(PipePrinterTest, ACommandThatFailsIsAnError) {
+  TempDirectory dir;
+  host::PipePrinter pipe("cat > /dev/null; exit 3", 5000);
+  WriteAll(pipe, "abc");
+  try {
+    pipe.Finish();
+    ADD_FAILURE() << "no error";
+  } catch (const host::DosError& error) {
+    EXPECT_EQ(error.number(), 57);
+  }
+}
+
+TEST(PipePrinterTest, ACommandThatEndsEarlyIsATimeOutAndStartsAgain) {
+  TempDirectory dir;
+  host::PipePrinter pipe("head -c 3 >> piped.out", 2000);
+  std::string bytes(200'000, 'q');
+  int status = 0;
+  std::size_t taken = pipe.WriteSome(bytes, status);
+  EXPECT_EQ(status, 1);
+  EXPECT_LT(taken, bytes.size());
+  // The command is started again for the next bytes.
+  taken = pipe.WriteSome("xyz", status);
+  pipe.Finish();
+  EXPECT_EQ(ReadFile("piped.out").substr(0, 3), "qqq");
+}
+
+// The whole run against a FIFO whose reader stops reading: the prompt
+// appears, and Enter after the reader goes on completes the run with the
+// same bytes as a run that never stopped (status 1 resends only the byte
+// that was not taken).
+TEST(PrinterRecoveryTest, AStalledFifoPromptsAndTheRunCompletesAfterEnter) {
+  TempDirectory dir;
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+  printing_test::Records records;
+  // Letters across the whole paper: passes of about 1000 bytes.
+  querno::WriteFont("NORMAL", printing_test::MakeFont(15, 7, [](int code, int, int) { return code; }));
+  records.print.print_file = "TEXT.PRN";
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += std::string(132, static_cast<char>('A' + i % 26)) + "\r\n";
+  TempDirectory::Write("TEXT.PRN", text);
+
+  printing_test::CaptureTarget capture;
+  querno::PrintContext plain = records.Context(&capture);
+  ASSERT_EQ(querno::PrintRun(plain), querno::RunOutcome::kPrinted);
+  ASSERT_GT(capture.bytes.size(), 100'000u);  // more than a pipe holds
+
+  FifoReader reader("fifo");
+  host::DevicePrinter device("fifo", 100);
+  bool prompted = false;
+  records.console.on_wait = [&](const std::string& screen) {
+    if (screen.find("Printer is not responding. Correct, and press <Enter>.    1") != std::string::npos) {
+      prompted = true;
+      reader.Start();
+      // Enter only now: a key waiting earlier would be taken by the
+      // run's polls between passes.
+      records.console.Push(host::keys::kEnter);
+    }
+  };
+  querno::PrintContext context = records.Context(&device);
+  EXPECT_EQ(querno::PrintRun(context), querno::RunOutcome::kPrinted);
+  EXPECT_TRUE(prompted);
+  const std::string received = reader.Bytes();
+  EXPECT_EQ(received.size(), capture.bytes.size());
+  EXPECT_TRUE(received == capture.bytes);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include "querno/printing/text_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+// The lines of a text as the print run reads them, with the end position
+// it settles on.
+struct Lines {
+  std::vector<std::string> lines;
+  std::int64_t end = 0;
+};
+
+Lines ReadAll(const std::string& bytes, bool utf8 = false) {
+  querno::TextFile text(bytes, utf8);
+  Lines out;
+  std::int64_t position = 0;
+  while (position < text.end()) out.lines.emplace_back(text.ReadLine(position));
+  out.end = text.end();
+  return out;
+}
+
+struct LinesCase {
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST(TextReaderTest, LineEnds) {
+  // clang-format off
+  const LinesCase cases[] = {
+      {"abc\r\ndef\r\n",      {"abc", "def"}},
+      {"abc\r\ndef",          {"abc", "def"}},
+      {"abc\rdef\r",          {"abc", "def"}},      // a lone CR ends a line
+      {"abc\ndef\n",          {"abc", "def"}},      // so does a lone LF
+      {"a\r\n\r\nb",          {"a", "", "b"}},
+      {"a\n\r\nb",            {"a", "", "b"}},
+      {"a\r\rb",              {"a", "", "b"}},
+      {"\r\n",                {""}},
+      {"abc\r\n\x1A" "def",   {"abc"}},             // code 26 ends the text
+      {"ab\x1A" "cd\r\nef",   {"ab"}},
+      {"\x1A" "abc",          {""}},               // an empty text still reads one empty line
+      {"a\x00" "b\r\nc"s,     {"a\x00" "b"s, "c"}}, // code 0 is cut later, by PrintableLine
+      {"a\fb\r\n\fc",         {"a\fb", "\fc"}},     // form feeds are the page reader's
+  };
+  // clang-format on
+  for (const LinesCase& c : cases) {
+    EXPECT_EQ(ReadAll(c.bytes).lines, c.lines) << "text: " << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(TextReaderTest, CodeTwentySixSetsTheEnd) {
+  EXPECT_EQ(ReadAll("abc\r\n\x1A" "def").end, 5);
+  EXPECT_EQ(ReadAll("abc\r\ndef").end, 8);
+}
+
+TEST(TextReaderTest, LongLinesArePiecesOf4000) {
+  const std::string x(4000, 'x');
+  const std::string y(3, 'y');
+  EXPECT_EQ(ReadAll(x + y + "\r\nz").lines, (std::vector<std::string>{x, y, "z"}));
+  EXPECT_EQ(ReadAll(x + x + x + "\r\n").lines, (std::vector<std::string>{x, x, x}));
+  // A line of exactly 4000 bytes keeps its line end: no empty line after it.
+  EXPECT_EQ(ReadAll(x + "\r\nz").lines, (std::vector<std::string>{x, "z"}));
+  EXPECT_EQ(ReadAll(x + "\nz").lines, (std::vector<std::string>{x, "z"}));
+  EXPECT_EQ(ReadAll(x + "\rz").lines, (std::vector<std::string>{x, "z"}));
+  // A CR at the end of a block, its LF in the next one.
+  const std::string w(3999, 'w');
+  EXPECT_EQ(ReadAll(w + "\r\nz").lines, (std::vector<std::string>{w, "z"}));
+  // Not a character lost across a 4000-byte boundary.
+  std::string long_line;
+  for (int i = 0; i < 10'001; ++i) long_line += static_cast<char>('a' + i % 26);
+  std::string joined;
+  for (const std::string& line : ReadAll(long_line + "\r\n").lines) joined += line;
+  EXPECT_EQ(joined, long_line);
+}
+
+TEST(TextReaderTest, Utf8PiecesEndOnACharacterBoundary) {
+  const std::string text = std::string(3999, 'a') + "\xC3\xA9" + "bc";  // é across byte 4000
+  const Lines lines = ReadAll(text, true);
+  ASSERT_EQ(lines.lines.size(), 2u);
+  EXPECT_EQ(lines.lines[0], std::string(3999, 'a'));
+  EXPECT_EQ(lines.lines[1], "\xC3\xA9" "bc");
+}
+
+struct PrintableCase {
+  std::string raw;
+  bool utf8;
+  bool strip;
+  std::string expected;
+};
+
+TEST(PrintableLineTest, Cases) {
+  // clang-format off
+  const PrintableCase cases[] = {
+      {"abc",                       false, false, "abc"},
+      {"ab\x00" "cd"s,              false, false, "ab"},                // code 0 cuts the line
+      {"\x82\xC9",                  false, false, "\x82\xC9"},          // bytes as they are
+      {"\x82\xC9",                  false, true,  "\x02" "I"},          // /WS: bit 7 stripped
+      {"caf\xC3\xA9",               true,  false, "caf\x82"},           // é is 130
+      {"\xE2\x94\x80\xE2\x95\x90",  true,  false, "\xC4\xCD"},          // box drawing
+      {"\xE2\x82\xAC" "5",          true,  false, "?5"},                // no euro sign in 437
+      {"\xEF\xBB\xBF" "abc",        true,  false, "abc"},               // byte-order mark dropped
+      {"a\xC3" "b",                 true,  false, "a?b"},               // broken sequence
+      {"\xC0\xAF",                  true,  false, "??"},                // overlong
+      {"\xED\xA0\x80",              true,  false, "???"},               // a surrogate
+      {"\xF0\x9F\x98\x80",          true,  false, "?"},                 // an emoji
+      {"a\tb",                      true,  false, "a\tb"},
+      {"caf\xC3\xA9",               true,  true,  "caf\x02"},
+  };
+  // clang-format on
+  for (const PrintableCase& c : cases) {
+    std::string out;
+    querno::PrintableLine(c.raw, {c.utf8, c.strip}, out);
+    EXPECT_EQ(out, c.expected) << testing::PrintToString(c.raw) << " utf8 " << c.utf8 << " strip " << c.strip;
+  }
+}
+
+}  // namespace
