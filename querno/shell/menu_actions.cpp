@@ -9,8 +9,7 @@
 namespace querno {
 
 PrintContext ContextOf(Program& program) {
-  return PrintContext{program.print, program.setup, program.ui, program.font, program.top_of_sheet,
-                      nullptr, false, true, std::nullopt};
+  return PrintContext(program.print, program.setup, program.ui, program.font, program.top_of_sheet);
 }
 
 void RunPrintJob(Program& program) {
