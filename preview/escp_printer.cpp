@@ -59,9 +59,33 @@ std::optional<std::string> CheckPaperSettings(const PaperSettings& paper) {
 }
 
 void MergeDots(std::vector<Dot>& dots) {
-  std::sort(dots.begin(), dots.end(), [](const Dot& a, const Dot& b) {
-    return a.y != b.y ? a.y < b.y : a.x < b.x;
-  });
+  auto by_x = [](const Dot& a, const Dot& b) { return a.x < b.x; };
+  if (dots.size() < 2) return;
+  const auto [low, high] = std::minmax_element(
+      dots.begin(), dots.end(), [](const Dot& a, const Dot& b) { return a.y < b.y; });
+  const std::int64_t min_y = low->y;
+  const std::int64_t rows = std::int64_t{high->y} - min_y + 1;
+  if (rows > 4 * static_cast<std::int64_t>(dots.size()) + 1024) {
+    std::sort(dots.begin(), dots.end(), [](const Dot& a, const Dot& b) {
+      return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+  } else {
+    // Rows by counting, keeping the order of arrival within a row: the
+    // dots of a pass come column by column, so a row is mostly in order
+    // already and only needs sorting when something went back over it.
+    std::vector<std::uint32_t> starts(static_cast<std::size_t>(rows) + 1, 0);
+    for (const Dot& dot : dots) ++starts[static_cast<std::size_t>(dot.y - min_y) + 1];
+    for (std::size_t row = 1; row < starts.size(); ++row) starts[row] += starts[row - 1];
+    std::vector<Dot> sorted(dots.size());
+    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    for (const Dot& dot : dots) sorted[next[static_cast<std::size_t>(dot.y - min_y)]++] = dot;
+    for (std::size_t row = 0; row + 1 < starts.size(); ++row) {
+      const auto first = sorted.begin() + starts[row];
+      const auto last = sorted.begin() + starts[row + 1];
+      if (!std::is_sorted(first, last, by_x)) std::sort(first, last, by_x);
+    }
+    dots = std::move(sorted);
+  }
   std::size_t out = 0;
   for (std::size_t i = 0; i < dots.size(); ++i) {
     if (out > 0 && dots[out - 1].x == dots[i].x && dots[out - 1].y == dots[i].y) {
@@ -537,11 +561,8 @@ void EscpPrinter::DrawColumn() {
     // The first byte drives the top pins, its bit value 128 the top one.
     const std::uint8_t byte = image_.bytes[static_cast<std::size_t>(pin / 8)];
     if ((byte & (0x80 >> (pin % 8))) == 0) continue;
-    if (x64 >= right_margin_) {
-      ++stats_.dots_outside;
-      continue;
-    }
-    AddDot(static_cast<std::int32_t>(x64), y_ + pin * image_.pin_pitch);
+    AddDot(static_cast<std::int32_t>(std::min<std::int64_t>(x64, right_margin_)),
+           y_ + pin * image_.pin_pitch);
   }
 }
 
@@ -617,6 +638,13 @@ void EscpPrinter::Skip(std::int64_t count) {
 
 void EscpPrinter::AddDot(std::int32_t x, std::int32_t y) {
   if (stats_.sheets >= paper_.max_sheets) return;  // past the last kept sheet
+  if (x >= right_margin_) {
+    // Past the right margin the printer drops graphics data; text that
+    // would go there has wrapped before, except for a character wider than
+    // the whole line.
+    ++stats_.dots_outside;
+    return;
+  }
   if (line_dots_.size() + sheet_dots_.size() >= kMaxSheetDots) Compact();
   if (sheet_full_) {
     ++stats_.dots_dropped;

@@ -40,7 +40,7 @@ std::optional<std::string> CheckPaperSettings(const PaperSettings& paper);
 struct PrinterStats {
   std::int64_t sheets = 0;            // sheets finished, kept or not
   std::int64_t sheets_left_out = 0;   // finished past `max_sheets`
-  std::int64_t dots_outside = 0;      // graphics dots past the right margin
+  std::int64_t dots_outside = 0;      // dots past the right margin, dropped
   std::int64_t dots_dropped = 0;      // dots of sheets that were full
   std::int64_t unknown_commands = 0;  // ESC sequences no printer defines
 };

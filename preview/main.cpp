@@ -59,7 +59,7 @@ int Run(const preview::PreviewCommandLine& line) {
   }
   if (stats.dots_outside > 0) {
     std::cerr << "querno-preview: warning: " << stats.dots_outside
-              << " graphics dots fell beyond the right margin of the paper"
+              << " dots fell beyond the right margin of the paper"
                  " (--paper-width)\n";
   }
   if (stats.dots_dropped > 0) {

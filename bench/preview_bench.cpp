@@ -1,0 +1,161 @@
+// Pages per second (counter "pages") of the preview on sheets like those of
+// a sideways print run: 8.5 x 11 inch paper filled with passes of 120-dpi
+// graphics, 21 feed units apart, between a third and a half of the pins
+// striking.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "preview/escp_printer.h"
+#include "preview/pdf_document.h"
+#include "preview/png_file.h"
+#include "preview/preview_job.h"
+#include "preview/sheet_raster.h"
+
+namespace {
+
+// One sheet's stream: a left-margin feed, then passes of 60 lines of 15
+// glyph rows with one blank row between lines (960 dots) after 60 dots of
+// lead, fed by 21 units, up to the foot of the sheet; then the sheet feed.
+// The glyphs are 64 random patterns of 15 rows, about a third of the pins
+// set, one chosen per line and pass as the characters of a text would be.
+std::string SheetStream(std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<std::string> glyphs(64);
+  for (std::string& glyph : glyphs) {
+    for (int row = 0; row < 15; ++row) {
+      glyph.push_back(static_cast<char>(random() & (random() | random()) & 0x7F));
+    }
+    glyph.push_back('\0');
+  }
+  std::string stream = "\x1bU\x01\x1bO\x1b" "3\x6c\n";
+  for (int fed = 108; fed + 21 <= 11 * 216; fed += 21) {
+    stream += "\x1b" "3\x15     ";  // spaces for 60 lead dots
+    const int count = 960;
+    stream += "\x1bL";
+    stream.push_back(static_cast<char>(count & 0xFF));
+    stream.push_back(static_cast<char>(count >> 8));
+    for (int line = 0; line < 60; ++line) stream += glyphs[random() % glyphs.size()];
+    stream += "\r\n";
+  }
+  stream += "\f";
+  return stream;
+}
+
+class CountingSink : public preview::SheetSink {
+ public:
+  void TakeSheet(preview::Sheet&& sheet) override { dots += sheet.dots.size(); }
+  std::size_t dots = 0;
+};
+
+class PngSink : public preview::SheetSink {
+ public:
+  explicit PngSink(int dpi) : dpi_(dpi) {}
+  void TakeSheet(preview::Sheet&& sheet) override {
+    preview::RenderOptions options;
+    options.dpi = dpi_;
+    bytes += preview::EncodePng(preview::RenderSheet(sheet, options), dpi_).size();
+  }
+  std::size_t bytes = 0;
+
+ private:
+  int dpi_;
+};
+
+class PdfSink : public preview::SheetSink {
+ public:
+  explicit PdfSink(preview::PdfDocument& pdf) : pdf_(pdf) {}
+  void TakeSheet(preview::Sheet&& sheet) override {
+    preview::RenderOptions options;
+    options.dpi = preview::kDefaultPdfDpi;
+    pdf_.AddPage(preview::RenderSheet(sheet, options), options.dpi, 8.5, 11);
+  }
+
+ private:
+  preview::PdfDocument& pdf_;
+};
+
+constexpr int kSheets = 4;
+
+std::string Stream() {
+  std::string stream;
+  for (int sheet = 0; sheet < kSheets; ++sheet) stream += SheetStream(static_cast<std::uint32_t>(sheet));
+  return stream;
+}
+
+void BM_PrinterModel(benchmark::State& state) {
+  const std::string stream = Stream();
+  for (auto _ : state) {
+    CountingSink sink;
+    preview::EscpPrinter printer(preview::PaperSettings{}, sink);
+    printer.Feed(stream);
+    printer.Finish();
+    benchmark::DoNotOptimize(sink.dots);
+  }
+  state.counters["pages"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kSheets, benchmark::Counter::kIsRate);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+}
+BENCHMARK(BM_PrinterModel)->Unit(benchmark::kMillisecond);
+
+void BM_Png(benchmark::State& state) {
+  const std::string stream = Stream();
+  const int dpi = static_cast<int>(state.range(0));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    PngSink sink(dpi);
+    preview::EscpPrinter printer(preview::PaperSettings{}, sink);
+    printer.Feed(stream);
+    printer.Finish();
+    bytes = sink.bytes;
+  }
+  state.counters["png_bytes_per_page"] = static_cast<double>(bytes) / kSheets;
+  state.counters["pages"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kSheets, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Png)->Arg(120)->Arg(240)->Unit(benchmark::kMillisecond);
+
+// The drawing and the PNG encoding of one sheet alone.
+void BM_RenderSheet(benchmark::State& state) {
+  preview::SheetCollector collector;
+  preview::EscpPrinter printer(preview::PaperSettings{}, collector);
+  printer.Feed(SheetStream(7));
+  printer.Finish();
+  preview::RenderOptions options;
+  options.dpi = static_cast<int>(state.range(0));
+  const bool encode = state.range(1) != 0;
+  for (auto _ : state) {
+    preview::InkImage image = preview::RenderSheet(collector.sheets[0], options);
+    if (encode) benchmark::DoNotOptimize(preview::EncodePng(image, options.dpi));
+    benchmark::DoNotOptimize(image.ink.data());
+  }
+  state.counters["pages"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                               benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderSheet)->Args({120, 0})->Args({120, 1})->Args({240, 0})->Unit(benchmark::kMillisecond);
+
+void BM_Pdf(benchmark::State& state) {
+  const std::string stream = Stream();
+  const std::string file = "/tmp/querno-preview-bench-" + std::to_string(::getpid()) + ".pdf";
+  for (auto _ : state) {
+    preview::PdfDocument pdf(file);
+    PdfSink sink(pdf);
+    preview::EscpPrinter printer(preview::PaperSettings{}, sink);
+    printer.Feed(stream);
+    printer.Finish();
+    pdf.Commit();
+  }
+  std::remove(file.c_str());
+  state.counters["pages"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kSheets, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Pdf)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,256 @@
+// Previews of real print runs: the bytes come from the program's own print
+// run, so these tests catch a print run and a printer model that disagree
+// about where the dots go.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/printer_target.h"
+#include "host/scripted_console.h"
+#include "preview/escp_printer.h"
+#include "preview/png_file.h"
+#include "querno/fonts/font.h"
+#include "querno/fonts/font_file.h"
+#include "querno/fonts/font_sample.h"
+#include "querno/printing/open_printer_target.h"
+#include "querno/printing/print_run.h"
+#include "querno/printing/print_settings.h"
+#include "querno/screen/ui.h"
+
+namespace preview {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource = QUERNO_SOURCE_DIR;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Records the bytes of a run.
+class CaptureTarget : public host::PrinterTarget {
+ public:
+  int Write(std::uint8_t byte) override {
+    bytes.push_back(static_cast<char>(byte));
+    return host::kStatusSelected | host::kStatusNotBusy;
+  }
+  std::size_t WriteSome(std::string_view more, int& status) override {
+    bytes += more;
+    status = host::kStatusSelected | host::kStatusNotBusy;
+    return more.size();
+  }
+  std::string bytes;
+};
+
+// A print run in a working directory of its own, with the program's
+// records at their defaults.
+class PrintRunPreviewTest : public ::testing::Test {
+ protected:
+  PrintRunPreviewTest() : ui_(console_) {}
+
+  void SetUp() override {
+    console_.set_polls_return_nothing(true);
+    querno::ApplyColorDefaults(ui_.colors, false);
+    dir_ = fs::temp_directory_path() /
+           ("querno-preview-run-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    old_dir_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_dir_);
+    fs::remove_all(dir_);
+  }
+
+  void Run(host::PrinterTarget& target, std::optional<std::int64_t> text_memory = std::nullopt) {
+    querno::PrintContext context{print_, setup_, ui_, font_, top_of_sheet_};
+    context.printer = &target;
+    context.interactive = false;
+    context.text_memory = text_memory;
+    ASSERT_EQ(querno::PrintRun(context), querno::RunOutcome::kPrinted);
+    target.Finish();
+  }
+
+  // Compares the PNG pages the run wrote with the fixtures of `fixture`;
+  // QUERNO_UPDATE_GOLDEN=1 writes them anew (look at them before
+  // committing).
+  void ExpectPagesMatch(const std::string& stem, const std::string& fixture, int pages) {
+    const fs::path fixtures = kSource / "tests" / "fixtures" / fixture;
+    const bool update = std::getenv("QUERNO_UPDATE_GOLDEN") != nullptr;
+    if (update) fs::create_directories(fixtures);
+    for (int page = 1; page <= pages + 1; ++page) {
+      const std::string name = page == 1 ? stem + ".png" : stem + "-" + std::to_string(page) + ".png";
+      if (page == pages + 1) {
+        EXPECT_FALSE(fs::exists(dir_ / name)) << "more pages than expected: " << name;
+        break;
+      }
+      ASSERT_TRUE(fs::exists(dir_ / name)) << name;
+      const std::string png = ReadFile(dir_ / name);
+      if (update) WriteFile(fixtures / name, png);
+      const auto mine = DecodePng(png);
+      const auto golden = DecodePng(ReadFile(fixtures / name));
+      ASSERT_TRUE(mine.has_value()) << name;
+      ASSERT_TRUE(golden.has_value()) << (fixtures / name);
+      EXPECT_EQ(mine->width, golden->width) << name;
+      EXPECT_EQ(mine->height, golden->height) << name;
+      EXPECT_TRUE(mine->grey == golden->grey) << name << " differs from " << (fixtures / name);
+    }
+  }
+
+  fs::path dir_;
+  fs::path old_dir_;
+  host::ScriptedConsole console_;
+  querno::Ui ui_;
+  querno::PrintSettings print_{};
+  querno::SetupSettings setup_{};
+  querno::Font font_{};
+  bool top_of_sheet_ = true;
+};
+
+// The shipped 132-column sample in the shipped NORMAL font, on 8.5 x 11 inch
+// paper, through "preview:" as QUERNO_LPT1 names it: each line runs down
+// the paper over two sheets, and the pages read upright when turned.
+TEST_F(PrintRunPreviewTest, WideSampleThroughThePreviewPort) {
+  fs::copy_file(kSource / "samples" / "WIDE.PRN", dir_ / "WIDE.PRN");
+  fs::copy_file(kSource / "fonts" / "NORMAL.FNT", dir_ / "NORMAL.FNT");
+  print_.print_file = "WIDE.PRN";
+  print_.font_name = "NORMAL";
+  auto target = querno::OpenPrinterTargetNamed("preview:" + (dir_ / "wide.png").string() + ",upright", 216);
+  Run(*target);
+  ExpectPagesMatch("wide", "preview_wide_sample", 4);
+}
+
+// The font sample page of the shipped LARGE font: 20 rows of 10 columns,
+// so every letter is printed in two passes whose pins must meet.
+TEST_F(PrintRunPreviewTest, FontSampleOfAShippedFont) {
+  fs::copy_file(kSource / "fonts" / "LARGE.FNT", dir_ / "LARGE.FNT");
+  print_.font_name = "LARGE";
+  WriteFile(dir_ / querno::kSampleFileName, querno::SampleFileBytes("LARGE"));
+  querno::Font large;
+  {
+    querno::Ui ui(console_);
+    large = querno::LoadFont(ui, "LARGE");
+  }
+  querno::SetSampleSettings(print_, querno::Rows(large.header));
+  auto target = querno::OpenPrinterTargetNamed("preview:" + (dir_ / "large.png").string() + ",upright", 216);
+  Run(*target);
+  ExpectPagesMatch("large", "preview_font_sample", 1);
+}
+
+// A font whose every glyph is solid prints a line of characters as one
+// unbroken block of dots: along each dot column across the paper, pins one
+// after the other exactly 3 feed units apart, each struck once, over passes,
+// sheets and the strips of a page too wide for the page memory. A gap
+// between passes or strips would show as a step of 6, an overlap as a
+// second strike.
+TEST_F(PrintRunPreviewTest, PassesAndStripsJoinWithoutGapOrOverlap) {
+  // clang-format off
+  struct Case { int columns; int width_magnification; int strip_columns; int feed; };
+  const Case cases[] = {
+    {10, 1, 0,  216},   // two bands: passes of 21 and 9 units
+    {14, 2, 0,  216},   // four passes of 21 per character
+    {7,  1, 0,  180},   // one full band, 24-pin feed
+    {10, 3, 0,  216},   // 30 pins: 21, 21, 21, 21 and 6 (last pass of 2 pins)
+    {10, 1, 40, 216},   // strips of 40 columns
+    {5,  2, 25, 180},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.columns << " columns, W " << c.width_magnification
+                                      << ", strips of " << c.strip_columns << ", feed " << c.feed);
+    const int rows = 8;
+    querno::Font solid;
+    solid.header.caps_height = rows - 1;
+    solid.header.descender_height = 1;
+    solid.header.caps_width = c.columns - 1;
+    solid.header.spacing = 1;
+    solid.header.lower_case_height = rows - 1;
+    const int bands = querno::Bands(solid.header);
+    const int last_band_columns = c.columns - 7 * (bands - 1);
+    for (int code = querno::kFirstGlyphCode; code <= querno::kLastGlyphCode; ++code) {
+      for (int r = 0; r < rows; ++r) {
+        for (int b = 1; b <= bands; ++b) {
+          const int used = b < bands ? 7 : last_band_columns;
+          solid.glyph_data.push_back(static_cast<char>((0x7F << (7 - used)) & 0x7F));
+        }
+      }
+    }
+    querno::WriteFont("SOLID", solid);
+
+    const int line_length = 132;
+    const int lines = 10;
+    std::string text;
+    for (int line = 0; line < lines; ++line) text += std::string(line_length, 'X') + "\r\n";
+    WriteFile(dir_ / "SOLID.PRN", text);
+    print_ = querno::PrintSettings{};
+    print_.print_file = "SOLID.PRN";
+    print_.font_name = "SOLID";
+    print_.width_magnification = std::to_string(c.width_magnification);
+    print_.between_letters = "1";
+    print_.between_lines = "0";
+    print_.lines_per_page = " 10";
+    setup_.paper_feed = std::to_string(c.feed);
+
+    CaptureTarget target;
+    std::optional<std::int64_t> memory;
+    // Strips of B columns: B = (memory - 19000) / LinesPerPage.
+    if (c.strip_columns > 0) memory = 19000 + std::int64_t{lines} * c.strip_columns;
+    Run(target, memory);
+    if (c.strip_columns > 0) {
+      // Each page and each strip of a page starts with ESC U 1.
+      std::size_t starts = 0;
+      for (std::size_t at = target.bytes.find("\x1bU\x01"); at != std::string::npos;
+           at = target.bytes.find("\x1bU\x01", at + 1)) {
+        ++starts;
+      }
+      EXPECT_EQ(starts, static_cast<std::size_t>((line_length + c.strip_columns - 1) / c.strip_columns));
+    }
+
+    PaperSettings paper;
+    paper.feed_units_per_inch = c.feed;
+    SheetCollector collector;
+    EscpPrinter printer(paper, collector);
+    printer.Feed(target.bytes);
+    printer.Finish();
+    ASSERT_GE(collector.sheets.size(), 2u) << "the lines run over the foot of the first sheet";
+
+    // Dots along each dot column, from the top of the first sheet.
+    std::map<std::int32_t, std::vector<std::int64_t>> columns;
+    for (const Sheet& sheet : collector.sheets) {
+      for (const Dot& dot : sheet.dots) {
+        ASSERT_EQ(dot.strikes, 1) << "overlap at sheet " << sheet.number << " (" << dot.x << "," << dot.y << ")";
+        columns[dot.x].push_back(std::int64_t{sheet.number - 1} * sheet.length + dot.y);
+      }
+    }
+    const int unit = kUnitsPerInch / c.feed;
+    const std::size_t pins = static_cast<std::size_t>(line_length) * static_cast<std::size_t>(c.columns) *
+                             static_cast<std::size_t>(c.width_magnification);
+    ASSERT_EQ(columns.size(), static_cast<std::size_t>(lines * rows));
+    for (const auto& [x, ys] : columns) {
+      ASSERT_EQ(ys.size(), pins) << "dot column at " << x;
+      for (std::size_t i = 1; i < ys.size(); ++i) {
+        ASSERT_EQ(ys[i] - ys[i - 1], 3 * unit) << "dot column at " << x << ", pin " << i;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace preview
