@@ -102,12 +102,13 @@ void SetSampleSettings(PrintSettings& print, int rows) {
   print.lines_per_page = NumberText(kSampleLines);
 }
 
-void PrintFontSample(FontScreensContext& context) {
+RunOutcome PrintFontSample(FontScreensContext& context) {
   WriteFont(context.print.font_name, context.font);
   host::ReplaceFile(kSampleFileName, SampleFileBytes(context.print.font_name));
   SetSampleSettings(context.print, Rows(context.font.header));
+  RunOutcome outcome = RunOutcome::kNotStarted;
   try {
-    context.ready_to_print();
+    outcome = context.ready_to_print();
   } catch (...) {
     // The sample file is scratch: it goes whatever ended the printout. The
     // first failure is the one the user is told about.
@@ -118,6 +119,7 @@ void PrintFontSample(FontScreensContext& context) {
     throw;
   }
   host::DeleteFile(kSampleFileName);
+  return outcome;
 }
 
 }  // namespace querno

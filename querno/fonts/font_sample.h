@@ -32,8 +32,9 @@ void SetSampleSettings(PrintSettings& print, int rows);
 
 // The P command of the letter editor: writes the in-memory font to its file,
 // writes EXAMPLE.$$$, sets the job settings, asks "Ready to start
-// printing..." and prints unless Esc is pressed, then deletes EXAMPLE.$$$.
-// The caller redraws its screen. Throws host::DosError.
-void PrintFontSample(FontScreensContext& context);
+// printing..." and prints unless Esc is pressed, then deletes EXAMPLE.$$$
+// (also when the print run fails). Returns how the print run ended; the
+// caller redraws its screen. Throws host::DosError.
+RunOutcome PrintFontSample(FontScreensContext& context);
 
 }  // namespace querno

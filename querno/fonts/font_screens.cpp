@@ -7,7 +7,7 @@ namespace querno {
 
 void FontScreens(FontScreensContext& context, bool make_new) {
   while (DimensionsScreen(context, make_new)) {
-    LetterSelection(context);
+    if (LetterSelection(context) == LetterEditorEnd::kMainMenu) return;
     // A font made a moment ago is in the list when the screen opens again.
     context.build_font_list(context.font_list);
   }

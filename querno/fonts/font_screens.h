@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "querno/fonts/font.h"
+#include "querno/printing/print_run.h"
 #include "querno/printing/print_settings.h"
 #include "querno/screen/file_list.h"
 #include "querno/screen/ui.h"
@@ -40,12 +41,20 @@ struct FontScreensContext {
   std::function<void(FileList&)> build_font_list;
   // ReadyToPrint with the program's records: clears the screen, asks "Ready
   // to start printing..." and runs the print run of PrintFile unless Esc is
-  // pressed. The sample printout calls it after setting the job fields.
-  std::function<void()> ready_to_print;
+  // pressed. The sample printout calls it after setting the job fields;
+  // after kTooLarge the font screens end and the main menu follows.
+  std::function<RunOutcome()> ready_to_print;
+};
+
+// How a visit of the letter selection or the editor ended.
+enum class LetterEditorEnd {
+  kBack,      // Enter or Esc: back to the selection, or from it to the dimensions screen
+  kMainMenu,  // the sample's print run asked for the main menu ("Print File is too Large")
 };
 
 // Runs the font screens in make (make_new) or change mode until the user
-// leaves the dimensions screen with Esc. Each pass: the dimensions screen
+// leaves the dimensions screen with Esc (or the sample's print run sends
+// the user to the main menu). Each pass: the dimensions screen
 // (the font is loaded or created, its header rewritten or every letter
 // resized, and the font file written), then the letter selection (its Esc
 // writes the font file), then build_font_list and the dimensions screen

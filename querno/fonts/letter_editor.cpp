@@ -175,10 +175,10 @@ class LetterEditing {
         columns_(Columns(header_)),
         grid_geometry_(GridGeometryFor(header_)) {}
 
-  void Run();
+  LetterEditorEnd Run();
 
  private:
-  enum class Outcome { kStay, kLeave, kAfresh };
+  enum class Outcome { kStay, kLeave, kAfresh, kMainMenu };
 
   void DrawScreen();
   void DrawGuides();
@@ -213,7 +213,7 @@ class LetterEditing {
   int cursor_column_ = 1;
 };
 
-void LetterEditing::Run() {
+LetterEditorEnd LetterEditing::Run() {
   for (;;) {
     DrawScreen();
     cursor_row_ = static_cast<int>(RoundHalfEven(rows_ / 2.0));
@@ -228,7 +228,8 @@ void LetterEditing::Run() {
       DrawDot(cursor_row_, cursor_column_);
       outcome = Act(key);
     }
-    if (outcome == Outcome::kLeave) return;
+    if (outcome == Outcome::kLeave) return LetterEditorEnd::kBack;
+    if (outcome == Outcome::kMainMenu) return LetterEditorEnd::kMainMenu;
   }
 }
 
@@ -401,8 +402,7 @@ LetterEditing::Outcome LetterEditing::Act(int key) {
       LoadLetterDialog();
       break;
     case 'P':
-      PrintFontSample(context_);
-      return Outcome::kAfresh;
+      return PrintFontSample(context_) == RunOutcome::kTooLarge ? Outcome::kMainMenu : Outcome::kAfresh;
     case 'F':
       SaveLetter();
       state_.current_letter = NextLetter(state_.current_letter);
@@ -565,7 +565,7 @@ int LetterIndexOf(int code) {
 
 int LetterCode(int n) { return static_cast<unsigned char>(GlyphOrder()[static_cast<std::size_t>(n - 1)]); }
 
-void LetterSelection(FontScreensContext& context) {
+LetterEditorEnd LetterSelection(FontScreensContext& context) {
   Ui& ui = context.ui;
   int& n = context.editor.current_letter;
   if (n < 1 || n > kGlyphCount) n = 1;
@@ -576,10 +576,10 @@ void LetterSelection(FontScreensContext& context) {
     const int key = WaitForAnyKey(ui);
     if (key == keys::kEsc) {
       WriteFont(context.print.font_name, context.font);
-      return;
+      return LetterEditorEnd::kBack;
     }
     if (key == keys::kEnter) {
-      EditLetter(context);
+      if (EditLetter(context) == LetterEditorEnd::kMainMenu) return LetterEditorEnd::kMainMenu;
       DrawSelection(ui);
       continue;
     }
@@ -594,6 +594,6 @@ void LetterSelection(FontScreensContext& context) {
   }
 }
 
-void EditLetter(FontScreensContext& context) { LetterEditing(context).Run(); }
+LetterEditorEnd EditLetter(FontScreensContext& context) { return LetterEditing(context).Run(); }
 
 }  // namespace querno

@@ -34,13 +34,14 @@ int LetterCode(int n);
 
 // The letter selection on the in-memory font, opening on
 // context.editor.current_letter. Enter edits the letter (EditLetter); Esc
-// writes the font file (FontName.FNT) and returns.
-void LetterSelection(FontScreensContext& context);
+// writes the font file (FontName.FNT) and returns kBack.
+LetterEditorEnd LetterSelection(FontScreensContext& context);
 
 // The editing screen on context.editor.current_letter until Enter (the
 // letter is saved into GlyphData) or Esc (it is not). F and B save and move
 // to the next or previous letter; P prints the font sample. The font file
-// is written only by the sample printout.
-void EditLetter(FontScreensContext& context);
+// is written only by the sample printout. Returns kMainMenu only when the
+// sample's print run ended with "Print File is too Large".
+LetterEditorEnd EditLetter(FontScreensContext& context);
 
 }  // namespace querno

@@ -19,6 +19,7 @@ namespace querno {
 namespace {
 
 namespace keys = host::keys;
+using testing::BuildTestFontList;
 using testing::FontScreensTest;
 
 // The golden sample, kept in UTF-8 with one line per line so that it can be
@@ -132,6 +133,7 @@ class SamplePrintoutTest : public FontScreensTest {
       sample_seen = ReadBytes("EXAMPLE.$$$");
       font_file_seen = ReadBytes("SAMPLE.FNT");
       settings_seen = print;
+      return RunOutcome::kPrinted;
     };
   }
   std::string sample_seen;
@@ -162,8 +164,22 @@ TEST_F(SamplePrintoutTest, PWritesTheFontAndTheSampleThenDeletesItAndEditsAfresh
   EXPECT_EQ(font.glyph_data, saved.glyph_data);
 }
 
+TEST_F(SamplePrintoutTest, TooLargeForThePrintRunEndsTheFontScreens) {
+  WriteBytes("OTHER.FNT", FontFileBytes(font));
+  BuildTestFontList(font_list, print.font_name);
+  on_ready = [] { return RunOutcome::kTooLarge; };
+  Type("new");
+  Keys({keys::kF10, keys::kEnter, 'p'});
+  FontScreens(context, true);  // returns: the main menu follows
+  EXPECT_EQ(ready_calls, 1);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_EQ(list_builds, 0);
+  EXPECT_FALSE(Exists("EXAMPLE.$$$"));
+  EXPECT_EQ(ReadBytes("NEW.FNT"), FontFileBytes(font));
+}
+
 TEST_F(SamplePrintoutTest, AFailingPrintRunStillDeletesTheSample) {
-  on_ready = [] { throw host::DosError(host::ErrorCode::kDeviceIoError, "printer"); };
+  on_ready = []() -> RunOutcome { throw host::DosError(host::ErrorCode::kDeviceIoError, "printer"); };
   EXPECT_THROW(PrintFontSample(context), host::DosError);
   EXPECT_FALSE(Exists("EXAMPLE.$$$"));
   EXPECT_TRUE(Exists("SAMPLE.FNT"));
@@ -191,12 +207,14 @@ class SampleThroughThePrintRunTest : public FontScreensTest {
     PutGlyph(font, 'A', a);
     print.font_name = "SAMPLE";
     on_ready = [this] {
-      PrintContext run{print, setup, ui, font, top_of_sheet, &printer, false, true, std::nullopt};
+      PrintContext run(print, setup, ui, font, top_of_sheet);
+      run.printer = &printer;
       outcome = ReadyToPrint(run);
       sample_existed = Exists("EXAMPLE.$$$");
       // The print run polls the keyboard between passes; the key that
       // leaves the editor comes after it.
       Keys({keys::kEsc});
+      return *outcome;
     };
   }
   SetupSettings setup;

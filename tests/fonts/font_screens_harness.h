@@ -74,7 +74,7 @@ class FontScreensTest : public ::testing::Test {
                 },
                 [this] {
                   ++ready_calls;
-                  if (on_ready) on_ready();
+                  return on_ready ? on_ready() : RunOutcome::kPrinted;
                 }} {
     ApplyColorDefaults(ui.colors, false);
     ui.sound_on = true;
@@ -144,7 +144,7 @@ class FontScreensTest : public ::testing::Test {
   LetterEditorState editor;
   int list_builds = 0;
   int ready_calls = 0;
-  std::function<void()> on_ready;
+  std::function<RunOutcome()> on_ready;
   FontScreensContext context;
 
  private:
