@@ -73,16 +73,15 @@ constexpr int kPrintoutColumn = 11;
 constexpr std::size_t kPrintoutWidth = 56;
 
 std::string PictureRow(std::string_view art) {
+  // clang-format off
+  constexpr std::array<std::pair<char, char>, 6> kStandIns = {{
+    {'#', '\xDB'}, {'^', '\xDF'}, {'_', '\xDC'}, {'|', '\xB3'}, {'{', '\xC2'}, {'}', '\xC1'},
+  }};
+  // clang-format on
   std::string row(art);
   for (char& c : row) {
-    switch (c) {
-      case '#': c = '\xDB'; break;
-      case '^': c = '\xDF'; break;
-      case '_': c = '\xDC'; break;
-      case '|': c = '\xB3'; break;
-      case '{': c = '\xC2'; break;
-      case '}': c = '\xC1'; break;
-      default: break;
+    for (const auto& [stand_in, character] : kStandIns) {
+      if (c == stand_in) c = character;
     }
   }
   return row;
@@ -108,7 +107,8 @@ constexpr std::array<Marker, 4> kMarkers = {{
 enum class Next { kFileScreen, kMagnificationScreen, kMarginsScreen, kPrint, kMainMenu };
 
 struct Job {
-  Job(Ui& ui_ref, PrintSettings& print_ref, const SetupSettings& setup_ref, FileList& fonts_ref, FileList& prn_ref)
+  Job(Ui& ui_ref, PrintSettings& print_ref, const SetupSettings& setup_ref, FileList& fonts_ref,
+      FileList& prn_ref)
       : ui(ui_ref), print(print_ref), setup(setup_ref), fonts(fonts_ref), prn_files(prn_ref) {}
 
   Ui& ui;
@@ -122,7 +122,9 @@ struct Job {
   FieldName file_offer{};
 };
 
-bool IsBack(int key) { return key == keys::kUp || key == keys::kLeft; }
+bool IsBack(int key) {
+  return key == keys::kUp || key == keys::kLeft;
+}
 
 // A fixed-width setting that lost its width (a settings file can give any
 // text) keeps its value, right-aligned in the width the screen edits.
@@ -177,8 +179,8 @@ int EditChecked(Ui& ui, std::string& text, int row, int column, const FieldOptio
 void DrawKeyHelp(Ui& ui, int row, int column) {
   Locate(ui, row, column);
   // In MonoLayout the key names are bright, in colour their descriptions.
-  const std::array<std::pair<std::string_view, bool>, 4> parts = {{
-      {"<F10>", true}, {"Next Screen  ", false}, {"<Esc>", true}, {"Previous Screen", false}}};
+  const std::array<std::pair<std::string_view, bool>, 4> parts = {
+      {{"<F10>", true}, {"Next Screen  ", false}, {"<Esc>", true}, {"Previous Screen", false}}};
   for (const auto& [text, is_key] : parts) {
     UseRole(ui, Role::kBackground);
     ui.bright_next = is_key == ui.mono_layout;
@@ -231,7 +233,8 @@ bool Readable(const std::string& path) {
   try {
     host::InputFile file(path);
   } catch (const host::DosError& error) {
-    if (error.code() == host::ErrorCode::kPermissionDenied || error.code() == host::ErrorCode::kPathFileAccessError) {
+    if (error.code() == host::ErrorCode::kPermissionDenied ||
+        error.code() == host::ErrorCode::kPathFileAccessError) {
       return false;
     }
     throw;
@@ -339,7 +342,9 @@ void DrawFileScreen(Job& job) {
   PrintAtIn(ui, 15, 7, Role::kMenu, "Paper width in inches:");
   PrintAtIn(ui, 17, 7, Role::kMenu, "Paper height in inches (0 for form feed):");
 
-  if (Trim(print.font_name).empty() && job.fonts.count() > 0) print.font_name = Trim(job.fonts.entries.front());
+  if (Trim(print.font_name).empty() && job.fonts.count() > 0) {
+    print.font_name = Trim(job.fonts.entries.front());
+  }
   PrintAtIn(ui, kFontRow, kFontColumn, Role::kMenu, RightAlign(Trim(print.font_name), kFontWidth));
   PrintAtIn(ui, 11, 72, Role::kMenu, Fitted(print.start_page, 2));
   PrintAtIn(ui, 13, 73, Role::kMenu, Fitted(print.double_strike, 1));
@@ -350,7 +355,8 @@ void DrawFileScreen(Job& job) {
 
 // A paper size below `low` or above `high` becomes that bound, written at
 // the left of the field.
-bool ClampPaper(std::string& text, double low, double high, std::string_view low_text, std::string_view high_text) {
+bool ClampPaper(std::string& text, double low, double high, std::string_view low_text,
+                std::string_view high_text) {
   const double value = NumericValue(text);
   if (value < low) text = LeftAlign(low_text, text.size());
   if (value > high) text = LeftAlign(high_text, text.size());
@@ -439,7 +445,9 @@ void DrawMagnificationScreen(Job& job) {
     "characters limit the number of lines that can print on a page.     ",
   };
   // clang-format on
-  for (std::size_t i = 0; i < kText.size(); ++i) PrintAtIn(ui, 4 + static_cast<int>(i), 6, Role::kMenu, kText[i]);
+  for (std::size_t i = 0; i < kText.size(); ++i) {
+    PrintAtIn(ui, 4 + static_cast<int>(i), 6, Role::kMenu, kText[i]);
+  }
   PrintAtIn(ui, 10, 6, Role::kMenu, "Width magnification (1 to 5): 1  Height magnification (1 to 5): 1  ");
   PrintAtIn(ui, 10, 36, Role::kMenu, Fitted(job.print.width_magnification, 1));
   PrintAtIn(ui, 10, 70, Role::kMenu, Fitted(job.print.height_magnification, 1));
@@ -459,7 +467,8 @@ Next MagnificationScreen(Job& job) {
   int field = 1;
   for (;;) {
     std::string& text = field == 1 ? job.print.width_magnification : job.print.height_magnification;
-    const int key = EditChecked(ui, Fitted(text, 1), 10, field == 1 ? 36 : 70, NumericOptions(0, true), one_to_five);
+    const int key =
+        EditChecked(ui, Fitted(text, 1), 10, field == 1 ? 36 : 70, NumericOptions(0, true), one_to_five);
     if (key == keys::kEsc) return Next::kFileScreen;
     if (key == keys::kF10) return Next::kMarginsScreen;
     if (IsBack(key) || key == keys::kHome) {
@@ -479,7 +488,10 @@ void DrawPrintout(Ui& ui, bool wide) {
     const int row = 12 + static_cast<int>(i);
     std::string line = LeftAlign(PictureRow(kPrintoutPicture[i]), kPrintoutWidth);
     // The wide copy also blanks what the help window and its shadow covered.
-    if (wide) line = std::string(kPrintoutColumn - 3, ' ') + line + std::string(80 - kPrintoutColumn + 1 - kPrintoutWidth, ' ');
+    if (wide) {
+      line = std::string(kPrintoutColumn - 3, ' ') + line +
+             std::string(80 - kPrintoutColumn + 1 - kPrintoutWidth, ' ');
+    }
     PrintAtIn(ui, row, wide ? 3 : kPrintoutColumn, Role::kBackground, line);
   }
   if (wide) {
@@ -561,15 +573,19 @@ Next MarginsScreen(Job& job) {
       case 2:
         key = EditChecked(
             ui, Fitted(print.top_margin, 4), 4, 70, NumericOptions(1),
-            [&print](const std::string& text) { return NumericValue(text) <= NumericValue(print.paper_width) - 1; },
+            [&print](const std::string& text) {
+              return NumericValue(text) <= NumericValue(print.paper_width) - 1;
+            },
             show_max_lines);
         break;
       case 3:
-        key = EditChecked(ui, Fitted(print.between_letters, 1), 5, 73, NumericOptions(0, true),
-                          [](const std::string& text) { return NumericValue(text) >= 1; }, show_max_lines);
+        key = EditChecked(
+            ui, Fitted(print.between_letters, 1), 5, 73, NumericOptions(0, true),
+            [](const std::string& text) { return NumericValue(text) >= 1; }, show_max_lines);
         break;
       case 4:
-        key = EditChecked(ui, Fitted(print.between_lines, 1), 6, 73, NumericOptions(0, true), any, show_max_lines);
+        key = EditChecked(ui, Fitted(print.between_lines, 1), 6, 73, NumericOptions(0, true), any,
+                          show_max_lines);
         break;
       case 5:
         key = EditChecked(

@@ -25,8 +25,7 @@ constexpr PickerPlace kChangeFontPlace = { 15,  60,  12,   8,  62,   8,    8,  0
 constexpr std::string_view kSelectHint = "<\x18>select<\x19>";
 
 bool IsDosStyle(std::string_view directory) {
-  return directory.find('\\') != std::string_view::npos ||
-         (directory.size() >= 2 && directory[1] == ':');
+  return directory.find('\\') != std::string_view::npos || (directory.size() >= 2 && directory[1] == ':');
 }
 
 // `directory` + "/" + `name` relative to the working directory, or empty
@@ -63,7 +62,9 @@ const PickerPlace& PlaceOf(PickerInstance instance) {
   return kChangeFontPlace;
 }
 
-int VisibleRows(const FilePicker& picker) { return std::min(picker.list.count(), PlaceOf(picker.instance).max_rows); }
+int VisibleRows(const FilePicker& picker) {
+  return std::min(picker.list.count(), PlaceOf(picker.instance).max_rows);
+}
 
 std::string SelectedName(const FileList& list) {
   if (list.selected < 1 || list.selected > list.count()) return {};
@@ -123,7 +124,8 @@ FieldName FitFileName(std::string_view directory, std::string_view name, std::si
 FieldName PickedName(const FilePicker& picker) {
   const std::string name = SelectedName(picker.list);
   if (picker.instance == PickerInstance::kPrintFile) {
-    return FitFileName(picker.directory, name, static_cast<std::size_t>(PlaceOf(picker.instance).field_width));
+    return FitFileName(picker.directory, name,
+                       static_cast<std::size_t>(PlaceOf(picker.instance).field_width));
   }
   return {name, name};
 }
@@ -134,7 +136,9 @@ void OpenPicker(Ui& ui, const FilePicker& picker) {
   SaveScreenArea(ui, place.left, place.top, place.width + 1, height + 1 + place.saved_extra_rows);
 }
 
-void ClosePicker(Ui& ui) { RestoreScreenArea(ui); }
+void ClosePicker(Ui& ui) {
+  RestoreScreenArea(ui);
+}
 
 void DrawPicker(Ui& ui, const FilePicker& picker) {
   const FileList& list = picker.list;

@@ -70,8 +70,8 @@ std::string ErrorMessage(int number, double line) {
     default:
       break;
   }
-  return "Program error has occurred. Error" + NumberText(number) + " at line" + NumberText(RoundHalfEven(line)) +
-         "...Press any key.";
+  return "Program error has occurred. Error" + NumberText(number) + " at line" +
+         NumberText(RoundHalfEven(line)) + "...Press any key.";
 }
 
 void ErrorTrap(Ui& ui, const host::DosError& error, const ErrorTrapActions& actions) {

@@ -7,7 +7,7 @@
 # "Ready to start printing" runs the job. The LPT1 target file must then
 # hold exactly the ESC/P stream of that page, worked out below by hand.
 set -euo pipefail
-querno=$1
+querno=$(realpath "$1")
 work=$(mktemp -d)
 socket=querno-e2e-print-$$
 session=print

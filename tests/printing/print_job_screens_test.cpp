@@ -38,7 +38,8 @@ class RecordingConsole : public host::ScriptedConsole {
 };
 
 std::string Text(const host::VideoMemory& video, int row, int column, int length) {
-  return host::RowText(video, row).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(length));
+  return host::RowText(video, row)
+      .substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(length));
 }
 
 class PrintJobScreensTest : public ::testing::Test {
@@ -155,9 +156,9 @@ TEST_F(PrintJobScreensTest, PaperSizesAreClampedAndStartPageZeroIsOne) {
     std::string want_start;
   };
   const std::vector<Case> cases = {
-    {"20", "25", "0", "15  ", "20  ", " 1"},
-    {"2", "", "", "3   ", " .00", " 1"},
-    {"14.5", "0", "12", "14.5", "0.00", "12"},
+      {"20", "25", "0", "15  ", "20  ", " 1"},
+      {"2", "", "", "3   ", " .00", " 1"},
+      {"14.5", "0", "12", "14.5", "0.00", "12"},
   };
   for (const Case& c : cases) {
     print = PrintSettings{};
@@ -252,8 +253,8 @@ TEST_F(PrintJobScreensTest, FileThatCannotBeReadIsNotValid) {
 }
 
 TEST_F(PrintJobScreensTest, MagnificationFieldsTakeOneToFive) {
-  Keys({keys::kF10});            // first screen: to the second
-  Keys({'7', '2', '0', '3'});    // width: 7 refused, 2 taken; height: 0 refused, 3 taken
+  Keys({keys::kF10});                          // first screen: to the second
+  Keys({'7', '2', '0', '3'});                  // width: 7 refused, 2 taken; height: 0 refused, 3 taken
   Keys({keys::kEsc, keys::kEsc, keys::kEsc});  // third, second and first screen
   Run();
   EXPECT_EQ(print.width_magnification, "2");
@@ -271,9 +272,9 @@ TEST_F(PrintJobScreensTest, MaximumLinesOfTheWorkedExample) {
     std::string want_lines;
   };
   const std::vector<Case> cases = {
-    {"1", " 66", "60):", " 60"},
-    {"2", " 66", "30):", " 30"},
-    {"1", " 50", "60):", " 50"},
+      {"1", " 66", "60):", " 60"},
+      {"2", " 66", "30):", " 30"},
+      {"1", " 50", "60):", " 50"},
   };
   for (const Case& c : cases) {
     print = PrintSettings{};
@@ -307,11 +308,11 @@ TEST_F(PrintJobScreensTest, NarrowerPaperLowersTheMaximumNextTime) {
 
 TEST_F(PrintJobScreensTest, ThirdScreenChecks) {
   Keys({keys::kF10, keys::kF10});
-  Keys({keys::kEnter});                                                                  // A
-  Keys({kCtrlY, '8', keys::kEnter, kCtrlY, '7', '.', '5', keys::kEnter});                // B: 8 > 8.5 - 1
-  Keys({'0', '3'});                                                                      // C: 0 refused
-  Keys({'2'});                                                                           // D
-  Keys({kCtrlY, '5', '0', '1', keys::kEnter, kCtrlY, '2', '0', keys::kEnter});           // E: 501 refused
+  Keys({keys::kEnter});                                                         // A
+  Keys({kCtrlY, '8', keys::kEnter, kCtrlY, '7', '.', '5', keys::kEnter});       // B: 8 > 8.5 - 1
+  Keys({'0', '3'});                                                             // C: 0 refused
+  Keys({'2'});                                                                  // D
+  Keys({kCtrlY, '5', '0', '1', keys::kEnter, kCtrlY, '2', '0', keys::kEnter});  // E: 501 refused
   // F: the maximum is now (1020 - 900) / 17 = 7; 0 is refused, and so is
   // Esc with 0 in the field; 5 is taken and the job goes to print.
   Keys({kCtrlY, '0', keys::kEnter, kCtrlY, '0', keys::kEsc, kCtrlY, '5', keys::kEnter});
@@ -330,12 +331,13 @@ TEST_F(PrintJobScreensTest, EscFromTheLastFieldWithAnAcceptedValueGoesBack) {
   // On the third screen End goes to field F once the cursor stands at the
   // end of field A's text; Esc there goes back.
   Keys({keys::kF10, keys::kF10, keys::kEnd, keys::kEnd, keys::kEsc});
-  Keys({keys::kEsc, keys::kEsc});                          // second screen, first screen
+  Keys({keys::kEsc, keys::kEsc});  // second screen, first screen
   Run();
   EXPECT_EQ(prints, 0);
   // shots: 0 file, 1 second, 2 and 3 field A, 4 field F, 5 the second screen again.
   ASSERT_EQ(console.shots.size(), 7u);
-  EXPECT_NE(host::ScreenText(console.shots[4]).find("The maximum number of lines per page is"), std::string::npos);
+  EXPECT_NE(host::ScreenText(console.shots[4]).find("The maximum number of lines per page is"),
+            std::string::npos);
   EXPECT_NE(host::ScreenText(console.shots[5]).find("Width magnification"), std::string::npos);
 }
 

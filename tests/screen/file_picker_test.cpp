@@ -82,7 +82,8 @@ class FilePickerScreen : public ::testing::Test {
  protected:
   FilePickerScreen() : ui(console) { ApplyColorDefaults(ui.colors, false); }
   std::string Text(int row, int column, int length) const {
-    return host::RowText(ui.video, row).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(length));
+    return host::RowText(ui.video, row)
+        .substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(length));
   }
   int Attribute(int row, int column) const { return ui.video.At(row, column).attribute; }
   host::ScriptedConsole console;
@@ -166,10 +167,12 @@ TEST_F(FilePickerScreen, EmptyListDrawsNothingAndAMoveGivesTheDirectory) {
 }
 
 TEST_F(FilePickerScreen, CloseRestoresTheWindowAndItsShadow) {
-  for (int row = 1; row <= 25; ++row) PrintAtIn(ui, row, 1, Role::kMenu, std::string(80, static_cast<char>('a' + row % 26)));
+  for (int row = 1; row <= 25; ++row)
+    PrintAtIn(ui, row, 1, Role::kMenu, std::string(80, static_cast<char>('a' + row % 26)));
   const host::VideoMemory before = ui.video;
   FileList list = Names(12);
-  for (PickerInstance instance : {PickerInstance::kPrintFile, PickerInstance::kPrintFont, PickerInstance::kChangeFont}) {
+  for (PickerInstance instance :
+       {PickerInstance::kPrintFile, PickerInstance::kPrintFont, PickerInstance::kChangeFont}) {
     FilePicker picker{instance, list};
     OpenPicker(ui, picker);
     const PickerPlace& place = PlaceOf(instance);
@@ -231,13 +234,14 @@ TEST_F(FitFileNameTest, FullThenRelativeThenNameAlone) {
     std::string want_path;
   };
   const std::vector<Case> cases = {
-    {"/data", "/data/REPORT.PRN", "/data/REPORT.PRN"},
-    {"", "/REPORT.PRN", "/REPORT.PRN"},                       // the root directory
-    {"C:\\TEXT", "C:\\TEXT\\REPORT.PRN", "C:\\TEXT\\REPORT.PRN"},
-    {deep, "REPORT.PRN", "REPORT.PRN"},                       // the current directory itself
-    {deep + "/sub", "sub/REPORT.PRN", "sub/REPORT.PRN"},
-    {other, "../../" + std::string(25, 'o') + "/REPORT.PRN", "../../" + std::string(25, 'o') + "/REPORT.PRN"},
-    {"sub", "sub/REPORT.PRN", "sub/REPORT.PRN"},
+      {"/data", "/data/REPORT.PRN", "/data/REPORT.PRN"},
+      {"", "/REPORT.PRN", "/REPORT.PRN"},  // the root directory
+      {"C:\\TEXT", "C:\\TEXT\\REPORT.PRN", "C:\\TEXT\\REPORT.PRN"},
+      {deep, "REPORT.PRN", "REPORT.PRN"},  // the current directory itself
+      {deep + "/sub", "sub/REPORT.PRN", "sub/REPORT.PRN"},
+      {other, "../../" + std::string(25, 'o') + "/REPORT.PRN",
+       "../../" + std::string(25, 'o') + "/REPORT.PRN"},
+      {"sub", "sub/REPORT.PRN", "sub/REPORT.PRN"},
   };
   for (const Case& c : cases) {
     const FieldName fitted = FitFileName(c.directory, "REPORT.PRN", 47);

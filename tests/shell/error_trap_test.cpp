@@ -35,18 +35,18 @@ TEST(ErrorMessage, TextsByNumber) {
   const std::string disk = "Disk not ready or write protected...Correct and press any key.";
   const std::string path = "Path was not found. Press a key.";
   const std::vector<Case> cases = {
-    {53, generic_53},
-    {5, "Program error has occurred. Error 5 at line 0...Press any key."},
-    {57, "Program error has occurred. Error 57 at line 0...Press any key."},
-    {14, "The page is too large to print with Querno. Press a key."},
-    {61, "Sorry, the disk is full. Can't save...Press a key."},
-    {67, "Too many files open...Press a key."},
-    {70, disk},
-    {71, disk},
-    {64, path},
-    {68, path},
-    {75, path},
-    {76, path},
+      {53, generic_53},
+      {5, "Program error has occurred. Error 5 at line 0...Press any key."},
+      {57, "Program error has occurred. Error 57 at line 0...Press any key."},
+      {14, "The page is too large to print with Querno. Press a key."},
+      {61, "Sorry, the disk is full. Can't save...Press a key."},
+      {67, "Too many files open...Press a key."},
+      {70, disk},
+      {71, disk},
+      {64, path},
+      {68, path},
+      {75, path},
+      {76, path},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorMessage(c.number), c.text) << c.number;
   EXPECT_EQ(ErrorMessage(9, 120), "Program error has occurred. Error 9 at line 120...Press any key.");
@@ -141,7 +141,8 @@ TEST_F(ErrorTrapTest, MissingFileShowsTheGenericMessageWith53) {
 
 TEST_F(ErrorTrapTest, MissingDirectoryIsPathNotFound) {
   std::ofstream((dir_ / "A.PRN").string()) << "text";
-  const host::DosError error = ErrorOf([&] { host::ReplaceFile((dir_ / "A.PRN" / "QUERNO.PRO").string(), "x"); });
+  const host::DosError error =
+      ErrorOf([&] { host::ReplaceFile((dir_ / "A.PRN" / "QUERNO.PRO").string(), "x"); });
   ASSERT_EQ(error.number(), 76);
   ExpectShownAndReturned(error, "Path was not found. Press a key.");
 }
@@ -162,7 +163,8 @@ TEST_F(ErrorTrapTest, ReadOnlyFileSystemIsWriteProtected) {
   // write-protected diskette.
   const fs::path locked = dir_ / "locked";
   if (!MountTmpfs(locked, "size=16k", MS_RDONLY)) GTEST_SKIP() << "cannot mount a tmpfs here";
-  const host::DosError error = ErrorOf([&] { host::ReplaceFile((locked / "QUERNO.PRO").string(), "MONO\r\n"); });
+  const host::DosError error =
+      ErrorOf([&] { host::ReplaceFile((locked / "QUERNO.PRO").string(), "MONO\r\n"); });
   ASSERT_EQ(error.number(), 70);
   ExpectShownAndReturned(error, "Disk not ready or write protected...Correct and press any key.");
 }
