@@ -76,7 +76,9 @@ constexpr std::string_view kNotInFileName = " .\"/\\[]:*|<>+=;,?";
 
 enum class Field { kA, kB, kC, kD, kE, kF, kFinish, kEsc };
 
-int FieldRow(Field field) { return 8 + static_cast<int>(field) - static_cast<int>(Field::kB); }
+int FieldRow(Field field) {
+  return 8 + static_cast<int>(field) - static_cast<int>(Field::kB);
+}
 
 class Dimensions {
  public:
@@ -111,9 +113,9 @@ class Dimensions {
   Ui& ui_;
   const bool make_new_;
   FilePicker picker_;
-  std::string name_;           // field A, 8 characters
-  FontHeader header_{};        // the dimensions being edited
-  FontHeader old_header_{};    // change mode: the dimensions as loaded
+  std::string name_;         // field A, 8 characters
+  FontHeader header_{};      // the dimensions being edited
+  FontHeader old_header_{};  // change mode: the dimensions as loaded
 };
 
 bool Dimensions::Run() {
@@ -127,7 +129,8 @@ bool Dimensions::Run() {
     }
     DrawScreen();
     Field field = EditName();
-    while (field != Field::kA && field != Field::kFinish && field != Field::kEsc) field = EditDimension(field);
+    while (field != Field::kA && field != Field::kFinish && field != Field::kEsc)
+      field = EditDimension(field);
     if (field == Field::kEsc) return false;
     if (field == Field::kFinish && Finish()) return true;
     // Back to field A: the screen starts over.
@@ -178,7 +181,8 @@ void Dimensions::DrawScreen() {
 
 void Dimensions::DrawPicture() {
   for (std::size_t i = 0; i < kPicture.size(); ++i) {
-    PrintAtIn(ui_, kPictureTop + static_cast<int>(i), kPictureColumn, Role::kBackground, Cp437Text(kPicture[i]));
+    PrintAtIn(ui_, kPictureTop + static_cast<int>(i), kPictureColumn, Role::kBackground,
+              Cp437Text(kPicture[i]));
   }
   // Rows 24 and 25 clear away what is left of the font list and its shadow.
   PrintAtIn(ui_, 24, kPictureColumn, Role::kBackground, std::string(69, ' '));
@@ -187,11 +191,16 @@ void Dimensions::DrawPicture() {
 
 int& Dimensions::Value(Field field) {
   switch (field) {
-    case Field::kB: return header_.caps_height;
-    case Field::kC: return header_.caps_width;
-    case Field::kD: return header_.spacing;
-    case Field::kE: return header_.lower_case_height;
-    default: break;
+    case Field::kB:
+      return header_.caps_height;
+    case Field::kC:
+      return header_.caps_width;
+    case Field::kD:
+      return header_.spacing;
+    case Field::kE:
+      return header_.lower_case_height;
+    default:
+      break;
   }
   return header_.descender_height;
 }
@@ -232,8 +241,9 @@ void Dimensions::WritePrompt(Field field, bool after_caps_height) {
       break;
     case Field::kD:
       prompt = "D.  Minimum space between each character, in dots (0 to";
-      prompt += kMaxDots - header_.caps_width < kMaxSpacing + 1 ? NumberText(kMaxDots - header_.caps_width) + "): "
-                                                                : " 9): ";
+      prompt += kMaxDots - header_.caps_width < kMaxSpacing + 1
+                    ? NumberText(kMaxDots - header_.caps_width) + "): "
+                    : " 9): ";
       break;
     case Field::kE:
       prompt = "E.  Height of lower case characters, in dots (4 to" + NumberText(header_.caps_height) + "): ";
@@ -419,7 +429,8 @@ bool Dimensions::Finish() {
   }
 
   DrawWindow(ui_, 14, 3, 76, 10, ui_.colors[Role::kMessage]);
-  for (const WarningLine& line : kResizeWarning) PrintAtIn(ui_, line.row, kPromptColumn, Role::kMessage, line.text);
+  for (const WarningLine& line : kResizeWarning)
+    PrintAtIn(ui_, line.row, kPromptColumn, Role::kMessage, line.text);
   HideCursor(ui_);
   if (WaitForAnyKey(ui_) != keys::kEnter) return false;
   ResizeFont(name, font, header_);
@@ -460,9 +471,13 @@ void ResizedGlyphData(const Font& font, const FontHeader& new_header, std::strin
 
 }  // namespace
 
-std::string FontOldName(std::string_view font_name) { return Trim(font_name) + ".OLD"; }
+std::string FontOldName(std::string_view font_name) {
+  return Trim(font_name) + ".OLD";
+}
 
-bool DimensionsScreen(FontScreensContext& context, bool make_new) { return Dimensions(context, make_new).Run(); }
+bool DimensionsScreen(FontScreensContext& context, bool make_new) {
+  return Dimensions(context, make_new).Run();
+}
 
 void ResizeFont(std::string_view font_name, Font& font, const FontHeader& new_header) {
   const std::string file_name = FontFileName(font_name);
@@ -492,7 +507,8 @@ void ResizeFont(std::string_view font_name, Font& font, const FontHeader& new_he
     glyph_data = temp.ReadAt(0, static_cast<std::size_t>(total));
     temp.Close();
     if (static_cast<std::int64_t>(glyph_data.size()) != total) {
-      throw host::DosError(host::ErrorCode::kInputPastEnd, std::string("read ") + kTempFontName + ": file shortened");
+      throw host::DosError(host::ErrorCode::kInputPastEnd,
+                           std::string("read ") + kTempFontName + ": file shortened");
     }
   } catch (...) {
     try {

@@ -22,18 +22,18 @@ struct LetterEditorState {
   int current_letter = 1;           // 1-based index into GlyphOrder()
   bool continuous_drawing = false;  // never both on
   bool continuous_erasing = false;
-  bool blink_on = true;             // the cursor's blink phase
+  bool blink_on = true;  // the cursor's blink phase
 };
 
 // The program's records the font screens work on. The references must live
 // as long as the call of FontScreens.
 struct FontScreensContext {
   Ui& ui;
-  PrintSettings& print;        // FontName is the font being made or changed;
-                               // the sample printout sets the job fields
-  Font& font;                  // the in-memory font
-  FileList& font_list;         // the fonts of the current directory
-  LetterEditorState& editor;   // lives for the whole run
+  PrintSettings& print;       // FontName is the font being made or changed;
+                              // the sample printout sets the job fields
+  Font& font;                 // the in-memory font
+  FileList& font_list;        // the fonts of the current directory
+  LetterEditorState& editor;  // lives for the whole run
   // Fills font_list anew from the current directory and selects FontName in
   // it, as the main menu does before it opens the font screens (ending the
   // program when no font is left). Called each time the letter selection is

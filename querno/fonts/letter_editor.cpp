@@ -32,7 +32,9 @@ constexpr char kBlankDot[]    = "  ";        // a clear dot
 constexpr char kShadedDots[]  = "\xB1\xB1";  // the cursor in its on phase
 // clang-format on
 
-int Attribute(const Ui& ui, Role role) { return ui.colors[role]; }
+int Attribute(const Ui& ui, Role role) {
+  return ui.colors[role];
+}
 
 std::string Repeat(std::string_view piece, int count) {
   std::string text;
@@ -62,12 +64,20 @@ int WaitKeyFor(Ui& ui, host::Clock::duration timeout) {
   return 0;
 }
 
-int UpperCase(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
+int UpperCase(int key) {
+  return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+}
 
-int NextLetter(int n) { return n == kGlyphCount ? 1 : n + 1; }
-int PreviousLetter(int n) { return n == 1 ? kGlyphCount : n - 1; }
+int NextLetter(int n) {
+  return n == kGlyphCount ? 1 : n + 1;
+}
+int PreviousLetter(int n) {
+  return n == 1 ? kGlyphCount : n - 1;
+}
 
-std::string CharacterText(int code) { return std::string(1, static_cast<char>(code)); }
+std::string CharacterText(int code) {
+  return std::string(1, static_cast<char>(code));
+}
 
 // --- The letter selection ------------------------------------------------
 
@@ -82,7 +92,8 @@ void DrawSelectionCell(Ui& ui, int n, bool current) {
 void DrawSelection(Ui& ui) {
   UseRole(ui, Role::kMenu);
   ClearScreen(ui);
-  PrintAtIn(ui, 1, 2, Role::kMenu, "Select a letter with the arrow keys. Press <Enter> to edit, <Esc> to exit.");
+  PrintAtIn(ui, 1, 2, Role::kMenu,
+            "Select a letter with the arrow keys. Press <Enter> to edit, <Esc> to exit.");
   // The box: "┬───" per cell on the top line, closed by "┌" and "┐".
   PrintAtIn(ui, 2, 2, Role::kMenu, Repeat("\xC2\xC4\xC4\xC4", kSelectionCellsPerRow));
   PrintAtIn(ui, 2, 2, Role::kMenu, "\xDA");
@@ -268,7 +279,8 @@ void LetterEditing::DrawGuides() {
 
   if (room <= 16) {
     for (int row : {g.bottom, base_row, x_row, g.top - 1}) PrintAtIn(ui_, row, column, Role::kMenu, "____");
-    PrintAtIn(ui_, g.bottom + 2, bracket_column, Role::kMenu, "\xC0" + spacing_line + "\xC1" + Repeat("\xC4", 5));
+    PrintAtIn(ui_, g.bottom + 2, bracket_column, Role::kMenu,
+              "\xC0" + spacing_line + "\xC1" + Repeat("\xC4", 5));
     return;
   }
 
@@ -303,10 +315,13 @@ void LetterEditing::LoadLetter() {
   DrawAllDots();
 }
 
-void LetterEditing::SaveLetter() { PutGlyph(context_.font, Code(), grid_); }
+void LetterEditing::SaveLetter() {
+  PutGlyph(context_.font, Code(), grid_);
+}
 
 void LetterEditing::DrawDot(int row, int column) {
-  PrintAtIn(ui_, ScreenRow(row), ScreenColumn(column), Role::kMenu, Dot(row, column) ? kFullBlocks : kBlankDot);
+  PrintAtIn(ui_, ScreenRow(row), ScreenColumn(column), Role::kMenu,
+            Dot(row, column) ? kFullBlocks : kBlankDot);
 }
 
 void LetterEditing::DrawAllDots() {
@@ -475,14 +490,16 @@ void LetterEditing::DeleteColumn() {
 }
 
 void LetterEditing::LoadLetterDialog() {
-  SaveScreenArea(ui_, kLoadDialogLeft, kLoadDialogTop, kLoadDialogWidth, static_cast<int>(kLoadDialog.size()));
+  SaveScreenArea(ui_, kLoadDialogLeft, kLoadDialogTop, kLoadDialogWidth,
+                 static_cast<int>(kLoadDialog.size()));
   for (std::size_t i = 0; i < kLoadDialog.size(); ++i) {
     PrintAtIn(ui_, kLoadDialogTop + static_cast<int>(i), kLoadDialogLeft, Role::kMessage,
               LeftAlign(kLoadDialog[i], kLoadDialogWidth));
   }
   int candidate = state_.current_letter;
   for (;;) {
-    PrintAtIn(ui_, kLoadCandidateRow, kLoadCandidateColumn, Role::kMenu, CharacterText(LetterCode(candidate)));
+    PrintAtIn(ui_, kLoadCandidateRow, kLoadCandidateColumn, Role::kMenu,
+              CharacterText(LetterCode(candidate)));
     Locate(ui_, kLoadCandidateRow, kLoadCandidateColumn);
     MoveCursor(ui_);
     ShowCursor(ui_);
@@ -542,7 +559,8 @@ int SelectionMove(int n, int key) {
     case keys::kUp:
       // From the first row to the last row below, or to the row above it
       // where the last row has no cell.
-      if (row == 0) return n <= kLastRowCells ? n + (kLastRowStart - 1) : n + (kLastRowStart - 1 - kSelectionCellsPerRow);
+      if (row == 0)
+        return n <= kLastRowCells ? n + (kLastRowStart - 1) : n + (kLastRowStart - 1 - kSelectionCellsPerRow);
       return n - kSelectionCellsPerRow;
     case keys::kDown:
       if (last_row) return n - (kLastRowStart - 1);
@@ -563,7 +581,9 @@ int LetterIndexOf(int code) {
   return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
 }
 
-int LetterCode(int n) { return static_cast<unsigned char>(GlyphOrder()[static_cast<std::size_t>(n - 1)]); }
+int LetterCode(int n) {
+  return static_cast<unsigned char>(GlyphOrder()[static_cast<std::size_t>(n - 1)]);
+}
 
 LetterEditorEnd LetterSelection(FontScreensContext& context) {
   Ui& ui = context.ui;
@@ -594,6 +614,8 @@ LetterEditorEnd LetterSelection(FontScreensContext& context) {
   }
 }
 
-LetterEditorEnd EditLetter(FontScreensContext& context) { return LetterEditing(context).Run(); }
+LetterEditorEnd EditLetter(FontScreensContext& context) {
+  return LetterEditing(context).Run();
+}
 
 }  // namespace querno

@@ -21,7 +21,9 @@ using testing::FontScreensTest;
 
 constexpr char kDefaultHeaderBytes[] = "12  5   1   8   3   2   ";
 
-std::string HeaderBytes(const FontHeader& h) { return FontFileBytes(Font{h, std::string(), 2}).substr(0, 24); }
+std::string HeaderBytes(const FontHeader& h) {
+  return FontFileBytes(Font{h, std::string(), 2}).substr(0, 24);
+}
 
 class DimensionsScreenTest : public FontScreensTest {
  protected:
@@ -114,9 +116,9 @@ TEST_F(DimensionsScreenTest, ChangeModeListMovesTheSelectionIntoTheField) {
 }
 
 struct BoundCase {
-  std::string caps_width;        // typed into field C
+  std::string caps_width;          // typed into field C
   std::vector<std::string> tries;  // typed into field D, the last one accepted
-  std::string bound;             // the bound at the end of prompt D
+  std::string bound;               // the bound at the end of prompt D
   int spacing;
 };
 
@@ -166,7 +168,8 @@ TEST_F(DimensionsScreenTest, CapsHeight20BoundsDescendersTo2) {
   const int f_read = 2 + 3 + 3;  // x Enter, 2 0 Enter, then Enter Enter Enter
   EXPECT_EQ(Row(12, f_read).substr(6, 66), LeftAlign("F.  Height of descenders, in dots (0 to 2):  ", 66));
   EXPECT_EQ(Row(12, f_read).substr(72, 2), "2_");  // being edited
-  EXPECT_EQ(Row(11, f_read).substr(6, 66), LeftAlign("E.  Height of lower case characters, in dots (4 to 20): ", 66));
+  EXPECT_EQ(Row(11, f_read).substr(6, 66),
+            LeftAlign("E.  Height of lower case characters, in dots (4 to 20): ", 66));
   EXPECT_EQ(console.bells(), 1);
   LetterSelection(context);
   EXPECT_EQ(font.header, (FontHeader{20, 5, 1, 8, 2}));
@@ -182,7 +185,8 @@ TEST_F(DimensionsScreenTest, LowerCapsHeightPullsLowerCaseHeightDown) {
   // In change mode the loaded values are shown; after B, E reads 6.
   EXPECT_EQ(Row(11, 2).substr(72, 2), " 8");
   EXPECT_EQ(Row(11, -1).substr(72, 2), " 6");
-  EXPECT_EQ(Row(11, -1).substr(6, 66), LeftAlign("E.  Height of lower case characters, in dots (4 to 6): ", 66));
+  EXPECT_EQ(Row(11, -1).substr(6, 66),
+            LeftAlign("E.  Height of lower case characters, in dots (4 to 6): ", 66));
   // Esc: nothing was written.
   EXPECT_EQ(ReadBytes("OTHER.FNT"), FontFileBytes(PatternFont(FontHeader{})));
 }
@@ -193,7 +197,8 @@ TEST_F(DimensionsScreenTest, MarkersBlinkOverThePictureWhileAFieldIsEdited) {
   EXPECT_FALSE(DimensionsScreen(context, true));
   const int blink = ui.colors[Role::kBackground] | 0x80;
   // Read 2: field B.
-  for (int row : {15, 16, 17, 19, 20}) EXPECT_EQ(CellAt(row, 7, 2), (host::Cell{0xB3, static_cast<std::uint8_t>(blink)}));
+  for (int row : {15, 16, 17, 19, 20})
+    EXPECT_EQ(CellAt(row, 7, 2), (host::Cell{0xB3, static_cast<std::uint8_t>(blink)}));
   EXPECT_EQ(CellAt(18, 7, 2).character, 'B');
   EXPECT_EQ(Row(22, 2).substr(10, 7), std::string(7, ' '));
   // Read 3: field C; B's marker is gone, the picture is back.
@@ -244,22 +249,28 @@ struct ResizeCase {
 
 TEST_F(DimensionsScreenTest, ResizingThroughTheScreen) {
   const std::vector<ResizeCase> cases = {
-      {"6 to 5 columns: bit value 2 cleared in every byte", {12, 5, 1, 8, 3},
-       {keys::kEnter, '4', keys::kEnter, keys::kF10}, {12, 4, 1, 8, 3},
+      {"6 to 5 columns: bit value 2 cleared in every byte",
+       {12, 5, 1, 8, 3},
+       {keys::kEnter, '4', keys::kEnter, keys::kF10},
+       {12, 4, 1, 8, 3},
        [](const std::string& old_letter) {
          std::string out = old_letter;
          for (char& b : out) b = static_cast<char>(b & ~2);
          return out;
        }},
-      {"7 to 8 columns: a zero byte after each row", {12, 6, 1, 8, 3},
-       {keys::kEnter, '7', keys::kEnter, keys::kF10}, {12, 7, 1, 8, 3},
+      {"7 to 8 columns: a zero byte after each row",
+       {12, 6, 1, 8, 3},
+       {keys::kEnter, '7', keys::kEnter, keys::kF10},
+       {12, 7, 1, 8, 3},
        [](const std::string& old_letter) {
          std::string out;
          for (char b : old_letter) out += std::string{b, '\0'};
          return out;
        }},
-      {"15 to 13 rows: the last two rows dropped", {12, 5, 1, 8, 3},
-       {keys::kEnd, keys::kEnd, '1', keys::kEnter}, {12, 5, 1, 8, 1},
+      {"15 to 13 rows: the last two rows dropped",
+       {12, 5, 1, 8, 3},
+       {keys::kEnd, keys::kEnd, '1', keys::kEnter},
+       {12, 5, 1, 8, 1},
        [](const std::string& old_letter) { return old_letter.substr(0, 13); }},
   };
   for (const ResizeCase& c : cases) {
@@ -277,7 +288,8 @@ TEST_F(DimensionsScreenTest, ResizingThroughTheScreen) {
 
     EXPECT_EQ(Row(14, warning_read).substr(6, 67),
               "The height or width of the letters is being changed. If the size is");
-    EXPECT_EQ(Row(23, warning_read).substr(6, 61), "Press <Enter> to change dimensions, or any other key to exit.");
+    EXPECT_EQ(Row(23, warning_read).substr(6, 61),
+              "Press <Enter> to change dimensions, or any other key to exit.");
     EXPECT_EQ(CellAt(14, 7, warning_read).attribute, ui.colors[Role::kMessage]);
 
     std::string expected = HeaderBytes(c.new_header);
@@ -337,8 +349,9 @@ TEST_F(FontScreensTest, ResizeKeepsDotsFromTheTopLeft) {
       }
     }
     // No stray bits beyond the new width.
-    EXPECT_EQ(PackGlyph(GetGlyph(resized, 'A')), resized.glyph_data.substr(GlyphOffset(new_header, 'A'),
-                                                                           static_cast<std::size_t>(BytesPerGlyph(new_header))));
+    EXPECT_EQ(PackGlyph(GetGlyph(resized, 'A')),
+              resized.glyph_data.substr(GlyphOffset(new_header, 'A'),
+                                        static_cast<std::size_t>(BytesPerGlyph(new_header))));
     EXPECT_EQ(ReadBytes("R.OLD"), FontFileBytes(original));
     EXPECT_FALSE(Exists("R.FNT"));  // the caller writes the resized font
     EXPECT_FALSE(Exists(kTempFontName));

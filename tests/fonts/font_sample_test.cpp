@@ -25,7 +25,8 @@ using testing::FontScreensTest;
 // The golden sample, kept in UTF-8 with one line per line so that it can be
 // read; each character stands for its code page 437 code.
 std::string GoldenSample(const std::string& font_file_line) {
-  std::ifstream in(std::string(QUERNO_SOURCE_DIR) + "/tests/fixtures/font_sample/EXAMPLE.txt", std::ios::binary);
+  std::ifstream in(std::string(QUERNO_SOURCE_DIR) + "/tests/fixtures/font_sample/EXAMPLE.txt",
+                   std::ios::binary);
   EXPECT_TRUE(in.good());
   std::string bytes;
   std::string line;
@@ -232,7 +233,8 @@ TEST_F(SampleThroughThePrintRunTest, EscAtTheReadyMessagePrintsNothingAndDeletes
   EXPECT_TRUE(printer.bytes.empty());
   EXPECT_FALSE(Exists("EXAMPLE.$$$"));
   // The message was up when Esc was pressed; then the editor came back.
-  EXPECT_NE(Row(9, 1).find("Ready to start printing. When the printer is ready, press a key."), std::string::npos);
+  EXPECT_NE(Row(9, 1).find("Ready to start printing. When the printer is ready, press a key."),
+            std::string::npos);
   EXPECT_EQ(Row(23, 2).substr(32, 4), "R=8 ");
 }
 

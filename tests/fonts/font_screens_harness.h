@@ -67,7 +67,11 @@ class FontScreensTest : public ::testing::Test {
  protected:
   FontScreensTest()
       : ui(console),
-        context{ui, print, font, font_list, editor,
+        context{ui,
+                print,
+                font,
+                font_list,
+                editor,
                 [this](FileList& list) {
                   ++list_builds;
                   BuildTestFontList(list, print.font_name);
@@ -83,7 +87,8 @@ class FontScreensTest : public ::testing::Test {
   void SetUp() override {
     namespace fs = std::filesystem;
     std::random_device random;
-    dir_ = fs::temp_directory_path() / ("querno-fontscr-" + std::to_string(random()) + std::to_string(random()));
+    dir_ =
+        fs::temp_directory_path() / ("querno-fontscr-" + std::to_string(random()) + std::to_string(random()));
     fs::create_directories(dir_);
     old_ = fs::current_path();
     fs::current_path(dir_);
@@ -103,7 +108,8 @@ class FontScreensTest : public ::testing::Test {
   static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }

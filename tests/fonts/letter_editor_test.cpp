@@ -50,10 +50,10 @@ TEST(GridGeometry, FollowsTheFontSize) {
     GridGeometry want;
   };
   const std::vector<Case> cases = {
-      {{12, 5, 1, 8, 3}, {6, 34, 20, 45}},    // 15 x 6: 13 - 7.5 = 5.5 rounds to 6
-      {{12, 20, 2, 8, 3}, {6, 31, 20, 74}},   // 22 columns: GridLeft at least 31
-      {{20, 20, 2, 8, 2}, {2, 31, 23, 74}},   // 22 x 22
-      {{13, 4, 0, 4, 0}, {6, 36, 18, 43}},    // 13 rows: 13 - 6.5 = 6.5 rounds to 6
+      {{12, 5, 1, 8, 3}, {6, 34, 20, 45}},   // 15 x 6: 13 - 7.5 = 5.5 rounds to 6
+      {{12, 20, 2, 8, 3}, {6, 31, 20, 74}},  // 22 columns: GridLeft at least 31
+      {{20, 20, 2, 8, 2}, {2, 31, 23, 74}},  // 22 x 22
+      {{13, 4, 0, 4, 0}, {6, 36, 18, 43}},   // 13 rows: 13 - 6.5 = 6.5 rounds to 6
       {{4, 4, 0, 4, 0}, {11, 36, 14, 43}},
   };
   for (const Case& c : cases) {
@@ -92,8 +92,8 @@ TEST_F(LetterEditorTest, EditingScreenOfThe15By6Font) {
   EXPECT_EQ(Row(5, 0).substr(47, 13), mark + " ");
   EXPECT_EQ(Row(6, 0).substr(59, 15), "\xDB\xDB  Caps height");
   EXPECT_EQ(Row(22, 0).substr(42, 28), "\xC0\xC4\xC4\xC1" + std::string(15, '\xC4') + "  Between");
-  for (auto [row, number] : std::vector<std::pair<int, std::string>>{
-           {20, "-3"}, {17, " 0"}, {10, " 8"}, {6, "12"}, {22, " 1"}}) {
+  for (auto [row, number] :
+       std::vector<std::pair<int, std::string>>{{20, "-3"}, {17, " 0"}, {10, " 8"}, {6, "12"}, {22, " 1"}}) {
     EXPECT_EQ(Row(row, 0).substr(76, 2), number) << "row " << row;
   }
   // Help at the left.
@@ -152,12 +152,14 @@ TEST_F(LetterEditorTest, SelectionScreenAndMoves) {
   Keys({keys::kRight, keys::kUp, keys::kDown, ' ', keys::kF1, 'z', keys::kEsc});
   LetterSelection(context);
 
-  EXPECT_EQ(Row(1, 0).substr(1, 74), "Select a letter with the arrow keys. Press <Enter> to edit, <Esc> to exit.");
-  EXPECT_EQ(Row(2, 0).substr(1, 77), "\xDA\xC4\xC4\xC4" + [] {
-    std::string s;
-    for (int i = 0; i < 18; ++i) s += "\xC2\xC4\xC4\xC4";
-    return s;
-  }() + "\xBF");
+  EXPECT_EQ(Row(1, 0).substr(1, 74),
+            "Select a letter with the arrow keys. Press <Enter> to edit, <Esc> to exit.");
+  EXPECT_EQ(
+      Row(2, 0).substr(1, 77), "\xDA\xC4\xC4\xC4" + [] {
+        std::string s;
+        for (int i = 0; i < 18; ++i) s += "\xC2\xC4\xC4\xC4";
+        return s;
+      }() + "\xBF");
   EXPECT_EQ(Row(4, 0).substr(1, 9), "\xC3\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC5");
   EXPECT_EQ(CellAt(4, 78, 0).character, 0xB4);
   EXPECT_EQ(Row(24, 0).substr(53, 9), "\xC5\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC1");
@@ -216,8 +218,8 @@ TEST_F(LetterEditorTest, EscLeavesGlyphDataUnchanged) {
 
 TEST_F(LetterEditorTest, CursorWrapsAroundTheGrid) {
   UseFont(FontHeader{});
-  Keys({keys::kHome, keys::kUp, keys::kSpace, keys::kLeft, keys::kSpace, keys::kEnd, keys::kDown, keys::kRight,
-        keys::kCtrlD, keys::kSpace, keys::kCtrlS, keys::kCtrlX, keys::kSpace, keys::kEnter});
+  Keys({keys::kHome, keys::kUp, keys::kSpace, keys::kLeft, keys::kSpace, keys::kEnd, keys::kDown,
+        keys::kRight, keys::kCtrlD, keys::kSpace, keys::kCtrlS, keys::kCtrlX, keys::kSpace, keys::kEnter});
   EditLetter(context);
   // Up from row 1 to row 15; Left from column 1 to 6; Down from 15 to 1,
   // Right from 6 to 1 and on to 2; Left back to 1, Down to 2.
