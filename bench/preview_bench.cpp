@@ -33,9 +33,13 @@ std::string SheetStream(std::uint32_t seed) {
     }
     glyph.push_back('\0');
   }
-  std::string stream = "\x1bU\x01\x1bO\x1b" "3\x6c\n";
+  std::string stream =
+      "\x1bU\x01\x1bO\x1b"
+      "3\x6c\n";
   for (int fed = 108; fed + 21 <= 11 * 216; fed += 21) {
-    stream += "\x1b" "3\x15     ";  // spaces for 60 lead dots
+    stream +=
+        "\x1b"
+        "3\x15     ";  // spaces for 60 lead dots
     const int count = 960;
     stream += "\x1bL";
     stream.push_back(static_cast<char>(count & 0xFF));
@@ -97,8 +101,8 @@ void BM_PrinterModel(benchmark::State& state) {
     printer.Finish();
     benchmark::DoNotOptimize(sink.dots);
   }
-  state.counters["pages"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kSheets, benchmark::Counter::kIsRate);
+  state.counters["pages"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kSheets, benchmark::Counter::kIsRate);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
 BENCHMARK(BM_PrinterModel)->Unit(benchmark::kMillisecond);
@@ -115,8 +119,8 @@ void BM_Png(benchmark::State& state) {
     bytes = sink.bytes;
   }
   state.counters["png_bytes_per_page"] = static_cast<double>(bytes) / kSheets;
-  state.counters["pages"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kSheets, benchmark::Counter::kIsRate);
+  state.counters["pages"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kSheets, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Png)->Arg(120)->Arg(240)->Unit(benchmark::kMillisecond);
 
@@ -134,8 +138,8 @@ void BM_RenderSheet(benchmark::State& state) {
     if (encode) benchmark::DoNotOptimize(preview::EncodePng(image, options.dpi));
     benchmark::DoNotOptimize(image.ink.data());
   }
-  state.counters["pages"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+  state.counters["pages"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderSheet)->Args({120, 0})->Args({120, 1})->Args({240, 0})->Unit(benchmark::kMillisecond);
 
@@ -151,8 +155,8 @@ void BM_Pdf(benchmark::State& state) {
     pdf.Commit();
   }
   std::remove(file.c_str());
-  state.counters["pages"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kSheets, benchmark::Counter::kIsRate);
+  state.counters["pages"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kSheets, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Pdf)->Unit(benchmark::kMillisecond);
 

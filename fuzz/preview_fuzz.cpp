@@ -15,8 +15,7 @@ class CheckingSink : public preview::SheetSink {
   void TakeSheet(preview::Sheet&& sheet) override {
     for (std::size_t i = 0; i < sheet.dots.size(); ++i) {
       const preview::Dot& dot = sheet.dots[i];
-      if (dot.x < 0 || dot.x >= sheet.width || dot.y < 0 || dot.y >= sheet.length ||
-          dot.strikes < 1) {
+      if (dot.x < 0 || dot.x >= sheet.width || dot.y < 0 || dot.y >= sheet.length || dot.strikes < 1) {
         __builtin_trap();
       }
       if (i > 0) {
@@ -29,8 +28,7 @@ class CheckingSink : public preview::SheetSink {
     options.dpi = preview::kMinDpi;
     options.upright = (sheet.number & 1) != 0;
     const preview::InkImage image = preview::RenderSheet(sheet, options);
-    if (image.ink.size() != static_cast<std::size_t>(image.width) *
-                                static_cast<std::size_t>(image.height)) {
+    if (image.ink.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
       __builtin_trap();
     }
   }

@@ -18,25 +18,46 @@ std::int32_t InchesToUnits(double inches) {
   return static_cast<std::int32_t>(std::lround(inches * kInch));
 }
 
-int Word(std::uint8_t low, std::uint8_t high) { return low + 256 * high; }
+int Word(std::uint8_t low, std::uint8_t high) {
+  return low + 256 * high;
+}
 
 // Column pitch across the paper of an ESC * mode, in 1/2160 inch.
 std::int32_t ColumnPitch(int mode) {
   switch (mode) {
-    case 0: case 32: case 64: return kInch / 60;
-    case 1: case 2: case 33: case 65: return kInch / 120;
-    case 3: return kInch / 240;
-    case 4: return kInch / 80;
-    case 5: return kInch / 72;
-    case 6: case 38: case 70: return kInch / 90;
-    case 7: return kInch / 144;
-    case 39: case 71: return kInch / 180;
-    default: return kInch / 360;  // 40, 72, 73
+    case 0:
+    case 32:
+    case 64:
+      return kInch / 60;
+    case 1:
+    case 2:
+    case 33:
+    case 65:
+      return kInch / 120;
+    case 3:
+      return kInch / 240;
+    case 4:
+      return kInch / 80;
+    case 5:
+      return kInch / 72;
+    case 6:
+    case 38:
+    case 70:
+      return kInch / 90;
+    case 7:
+      return kInch / 144;
+    case 39:
+    case 71:
+      return kInch / 180;
+    default:
+      return kInch / 360;  // 40, 72, 73
   }
 }
 
 // A parameter that may be given as 0/1 or as the digits "0"/"1".
-bool Flag(std::uint8_t value) { return (value & 1) != 0; }
+bool Flag(std::uint8_t value) {
+  return (value & 1) != 0;
+}
 
 }  // namespace
 
@@ -44,12 +65,10 @@ std::optional<std::string> CheckPaperSettings(const PaperSettings& paper) {
   if (paper.feed_units_per_inch != 216 && paper.feed_units_per_inch != 180) {
     return "the paper feed must be 216 (9-pin) or 180 (24-pin)";
   }
-  if (!(paper.width_inches >= kMinPaperInches &&
-        paper.width_inches <= kMaxPaperWidthInches)) {
+  if (!(paper.width_inches >= kMinPaperInches && paper.width_inches <= kMaxPaperWidthInches)) {
     return "the paper width must be 1 to 15 inches";
   }
-  if (!(paper.form_length_inches >= kMinPaperInches &&
-        paper.form_length_inches <= kMaxFormLengthInches)) {
+  if (!(paper.form_length_inches >= kMinPaperInches && paper.form_length_inches <= kMaxFormLengthInches)) {
     return "the form length must be 1 to 22 inches";
   }
   if (paper.max_sheets < 1 || paper.max_sheets > kMaxSheetsLimit) {
@@ -61,14 +80,13 @@ std::optional<std::string> CheckPaperSettings(const PaperSettings& paper) {
 void MergeDots(std::vector<Dot>& dots) {
   auto by_x = [](const Dot& a, const Dot& b) { return a.x < b.x; };
   if (dots.size() < 2) return;
-  const auto [low, high] = std::minmax_element(
-      dots.begin(), dots.end(), [](const Dot& a, const Dot& b) { return a.y < b.y; });
+  const auto [low, high] =
+      std::minmax_element(dots.begin(), dots.end(), [](const Dot& a, const Dot& b) { return a.y < b.y; });
   const std::int64_t min_y = low->y;
   const std::int64_t rows = std::int64_t{high->y} - min_y + 1;
   if (rows > 4 * static_cast<std::int64_t>(dots.size()) + 1024) {
-    std::sort(dots.begin(), dots.end(), [](const Dot& a, const Dot& b) {
-      return a.y != b.y ? a.y < b.y : a.x < b.x;
-    });
+    std::sort(dots.begin(), dots.end(),
+              [](const Dot& a, const Dot& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
   } else {
     // Rows by counting, keeping the order of arrival within a row: the
     // dots of a pass come column by column, so a row is mostly in order
@@ -89,8 +107,7 @@ void MergeDots(std::vector<Dot>& dots) {
   std::size_t out = 0;
   for (std::size_t i = 0; i < dots.size(); ++i) {
     if (out > 0 && dots[out - 1].x == dots[i].x && dots[out - 1].y == dots[i].y) {
-      dots[out - 1].strikes =
-          std::min(dots[out - 1].strikes + dots[i].strikes, 1 << 20);
+      dots[out - 1].strikes = std::min(dots[out - 1].strikes + dots[i].strikes, 1 << 20);
     } else {
       dots[out++] = dots[i];
     }
@@ -98,14 +115,11 @@ void MergeDots(std::vector<Dot>& dots) {
   dots.resize(out);
 }
 
-EscpPrinter::EscpPrinter(const PaperSettings& paper, SheetSink& sink)
-    : sink_(sink), paper_(paper) {
+EscpPrinter::EscpPrinter(const PaperSettings& paper, SheetSink& sink) : sink_(sink), paper_(paper) {
   // Out-of-range settings are brought into range rather than trusted; the
   // callers that take them from a user check them first.
-  paper_.width_inches =
-      std::clamp(paper_.width_inches, kMinPaperInches, kMaxPaperWidthInches);
-  paper_.form_length_inches = std::clamp(paper_.form_length_inches,
-                                         kMinPaperInches, kMaxFormLengthInches);
+  paper_.width_inches = std::clamp(paper_.width_inches, kMinPaperInches, kMaxPaperWidthInches);
+  paper_.form_length_inches = std::clamp(paper_.form_length_inches, kMinPaperInches, kMaxFormLengthInches);
   if (std::isnan(paper_.width_inches)) paper_.width_inches = 8.5;
   if (std::isnan(paper_.form_length_inches)) paper_.form_length_inches = 11.0;
   paper_.max_sheets = std::clamp(paper_.max_sheets, 1, kMaxSheetsLimit);
@@ -125,8 +139,7 @@ void EscpPrinter::Reset() {
   right_margin_ = paper_width_;
   style_ = Style{};
   tab_stops_.clear();
-  for (std::int32_t stop = 8 * kInch / 10; stop < paper_width_;
-       stop += 8 * kInch / 10) {
+  for (std::int32_t stop = 8 * kInch / 10; stop < paper_width_; stop += 8 * kInch / 10) {
     tab_stops_.push_back(stop);
   }
   vertical_tabs_.clear();
@@ -150,8 +163,7 @@ void EscpPrinter::Put(std::uint8_t byte) {
     case State::kParameters:
       parameters_[static_cast<std::size_t>(parameter_count_++)] = byte;
       // ESC C NUL n: a zero line count announces the form length in inches.
-      if (layout_.shape == EscShape::kFormLength && parameter_count_ == 1 &&
-          byte == 0) {
+      if (layout_.shape == EscShape::kFormLength && parameter_count_ == 1 && byte == 0) {
         parameters_needed_ = 2;
       }
       if (parameter_count_ == parameters_needed_) RunCommand();
@@ -203,8 +215,7 @@ void EscpPrinter::Control(std::uint8_t byte) {
       x_ = std::max(left_margin_, x_ - CharacterWidth() - style_.extra_space);
       break;
     case 9: {  // HT
-      auto next = std::upper_bound(tab_stops_.begin(), tab_stops_.end(),
-                                   x_ - left_margin_);
+      auto next = std::upper_bound(tab_stops_.begin(), tab_stops_.end(), x_ - left_margin_);
       if (next != tab_stops_.end() && left_margin_ + *next <= right_margin_) {
         x_ = left_margin_ + *next;
       }
@@ -294,9 +305,7 @@ void EscpPrinter::RunCommand() {
       break;
     case EscShape::kVerticalTabList:
     case EscShape::kChannelTabList:
-      list_kind_ = layout_.shape == EscShape::kVerticalTabList
-                       ? ListKind::kVertical
-                       : ListKind::kIgnored;
+      list_kind_ = layout_.shape == EscShape::kVerticalTabList ? ListKind::kVertical : ListKind::kIgnored;
       list_max_ = kMaxVerticalTabs;
       list_count_ = 0;
       list_last_ = 0;
@@ -468,8 +477,8 @@ void EscpPrinter::SetFormLength(std::int64_t length) {
     EmitSheet(y_, false);
     y_ = 0;
   }
-  form_length_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      length, kMinCommandFormLength, InchesToUnits(kMaxFormLengthInches)));
+  form_length_ = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(length, kMinCommandFormLength, InchesToUnits(kMaxFormLengthInches)));
 }
 
 std::int32_t EscpPrinter::CharacterWidth() const {
@@ -523,9 +532,15 @@ void EscpPrinter::BeginImage(int mode, std::int32_t columns) {
   image_.bytes_per_column = BytesPerColumn(mode);
   image_.pins = 8 * image_.bytes_per_column;
   switch (image_.bytes_per_column) {
-    case 3: image_.pin_pitch = kInch / 180; break;
-    case 6: image_.pin_pitch = kInch / 360; break;
-    default: image_.pin_pitch = 3 * feed_unit_; break;
+    case 3:
+      image_.pin_pitch = kInch / 180;
+      break;
+    case 6:
+      image_.pin_pitch = kInch / 360;
+      break;
+    default:
+      image_.pin_pitch = 3 * feed_unit_;
+      break;
   }
   if (columns > 0) state_ = State::kImage;
 }
@@ -548,15 +563,13 @@ void EscpPrinter::ImageByte(std::uint8_t byte) {
   image_.byte_index = 0;
   if (++image_.column == image_.columns) {
     state_ = State::kText;
-    const std::int64_t end =
-        image_.x + std::int64_t{image_.columns} * image_.column_pitch;
+    const std::int64_t end = image_.x + std::int64_t{image_.columns} * image_.column_pitch;
     x_ = static_cast<std::int32_t>(std::min<std::int64_t>(end, right_margin_));
   }
 }
 
 void EscpPrinter::DrawColumn() {
-  const std::int64_t x64 =
-      image_.x + std::int64_t{image_.column} * image_.column_pitch;
+  const std::int64_t x64 = image_.x + std::int64_t{image_.column} * image_.column_pitch;
   for (int pin = 0; pin < image_.pins; ++pin) {
     // The first byte drives the top pins, its bit value 128 the top one.
     const std::uint8_t byte = image_.bytes[static_cast<std::size_t>(pin / 8)];

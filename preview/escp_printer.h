@@ -94,13 +94,13 @@ class EscpPrinter {
 
   // The layout of one bit-image command.
   struct Image {
-    std::int32_t x = 0;              // head position at the command
-    std::int32_t column_pitch = 0;   // across, in 1/2160 inch
-    std::int32_t pin_pitch = 0;      // down, in 1/2160 inch
+    std::int32_t x = 0;             // head position at the command
+    std::int32_t column_pitch = 0;  // across, in 1/2160 inch
+    std::int32_t pin_pitch = 0;     // down, in 1/2160 inch
     int bytes_per_column = 1;
-    int pins = 8;                    // pins of one column (8, 9, 24, 48)
+    int pins = 8;  // pins of one column (8, 9, 24, 48)
     std::int32_t columns = 0;
-    std::int32_t column = 0;         // the column being read
+    std::int32_t column = 0;  // the column being read
     int byte_index = 0;
     std::array<std::uint8_t, 6> bytes{};
   };
@@ -150,9 +150,9 @@ class EscpPrinter {
 
   SheetSink& sink_;
   PaperSettings paper_;
-  std::int32_t paper_width_;         // 1/2160 inch
+  std::int32_t paper_width_;  // 1/2160 inch
   std::int32_t default_form_length_;
-  std::int32_t feed_unit_;           // 10 (1/216 inch) or 12 (1/180 inch)
+  std::int32_t feed_unit_;  // 10 (1/216 inch) or 12 (1/180 inch)
   bool twenty_four_pin_;
 
   // Printer settings (ESC @ returns them to these defaults).

@@ -53,9 +53,8 @@ int Run(const preview::PreviewCommandLine& line) {
 
   const preview::PrinterStats& stats = printer.stats();
   if (stats.sheets_left_out > 0) {
-    std::cerr << "querno-preview: warning: " << stats.sheets_left_out
-              << " sheets past the limit of " << line.job.paper.max_sheets
-              << " were not drawn (--max-pages)\n";
+    std::cerr << "querno-preview: warning: " << stats.sheets_left_out << " sheets past the limit of "
+              << line.job.paper.max_sheets << " were not drawn (--max-pages)\n";
   }
   if (stats.dots_outside > 0) {
     std::cerr << "querno-preview: warning: " << stats.dots_outside
@@ -67,8 +66,8 @@ int Run(const preview::PreviewCommandLine& line) {
               << " dots of overfull sheets were not drawn\n";
   }
   const std::vector<std::string>& files = writer.files();
-  std::cout << writer.pages() << (writer.pages() == 1 ? " page" : " pages")
-            << " written to " << files.front();
+  std::cout << writer.pages() << (writer.pages() == 1 ? " page" : " pages") << " written to "
+            << files.front();
   if (files.size() > 1) std::cout << " ... " << files.back();
   std::cout << "\n";
   return 0;

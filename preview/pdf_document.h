@@ -9,7 +9,6 @@
 #include "host/dos_files.h"
 #include "preview/sheet_raster.h"
 
-
 namespace preview {
 
 // A PDF file of pages that each show one ink picture (cairo's PDF surface).
@@ -25,14 +24,12 @@ class PdfDocument {
 
   // One page of width x height inches showing `image` at `dpi` pixels per
   // inch from its top left corner.
-  void AddPage(const InkImage& image, int dpi, double width_inches,
-               double height_inches);
+  void AddPage(const InkImage& image, int dpi, double width_inches, double height_inches);
   int pages() const { return pages_; }
   void Commit();
 
  private:
-  static cairo_status_t WriteToFile(void* closure, const unsigned char* data,
-                                    unsigned int length);
+  static cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length);
   void CheckStatus(const char* step);
 
   std::string name_;

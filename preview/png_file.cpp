@@ -28,8 +28,7 @@ std::string PhysChunk(int dpi) {
   std::string chunk;
   AppendBigEndian(chunk, 9);
   chunk += body;
-  const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(body.data()),
-                         static_cast<uInt>(body.size()));
+  const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
   AppendBigEndian(chunk, static_cast<std::uint32_t>(crc));
   return chunk;
 }
@@ -54,10 +53,8 @@ std::string EncodePng(const InkImage& image, int dpi) {
   // One pass into a buffer of the largest size the picture can take.
   png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
   std::string bytes(size, '\0');
-  if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, grey.data(), 0,
-                                 nullptr)) {
-    throw host::DosError(host::ErrorCode::kOutOfMemory,
-                         std::string("PNG picture: ") + png.message);
+  if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, grey.data(), 0, nullptr)) {
+    throw host::DosError(host::ErrorCode::kOutOfMemory, std::string("PNG picture: ") + png.message);
   }
   bytes.resize(size);
   // The signature (8 bytes) and the IHDR chunk (25 bytes) come first; the

@@ -32,13 +32,11 @@ std::optional<int> ReadWhole(std::string_view text) {
 }
 
 // Applies one named setting; an error text when the value is not good.
-std::optional<std::string> ApplySetting(PreviewJob& job, std::string_view name,
-                                        std::string_view value) {
+std::optional<std::string> ApplySetting(PreviewJob& job, std::string_view name, std::string_view value) {
   if (name == "width" || name == "length") {
     std::optional<double> inches = ReadNumber(value);
     if (!inches) return "not a number of inches: " + std::string(value);
-    (name == "width" ? job.paper.width_inches : job.paper.form_length_inches) =
-        *inches;
+    (name == "width" ? job.paper.width_inches : job.paper.form_length_inches) = *inches;
     return std::nullopt;
   }
   if (name == "feed") {
@@ -70,8 +68,7 @@ std::optional<std::string> SetFile(PreviewJob& job, std::string_view file) {
 
 void ChooseDpi(PreviewJob& job) {
   if (job.render.dpi == 0) {
-    job.render.dpi =
-        job.format == PreviewFormat::kPng ? kDefaultPngDpi : kDefaultPdfDpi;
+    job.render.dpi = job.format == PreviewFormat::kPng ? kDefaultPngDpi : kDefaultPdfDpi;
   }
 }
 
@@ -88,8 +85,7 @@ std::optional<PreviewFormat> FormatOfFileName(std::string_view name) {
 std::string PageFileName(std::string_view file, int page) {
   if (page <= 1) return std::string(file);
   const std::size_t dot = file.size() - 4;  // before ".png"
-  return std::string(file.substr(0, dot)) + "-" + std::to_string(page) +
-         std::string(file.substr(dot));
+  return std::string(file.substr(0, dot)) + "-" + std::to_string(page) + std::string(file.substr(dot));
 }
 
 std::optional<std::string> CheckPreviewJob(const PreviewJob& job) {
@@ -100,8 +96,7 @@ std::optional<std::string> CheckPreviewJob(const PreviewJob& job) {
   return std::nullopt;
 }
 
-std::variant<PreviewJob, std::string> ParsePreviewSpec(std::string_view spec,
-                                                       int feed_units_per_inch) {
+std::variant<PreviewJob, std::string> ParsePreviewSpec(std::string_view spec, int feed_units_per_inch) {
   PreviewJob job;
   job.paper.feed_units_per_inch = feed_units_per_inch;
   job.render.dpi = 0;
@@ -112,17 +107,16 @@ std::variant<PreviewJob, std::string> ParsePreviewSpec(std::string_view spec,
   while (comma != std::string_view::npos) {
     const std::size_t start = comma + 1;
     comma = spec.find(',', start);
-    const std::string option = Lower(spec.substr(
-        start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    const std::string option =
+        Lower(spec.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (option == "upright") {
       job.render.upright = true;
       continue;
     }
     const std::size_t equals = option.find('=');
     if (equals == std::string::npos) return "unknown preview option: " + option;
-    if (std::optional<std::string> error = ApplySetting(
-            job, std::string_view(option).substr(0, equals),
-            std::string_view(option).substr(equals + 1))) {
+    if (std::optional<std::string> error = ApplySetting(job, std::string_view(option).substr(0, equals),
+                                                        std::string_view(option).substr(equals + 1))) {
       return *error;
     }
   }
@@ -131,8 +125,7 @@ std::variant<PreviewJob, std::string> ParsePreviewSpec(std::string_view spec,
   return job;
 }
 
-std::variant<PreviewCommandLine, std::string> ParsePreviewCommandLine(
-    const std::vector<std::string>& args) {
+std::variant<PreviewCommandLine, std::string> ParsePreviewCommandLine(const std::vector<std::string>& args) {
   PreviewCommandLine line;
   line.job.render.dpi = 0;
   bool have_output = false;
@@ -146,9 +139,8 @@ std::variant<PreviewCommandLine, std::string> ParsePreviewCommandLine(
     {"--max-pages",   "pages"},
   };
   // clang-format on
-  if (std::find_if(args.begin(), args.end(), [](const std::string& arg) {
-        return arg == "-h" || arg == "--help";
-      }) != args.end()) {
+  if (std::find_if(args.begin(), args.end(),
+                   [](const std::string& arg) { return arg == "-h" || arg == "--help"; }) != args.end()) {
     line.help = true;
     return line;
   }
@@ -160,15 +152,13 @@ std::variant<PreviewCommandLine, std::string> ParsePreviewCommandLine(
     }
     std::string flag = arg;
     std::optional<std::string> inline_value;
-    if (const std::size_t equals = arg.find('=');
-        arg.starts_with("--") && equals != std::string::npos) {
+    if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {
       flag = arg.substr(0, equals);
       inline_value = arg.substr(equals + 1);
     }
     const bool output = flag == "-o" || flag == "--output";
-    const auto known = std::find_if(
-        std::begin(kValueOptions), std::end(kValueOptions),
-        [&](const ValueOption& option) { return flag == option.flag; });
+    const auto known = std::find_if(std::begin(kValueOptions), std::end(kValueOptions),
+                                    [&](const ValueOption& option) { return flag == option.flag; });
     if (output || known != std::end(kValueOptions)) {
       std::string value;
       if (inline_value) {
@@ -181,8 +171,7 @@ std::variant<PreviewCommandLine, std::string> ParsePreviewCommandLine(
       if (output) {
         if (std::optional<std::string> error = SetFile(line.job, value)) return *error;
         have_output = true;
-      } else if (std::optional<std::string> error =
-                     ApplySetting(line.job, known->setting, value)) {
+      } else if (std::optional<std::string> error = ApplySetting(line.job, known->setting, value)) {
         return flag + ": " + *error;
       }
       continue;

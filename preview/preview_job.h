@@ -41,8 +41,7 @@ std::optional<std::string> CheckPreviewJob(const PreviewJob& job);
 // "width=INCHES", "length=INCHES", "pages=N". Example:
 // "preview:listing.pdf,upright,length=12". The paper feed comes from the
 // printer setup (216 or 180).
-std::variant<PreviewJob, std::string> ParsePreviewSpec(std::string_view spec,
-                                                       int feed_units_per_inch);
+std::variant<PreviewJob, std::string> ParsePreviewSpec(std::string_view spec, int feed_units_per_inch);
 
 // The command line of querno-preview (without the program name).
 struct PreviewCommandLine {
@@ -50,8 +49,7 @@ struct PreviewCommandLine {
   std::string stream;  // "-" reads standard input
   PreviewJob job;
 };
-std::variant<PreviewCommandLine, std::string> ParsePreviewCommandLine(
-    const std::vector<std::string>& args);
+std::variant<PreviewCommandLine, std::string> ParsePreviewCommandLine(const std::vector<std::string>& args);
 
 // The text of querno-preview --help.
 std::string PreviewUsage();

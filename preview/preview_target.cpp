@@ -50,13 +50,11 @@ void PreviewTarget::Finish() {
   run->writer.Commit();
 }
 
-std::unique_ptr<host::PrinterTarget> MakePreviewTarget(
-    const std::string& spec_after_colon, int feed_units_per_inch) {
-  auto parsed = ParsePreviewSpec(spec_after_colon,
-                                 feed_units_per_inch == 180 ? 180 : 216);
+std::unique_ptr<host::PrinterTarget> MakePreviewTarget(const std::string& spec_after_colon,
+                                                       int feed_units_per_inch) {
+  auto parsed = ParsePreviewSpec(spec_after_colon, feed_units_per_inch == 180 ? 180 : 216);
   if (const std::string* error = std::get_if<std::string>(&parsed)) {
-    throw host::DosError(host::ErrorCode::kBadFileName,
-                         "preview:" + spec_after_colon + ": " + *error);
+    throw host::DosError(host::ErrorCode::kBadFileName, "preview:" + spec_after_colon + ": " + *error);
   }
   return std::make_unique<PreviewTarget>(std::get<PreviewJob>(parsed));
 }

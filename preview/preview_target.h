@@ -49,7 +49,7 @@ class PreviewTarget : public host::PrinterTarget {
 // The target for QUERNO_LPTn="preview:SPEC" (SPEC as ParsePreviewSpec takes
 // it), for a printer with `feed_units_per_inch` 216 or 180. Throws
 // host::DosError (bad file name) for a SPEC it cannot use.
-std::unique_ptr<host::PrinterTarget> MakePreviewTarget(
-    const std::string& spec_after_colon, int feed_units_per_inch);
+std::unique_ptr<host::PrinterTarget> MakePreviewTarget(const std::string& spec_after_colon,
+                                                       int feed_units_per_inch);
 
 }  // namespace preview

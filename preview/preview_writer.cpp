@@ -7,8 +7,7 @@ namespace preview {
 
 PreviewWriter::PreviewWriter(const PreviewJob& job) : job_(job) {
   if (job_.render.dpi == 0) {
-    job_.render.dpi =
-        job_.format == PreviewFormat::kPng ? kDefaultPngDpi : kDefaultPdfDpi;
+    job_.render.dpi = job_.format == PreviewFormat::kPng ? kDefaultPngDpi : kDefaultPdfDpi;
   }
   if (job_.format == PreviewFormat::kPdf) {
     pdf_ = std::make_unique<PdfDocument>(job_.file);

@@ -16,8 +16,7 @@ constexpr int kSingleStrikeInk = 215;
 
 class DotStamps {
  public:
-  explicit DotStamps(double radius)
-      : radius_(radius), reach_(static_cast<int>(std::ceil(radius + 1.0))) {}
+  explicit DotStamps(double radius) : radius_(radius), reach_(static_cast<int>(std::ceil(radius + 1.0))) {}
 
   int reach() const { return reach_; }
   int size() const { return 2 * reach_ + 1; }
@@ -26,8 +25,7 @@ class DotStamps {
   // at whose top left corner plus (phase_x, phase_y) / kPhases the centre
   // lies.
   const std::vector<std::uint8_t>& Stamp(int phase_x, int phase_y) {
-    std::vector<std::uint8_t>& stamp =
-        stamps_[static_cast<std::size_t>(phase_y * kPhases + phase_x)];
+    std::vector<std::uint8_t>& stamp = stamps_[static_cast<std::size_t>(phase_y * kPhases + phase_x)];
     if (!stamp.empty()) return stamp;
     stamp.resize(static_cast<std::size_t>(size() * size()));
     const double cx = static_cast<double>(phase_x) / kPhases;
@@ -38,8 +36,7 @@ class DotStamps {
         const double dy = j + 0.5 - cy;
         // Distance-based coverage: full inside the circle, falling off
         // linearly over one pixel at its edge.
-        const double coverage =
-            std::clamp(radius_ + 0.5 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0);
+        const double coverage = std::clamp(radius_ + 0.5 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0);
         stamp[static_cast<std::size_t>((j + reach_) * size() + (i + reach_))] =
             static_cast<std::uint8_t>(std::lround(coverage * 255.0));
       }
@@ -67,13 +64,10 @@ InkImage RenderSheet(const Sheet& sheet, const RenderOptions& options) {
   InkImage image;
   image.width = options.upright ? down : across;
   image.height = options.upright ? across : down;
-  image.ink.assign(static_cast<std::size_t>(image.width) *
-                       static_cast<std::size_t>(image.height),
-                   0);
+  image.ink.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), 0);
 
-  const int diameter = options.dot_diameter > 0
-                           ? options.dot_diameter
-                           : 3 * kUnitsPerInch / sheet.feed_units_per_inch;
+  const int diameter =
+      options.dot_diameter > 0 ? options.dot_diameter : 3 * kUnitsPerInch / sheet.feed_units_per_inch;
   const double scale = static_cast<double>(dpi) / kUnitsPerInch;
   DotStamps stamps(diameter * scale / 2.0);
   const int reach = stamps.reach();
@@ -89,8 +83,7 @@ InkImage RenderSheet(const Sheet& sheet, const RenderOptions& options) {
     const auto qx = static_cast<std::int64_t>(std::floor(cx * kPhases + 0.5));
     const auto qy = static_cast<std::int64_t>(std::floor(cy * kPhases + 0.5));
     const std::int64_t qu = options.upright ? qy : qx;
-    const std::int64_t qv =
-        options.upright ? std::int64_t{across} * kPhases - qx : qy;
+    const std::int64_t qv = options.upright ? std::int64_t{across} * kPhases - qx : qy;
     const int pixel_x = static_cast<int>(qu >= 0 ? qu / kPhases : (qu - kPhases + 1) / kPhases);
     const int pixel_y = static_cast<int>(qv >= 0 ? qv / kPhases : (qv - kPhases + 1) / kPhases);
     const int phase_x = static_cast<int>(qu - std::int64_t{pixel_x} * kPhases);
@@ -107,8 +100,7 @@ InkImage RenderSheet(const Sheet& sheet, const RenderOptions& options) {
         const int coverage = stamp[static_cast<std::size_t>(j * size + i)];
         if (coverage == 0) continue;
         const int ink = coverage * level / 255;
-        std::uint8_t& cell = image.ink[static_cast<std::size_t>(py) *
-                                           static_cast<std::size_t>(image.width) +
+        std::uint8_t& cell = image.ink[static_cast<std::size_t>(py) * static_cast<std::size_t>(image.width) +
                                        static_cast<std::size_t>(px)];
         // Overlapping dots add ink the way layers of ribbon ink do.
         cell = static_cast<std::uint8_t>(255 - (255 - cell) * (255 - ink) / 255);

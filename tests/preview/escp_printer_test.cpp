@@ -38,9 +38,9 @@ TEST(EscpPrinter, OneEscLPassPutsEveryDotAtItsColumnAndPin) {
   const auto sheets = Print(EscL({0x41, 0x00, 0x7F, 0x80}) + "\r\n");
   ASSERT_EQ(sheets.size(), 1u);
   const std::vector<Spot> expected = {
-      {3, 0},                                         // 0x80
-      {0, 3}, {2, 3}, {2, 6}, {2, 9}, {2, 12}, {2, 15}, {2, 18},  // 0x41 top, 0x7F
-      {0, 21}, {2, 21},                               // 0x41 bottom, 0x7F bottom
+      {3, 0},                                                       // 0x80
+      {0, 3},  {2, 3},  {2, 6}, {2, 9}, {2, 12}, {2, 15}, {2, 18},  // 0x41 top, 0x7F
+      {0, 21}, {2, 21},                                             // 0x41 bottom, 0x7F bottom
   };
   EXPECT_EQ(Spots(sheets[0]), expected);
 }
@@ -59,8 +59,7 @@ TEST(EscpPrinter, LineFeedMovesDownByTheEscThreeSpacing) {
     const auto sheets = Print(Esc3(c.n) + "\r\n" + kDot, paper);
     ASSERT_EQ(sheets.size(), 1u);
     ASSERT_EQ(sheets[0].dots.size(), 1u);
-    EXPECT_EQ(sheets[0].dots[0].y, c.y_units)
-        << "ESC 3 " << c.n << " at " << c.feed_units_per_inch;
+    EXPECT_EQ(sheets[0].dots[0].y, c.y_units) << "ESC 3 " << c.n << " at " << c.feed_units_per_inch;
     EXPECT_EQ(sheets[0].dots[0].x, 0) << "LF returns to the left margin";
   }
 }
@@ -150,15 +149,16 @@ TEST(EscpPrinter, FeedingOneFormLengthReachesTheTopOfTheNextSheet) {
 }
 
 TEST(EscpPrinter, APassOverThePerforationGoesOnOnTheNextSheet) {
-  std::string stream = "\x1b" "C\x00\x01"s;  // 1-inch sheets
-  stream += Esc3(210) + "\n";                              // 6 units above the foot
+  std::string stream =
+      "\x1b"
+      "C\x00\x01"s;            // 1-inch sheets
+  stream += Esc3(210) + "\n";  // 6 units above the foot
   stream += EscL({0xFF}) + "\r\n";
   const auto sheets = Print(stream);
   ASSERT_EQ(sheets.size(), 2u);
   EXPECT_EQ(Spots(sheets[0]), (std::vector<Spot>{{0, 210}, {0, 213}}));
   // Pins 3..8 at 216..231 units are 0..15 units down the next sheet.
-  EXPECT_EQ(Spots(sheets[1]),
-            (std::vector<Spot>{{0, 0}, {0, 3}, {0, 6}, {0, 9}, {0, 12}, {0, 15}}));
+  EXPECT_EQ(Spots(sheets[1]), (std::vector<Spot>{{0, 0}, {0, 3}, {0, 6}, {0, 9}, {0, 12}, {0, 15}}));
 }
 
 TEST(EscpPrinter, JFeedsWithoutReturningTheHead) {
@@ -259,8 +259,7 @@ TEST(EscpPrinter, SkipsCommandsByTheirParameterCounts) {
     printer.Feed(prefix + "\r" + kDot);
     printer.Finish();
     ASSERT_EQ(collector.sheets.size(), 1u);
-    EXPECT_EQ(Spots(collector.sheets[0]), (std::vector<Spot>{{0, 0}}))
-        << ::testing::PrintToString(prefix);
+    EXPECT_EQ(Spots(collector.sheets[0]), (std::vector<Spot>{{0, 0}})) << ::testing::PrintToString(prefix);
   }
 }
 
@@ -273,7 +272,9 @@ TEST(EscpPrinter, CountsUnknownCommands) {
 
 TEST(EscpPrinter, CancelAndDeleteTakeBackTheLineInTheBuffer) {
   const auto a = Print("A\r");
-  const auto canceled = Print("XYZ\x18" "A\r");
+  const auto canceled = Print(
+      "XYZ\x18"
+      "A\r");
   const auto deleted = Print("AB\x7f\r");
   const auto deleted_once = Print("AB\x7f\x7f\r");  // only the last character
   ASSERT_EQ(a.size(), 1u);
@@ -320,14 +321,15 @@ TEST(EscpPrinter, PitchCommandsChangeTheCharacterWidth) {
     SheetCollector collector;
     EscpPrinter printer(PaperSettings{}, collector);
     printer.Feed(c.command + "ab");
-    EXPECT_EQ(printer.head_x(), 2 * c.dots * (kUnitsPerInch / 120))
-        << ::testing::PrintToString(c.command);
+    EXPECT_EQ(printer.head_x(), 2 * c.dots * (kUnitsPerInch / 120)) << ::testing::PrintToString(c.command);
   }
 }
 
 TEST(EscpPrinter, EmphasizedAddsADotBesideEachDot) {
   const auto plain = Print("H");
-  const auto bold = Print("\x1b" "EH");
+  const auto bold = Print(
+      "\x1b"
+      "EH");
   ASSERT_EQ(bold[0].dots.size(), 2 * plain[0].dots.size());
 }
 
@@ -372,16 +374,17 @@ TEST(EscpPrinter, MarginsAndPositions) {
     SheetCollector collector;
     EscpPrinter printer(PaperSettings{}, collector);
     printer.Feed(c.command);
-    EXPECT_EQ(printer.head_x(), c.column * (kUnitsPerInch / 120))
-        << ::testing::PrintToString(c.command);
+    EXPECT_EQ(printer.head_x(), c.column * (kUnitsPerInch / 120)) << ::testing::PrintToString(c.command);
   }
 }
 
 TEST(EscpPrinter, AnyPiecesGiveTheSameSheets) {
-  std::string stream = "\x18\x7f\x1bU\x01\x1bO" + Esc3(21) + "  " + EscL({1, 2, 3, 0x7F}) +
-                       "\r\n" + "Text\x1b" "E bold\r\n" +
-                       "\x1b(U\x01\x00\x0a\x1b*\x27\x02\x00"s +
-                       std::string(6, '\x55') + "\f" + kDot + "\x1b" "C";
+  std::string stream = "\x18\x7f\x1bU\x01\x1bO" + Esc3(21) + "  " + EscL({1, 2, 3, 0x7F}) + "\r\n" +
+                       "Text\x1b"
+                       "E bold\r\n" +
+                       "\x1b(U\x01\x00\x0a\x1b*\x27\x02\x00"s + std::string(6, '\x55') + "\f" + kDot +
+                       "\x1b"
+                       "C";
   stream.push_back('\0');
   stream += "\x02\n\n\n";
   const auto whole = Print(stream);
@@ -415,7 +418,9 @@ TEST(EscpPrinter, AnEmptyStreamGivesOneBlankSheet) {
 }
 
 TEST(EscpPrinter, AStreamEndingAtTheTopOfASheetLeavesNoBlankSheet) {
-  const auto sheets = Print(kDot + "\f\x1b" "2\r");
+  const auto sheets = Print(kDot +
+                            "\f\x1b"
+                            "2\r");
   EXPECT_EQ(sheets.size(), 1u);
 }
 
@@ -428,7 +433,10 @@ TEST(EscpPrinter, ReverseFeedStopsAtTheTopOfTheSheet) {
 TEST(EscpPrinter, VerticalTabs) {
   // Without stops VT is a line feed; past the last stop it is a form feed.
   EXPECT_EQ(Spots(Print("\x0b" + kDot)[0]), (std::vector<Spot>{{0, 36}}));
-  const auto sheets = Print("\x1b" "B\x03\x00"s + "\x0b" + kDot + "\x0b" + kDot);
+  const auto sheets = Print(
+      "\x1b"
+      "B\x03\x00"s +
+      "\x0b" + kDot + "\x0b" + kDot);
   ASSERT_EQ(sheets.size(), 2u);
   EXPECT_EQ(Spots(sheets[0]), (std::vector<Spot>{{0, 108}}));
   EXPECT_EQ(Spots(sheets[1]), (std::vector<Spot>{{0, 0}}));

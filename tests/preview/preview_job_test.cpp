@@ -60,10 +60,9 @@ TEST(PreviewJob, TargetSpecs) {
 }
 
 TEST(PreviewJob, BadTargetSpecsAreRefused) {
-  for (const char* spec : {"", "out", "out.txt", "out.pdf,sideways", "out.pdf,dpi=",
-                           "out.pdf,dpi=12", "out.pdf,dpi=2x", "out.pdf,width=20",
-                           "out.pdf,length=0.5", "out.pdf,feed=200", "out.pdf,pages=0",
-                           "out.pdf,width=nan", "out.pdf,colour=red"}) {
+  for (const char* spec : {"", "out", "out.txt", "out.pdf,sideways", "out.pdf,dpi=", "out.pdf,dpi=12",
+                           "out.pdf,dpi=2x", "out.pdf,width=20", "out.pdf,length=0.5", "out.pdf,feed=200",
+                           "out.pdf,pages=0", "out.pdf,width=nan", "out.pdf,colour=red"}) {
     auto parsed = ParsePreviewSpec(spec, 216);
     EXPECT_TRUE(std::holds_alternative<std::string>(parsed)) << spec;
   }

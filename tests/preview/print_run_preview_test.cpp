@@ -66,9 +66,8 @@ class PrintRunPreviewTest : public ::testing::Test {
   void SetUp() override {
     console_.set_polls_return_nothing(true);
     querno::ApplyColorDefaults(ui_.colors, false);
-    dir_ = fs::temp_directory_path() /
-           ("querno-preview-run-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("querno-preview-run-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     old_dir_ = fs::current_path();
@@ -235,7 +234,8 @@ TEST_F(PrintRunPreviewTest, PassesAndStripsJoinWithoutGapOrOverlap) {
     std::map<std::int32_t, std::vector<std::int64_t>> columns;
     for (const Sheet& sheet : collector.sheets) {
       for (const Dot& dot : sheet.dots) {
-        ASSERT_EQ(dot.strikes, 1) << "overlap at sheet " << sheet.number << " (" << dot.x << "," << dot.y << ")";
+        ASSERT_EQ(dot.strikes, 1) << "overlap at sheet " << sheet.number << " (" << dot.x << "," << dot.y
+                                  << ")";
         columns[dot.x].push_back(std::int64_t{sheet.number - 1} * sheet.length + dot.y);
       }
     }

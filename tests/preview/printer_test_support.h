@@ -48,7 +48,12 @@ inline std::string EscL(const std::vector<std::uint8_t>& columns) {
   return bytes;
 }
 
-inline std::string Esc3(int n) { return std::string("\x1b" "3") + static_cast<char>(n); }
+inline std::string Esc3(int n) {
+  return std::string(
+             "\x1b"
+             "3") +
+         static_cast<char>(n);
+}
 
 inline std::ostream& operator<<(std::ostream& out, const Spot& spot) {
   return out << "(" << spot.column << "," << spot.feed << " x" << spot.strikes << ")";

@@ -30,7 +30,9 @@ std::string ReadFile(const std::string& path) {
 // layout on a one-inch sheet.
 std::string SmallStream() {
   std::string stream = "\x18\x7f\x1bU\x01\x1bO"s;
-  stream += "Qp\x1b" "E8\r\n";
+  stream +=
+      "Qp\x1b"
+      "E8\r\n";
   stream += Esc3(21) + " " + EscL({0x7F, 0x41, 0x41, 0x41, 0x7F, 0x00, 0x55, 0x2A, 0x55}) + "\r\n";
   const std::string strike = EscL({0x3E, 0x41, 0x41, 0x22});
   stream += Esc3(21) + "  " + strike + "\r  " + strike + "\r\n";
@@ -51,8 +53,7 @@ Sheet SmallSheet() {
 // Set QUERNO_UPDATE_GOLDEN=1 to write the fixture anew after a deliberate
 // change of the drawing, and look at it before committing it.
 TEST(SheetRaster, SmallStreamMatchesItsGoldenPicture) {
-  const std::string golden_path =
-      std::string(QUERNO_SOURCE_DIR) + "/tests/fixtures/preview/small_stream.png";
+  const std::string golden_path = std::string(QUERNO_SOURCE_DIR) + "/tests/fixtures/preview/small_stream.png";
   RenderOptions options;
   options.dpi = 120;
   const InkImage image = RenderSheet(SmallSheet(), options);
@@ -109,8 +110,7 @@ TEST(SheetRaster, UprightIsTheSheetTurnedAQuarterAnticlockwise) {
       for (int x = 0; x < a.width; ++x) {
         // The right edge of the sheet becomes the top of the picture.
         const auto flat_ink = a.ink[static_cast<std::size_t>(y * a.width + x)];
-        const auto turned_ink =
-            b.ink[static_cast<std::size_t>((a.width - 1 - x) * b.width + y)];
+        const auto turned_ink = b.ink[static_cast<std::size_t>((a.width - 1 - x) * b.width + y)];
         differences += flat_ink != turned_ink;
       }
     }
