@@ -10,17 +10,21 @@
 namespace querno {
 
 constexpr std::size_t kEntryWidth = 12;
+// The font fields are 8 wide: a longer font name could never be typed or
+// picked whole (and its first 8 characters might name another font).
+constexpr std::size_t kFontNameWidth = 8;
 
 namespace {
 
-void AddEntries(FileList& list, const std::vector<std::string>& names, bool keep_extension) {
+void AddEntries(FileList& list, const std::vector<std::string>& names, bool keep_extension,
+                std::size_t longest) {
   list.entries.clear();
   for (const std::string& name : names) {
     if (list.count() >= FileList::kMaxNames) break;
     const std::string stored = keep_extension ? name : name.substr(0, name.find('.'));
-    // An entry holds 12 characters; a longer Linux name could not be opened
-    // again from its entry, so it is not listed (it can still be typed).
-    if (stored.empty() || stored.size() > kEntryWidth) continue;
+    // A longer Linux name could not be opened again from its entry, so it is
+    // not listed (a text file's name can still be typed).
+    if (stored.empty() || stored.size() > longest) continue;
     list.entries.push_back(LeftAlign(stored, kEntryWidth));
   }
   list.selected = 1;
@@ -29,10 +33,10 @@ void AddEntries(FileList& list, const std::vector<std::string>& names, bool keep
 
 }  // namespace
 
-void BuildFontList(FileList& list) { AddEntries(list, host::FindFiles("*.FNT"), false); }
+void BuildFontList(FileList& list) { AddEntries(list, host::FindFiles("*.FNT"), false, kFontNameWidth); }
 
 void BuildPrnList(FileList& list, const std::string& prn_directory) {
-  AddEntries(list, host::FindFiles(prn_directory + "\\*.PRN"), true);
+  AddEntries(list, host::FindFiles(prn_directory + "\\*.PRN"), true, kEntryWidth);
 }
 
 void SortList(FileList& list) {

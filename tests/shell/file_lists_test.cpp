@@ -73,6 +73,14 @@ TEST_F(FileListsTest, NeverMoreThan49NamesAndNoOverlongOnes) {
   for (const auto& e : list.entries) EXPECT_EQ(e.size(), 12u);
 }
 
+TEST_F(FileListsTest, FontNamesLongerThanTheFontFieldAreNotListed) {
+  Touch("NINECHARS.FNT");
+  Touch("EIGHTCHR.FNT");
+  FileList list;
+  BuildFontList(list);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"EIGHTCHR    "}));
+}
+
 TEST(SortList, SortsEveryLengthByBytes) {
   // Lengths 5 to 9 are where the gap series would leave out its pass of 1.
   for (int n = 0; n <= 60; ++n) {
