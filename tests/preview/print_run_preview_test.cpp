@@ -161,19 +161,30 @@ TEST_F(PrintRunPreviewTest, FontSampleOfAShippedFont) {
 // second strike.
 TEST_F(PrintRunPreviewTest, PassesAndStripsJoinWithoutGapOrOverlap) {
   // clang-format off
-  struct Case { int columns; int width_magnification; int strip_columns; int feed; };
+  struct Case {
+    int columns;
+    int width_magnification;
+    int strip_columns;
+    int feed;
+    bool double_strike = false;
+    bool printhead_slow = false;
+  };
   const Case cases[] = {
-    {10, 1, 0,  216},   // two bands: passes of 21 and 9 units
-    {14, 2, 0,  216},   // four passes of 21 per character
-    {7,  1, 0,  180},   // one full band, 24-pin feed
-    {10, 3, 0,  216},   // 30 pins: 21, 21, 21, 21 and 6 (last pass of 2 pins)
-    {10, 1, 40, 216},   // strips of 40 columns
+    {10, 1, 0,  216},               // two bands: passes of 21 and 9 units
+    {14, 2, 0,  216},               // four passes of 21 per character
+    {7,  1, 0,  180},               // one full band, 24-pin feed
+    {10, 3, 0,  216},               // 30 pins: 21, 21, 21, 21 and 6 (last pass of 2 pins)
+    {10, 1, 40, 216},               // strips of 40 columns
     {5,  2, 25, 180},
+    {10, 1, 0,  216, true},         // every pass struck twice on the same dots
+    {10, 1, 40, 216, false, true},  // printhead slow: lead dots as graphics, no spaces
   };
   // clang-format on
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.columns << " columns, W " << c.width_magnification
-                                      << ", strips of " << c.strip_columns << ", feed " << c.feed);
+    SCOPED_TRACE(::testing::Message()
+                 << c.columns << " columns, W " << c.width_magnification << ", strips of " << c.strip_columns
+                 << ", feed " << c.feed << (c.double_strike ? ", double strike" : "")
+                 << (c.printhead_slow ? ", printhead slow" : ""));
     const int rows = 8;
     querno::Font solid;
     solid.header.caps_height = rows - 1;
@@ -205,7 +216,9 @@ TEST_F(PrintRunPreviewTest, PassesAndStripsJoinWithoutGapOrOverlap) {
     print_.between_letters = "1";
     print_.between_lines = "0";
     print_.lines_per_page = " 10";
+    print_.double_strike = c.double_strike ? "Y" : "N";
     setup_.paper_feed = std::to_string(c.feed);
+    setup_.printhead_slow = c.printhead_slow;
 
     CaptureTarget target;
     std::optional<std::int64_t> memory;
@@ -234,8 +247,8 @@ TEST_F(PrintRunPreviewTest, PassesAndStripsJoinWithoutGapOrOverlap) {
     std::map<std::int32_t, std::vector<std::int64_t>> columns;
     for (const Sheet& sheet : collector.sheets) {
       for (const Dot& dot : sheet.dots) {
-        ASSERT_EQ(dot.strikes, 1) << "overlap at sheet " << sheet.number << " (" << dot.x << "," << dot.y
-                                  << ")";
+        ASSERT_EQ(dot.strikes, c.double_strike ? 2 : 1)
+            << "overlap at sheet " << sheet.number << " (" << dot.x << "," << dot.y << ")";
         columns[dot.x].push_back(std::int64_t{sheet.number - 1} * sheet.length + dot.y);
       }
     }
