@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "querno/fonts/font_screens.h"
 #include "querno/printing/print_job_screens.h"
 #include "querno/printing/print_run.h"
 #include "querno/shell/setup_screen.h"
@@ -18,6 +19,18 @@ void RunPrintJob(Program& program) {
                   [&context] { return ReadyToPrint(context); });
 }
 
+void RunFontScreens(Program& program, bool make_new) {
+  PrintContext print_context = ContextOf(program);
+  FontScreensContext context{program.ui,
+                             program.print,
+                             program.font,
+                             program.font_list,
+                             program.letter_editor,
+                             [&program](FileList&) { PrepareFontList(program); },
+                             [&print_context] { return ReadyToPrint(print_context); }};
+  FontScreens(context, make_new);
+}
+
 void RunSetup(Program& program, bool from_title) {
   SetupScreen(program.ui, program.print, program.setup, from_title);
 }
@@ -27,12 +40,5 @@ int RunGo(Program& program) {
   context.go = true;
   return RunGo(context, /*interactive=*/true, std::cerr);
 }
-
-}  // namespace querno
-
-namespace querno {
-
-// The font screens are wired in with the letter editor.
-void RunFontScreens(Program& /*program*/, bool /*make_new*/) {}
 
 }  // namespace querno

@@ -120,14 +120,14 @@ void PreparePrintLists(Program& program) {
   ApplyCommandLineNames(program.command_line, program.print);
 }
 
+}  // namespace
+
 void PrepareFontList(Program& program) {
   Locate(program.ui, 1, 1);
   BuildFontList(program.font_list);
   RequireFonts(program);
   SelectEntry(program.font_list, program.print.font_name, 8);
 }
-
-}  // namespace
 
 void Start(Program& program) {
   Next next = Next::kRestart;

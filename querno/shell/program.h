@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "querno/fonts/font.h"
+#include "querno/fonts/font_screens.h"
 #include "querno/printing/print_settings.h"
 #include "querno/screen/file_list.h"
 #include "querno/screen/ui.h"
@@ -26,6 +27,7 @@ struct Program {
   CommandLine command_line;
   int video_mode = 3;                     // 7: a monochrome terminal
   bool top_of_sheet = true;               // the paper stands at the top of a sheet
+  LetterEditorState letter_editor{};      // the editor's modes, kept from font to font
 };
 
 // The screens' entry points in the order the program runs them. Each
@@ -42,5 +44,9 @@ void PrepareRecords(Program& program);
 Next MainMenu(Program& program);
 void ConfirmExit(Program& program);   // ends the program or returns to the menu
 [[noreturn]] void ExitProgram(Program& program, int status = 0);
+
+// The font list as the font screens need it, built anew from the current
+// directory; the program ends when there is no font at all.
+void PrepareFontList(Program& program);
 
 }  // namespace querno
