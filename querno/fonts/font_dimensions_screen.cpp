@@ -464,7 +464,10 @@ void ResizedGlyphData(const Font& font, const FontHeader& new_header, std::strin
       }
       if (new_bands > old_bands) buffer.append(static_cast<std::size_t>(new_bands - old_bands), '\0');
     }
-    if (new_rows > old_rows) buffer.append(static_cast<std::size_t>((new_rows - old_rows) * new_bands), '\0');
+    if (new_rows > old_rows) {
+      buffer.append(static_cast<std::size_t>(new_rows - old_rows) * static_cast<std::size_t>(new_bands),
+                    '\0');
+    }
     if (buffer.size() > kResizePiece) flush();
   }
 }

@@ -62,7 +62,7 @@ std::string SampleFileBytes(std::string_view font_name) {
   lines[9] = "over the lazy dog.";
   lines[10] = "($12,345.67) + 8 / 9.0 > 1";
   for (int i = 0; i < 10; ++i) {
-    std::string& line = lines[12 + i];
+    std::string& line = lines[12 + static_cast<std::size_t>(i)];
     const int first = kFirstHighCode + kHighCodesPerLine * i;
     for (int code = first; code < first + kHighCodesPerLine && code <= kLastGlyphCode; ++code) {
       // Lines 13, 15, ... put a blank after each character, lines 14, 16, ...

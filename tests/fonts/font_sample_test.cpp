@@ -88,7 +88,8 @@ TEST(SampleFile, LineEndsAndHighCharacters) {
     }
   }
   ASSERT_EQ(high.size(), 127u);
-  for (int code = 128; code <= 254; ++code) EXPECT_EQ(static_cast<unsigned char>(high[code - 128]), code);
+  for (int code = 128; code <= 254; ++code)
+    EXPECT_EQ(static_cast<unsigned char>(high[static_cast<std::size_t>(code - 128)]), code);
 }
 
 TEST(SampleSettings, TopMarginFollowsTheRows) {
