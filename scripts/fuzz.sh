@@ -5,9 +5,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 build=build/fuzz
+# The warning set is gcc's (-Werror there); clang's -Wconversion adds sign
+# conversions, which stay warnings in this build.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DQUERNO_FUZZ=ON -DQUERNO_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DQUERNO_FUZZ=ON -DQUERNO_TESTS=OFF -DQUERNO_WERROR=OFF >/dev/null
+if ! cmake --build "$build" -j "$(nproc)" >"$build/build.log" 2>&1; then
+  grep -E "error" -A3 "$build/build.log" | head -40
+  echo "fuzz: build failed"; exit 1
+fi
 status=0
 for target in "$build"/fuzz/*_fuzz; do
   [ -x "$target" ] || continue
