@@ -1,0 +1,138 @@
+// The installer's monkey: seeded random keys (QUERNO_MONKEY_INSTALL_KEYS,
+// 50,000 by default) typed into `install` headless, restarted from its own
+// directory whenever it ends. The commands it runs are recorded and
+// answered (mostly success, sometimes a failure or a program that cannot
+// be started), free space is sometimes too little, and the destinations
+// typed are made for real inside the sandbox. No crash, no escaping
+// exception, no hang, and the break guard is given back at every end.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/break_guard.h"
+#include "host/dos_error.h"
+#include "host/process.h"
+#include "install/installer.h"
+#include "tests/faults/monkey_console.h"
+#include "tests/faults/sandbox.h"
+
+namespace faults {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kDefaultSeed = 19890101;
+
+void WriteText(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// The sandbox: the distribution disk in /disk (the installer, README and
+// the three archives), and the drives A to D as directories.
+void PrepareDisk(const fs::path& root) {
+  fs::create_directories(root / "disk");
+  for (const char* name : {"install", "README", "QUERNO1.PAK", "QUERNO2.PAK", "QUERNOX.PAK"}) {
+    WriteText(root / "disk" / name, std::string(name) + "\n");
+  }
+  for (const char* drive : {"a", "b", "c", "d"}) fs::create_directories(root / drive);
+}
+
+struct Tally {
+  long runs = 0;
+  long completed = 0;
+  long commands = 0;
+  long guard_left_in_force = 0;
+};
+
+int RunInstallMonkey(std::uint64_t seed, std::int64_t key_count, int hang_seconds) {
+  ::setenv("QUERNO_DRIVES", "A=/a,B=/b,C=/c,D=/d,E=/disk", 1);
+  MonkeyConsole console(seed, key_count);
+  HangWatchdog watchdog(console, seed, hang_seconds);
+  Tally tally;
+  for (;;) {
+    fs::current_path("/disk");
+    console.set_color(!console.Chance(15));
+    install::Ui ui(console);
+    host::BreakGuard guard;
+    install::Installer installer(
+        ui, guard,
+        [&](const std::vector<std::string>& argv) {
+          ++tally.commands;
+          host::ProgramResult result;
+          if (console.Chance(4)) {
+            result.start_error = ENOENT;
+            return result;
+          }
+          result.started = true;
+          result.exit_status = console.Chance(5) ? 1 : 0;
+          result.output = argv[0] + ": done\n";
+          // An unpacking leaves the program where it runs.
+          if (argv[0] != "cp" && result.exit_status == 0) WriteText(fs::current_path() / "querno", "program\n");
+          return result;
+        },
+        [&](int) -> std::int64_t {
+          // clang-format off
+          constexpr std::int64_t kFree[] = {1'000'000'000, 405'000, 404'999, 315'000, 95'000, 0, -1};
+          // clang-format on
+          std::size_t pick = 0;
+          while (pick + 1 < std::size(kFree) && console.Chance(30)) ++pick;
+          return kFree[pick];
+        },
+        "/disk/install");
+    ++tally.runs;
+    try {
+      install::RunInstaller(installer);
+      if (fs::exists(installer.target_host_dir + "/querno")) ++tally.completed;
+    } catch (const host::ScriptExhausted&) {
+      break;
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "install monkey: an exception left the installer after key %lld (seed %llu): %s\n"
+                   "last keys: %s\n%s\n",
+                   static_cast<long long>(console.keys_given()), static_cast<unsigned long long>(seed), error.what(),
+                   console.RecentKeys().c_str(), host::ScreenText(console.presented()).c_str());
+      return 1;
+    }
+    if (guard.in_force()) ++tally.guard_left_in_force;
+  }
+  std::printf("install monkey: %lld keys, %ld runs, %ld commands answered, %ld runs with the program in place\n",
+              static_cast<long long>(console.keys_given()), tally.runs, tally.commands, tally.completed);
+  if (tally.guard_left_in_force > 0) {
+    std::fprintf(stderr, "install monkey: %ld runs ended with Ctrl-C still ignored\n", tally.guard_left_in_force);
+    return 1;
+  }
+  return 0;
+}
+
+TEST(MonkeyInstall, RandomKeysNeverCrashOrHang) {
+  const auto seed = static_cast<std::uint64_t>(EnvironmentNumber("QUERNO_MONKEY_SEED", kDefaultSeed));
+  const std::int64_t keys = EnvironmentNumber("QUERNO_MONKEY_INSTALL_KEYS", 50'000);
+  const int hang_seconds = static_cast<int>(EnvironmentNumber("QUERNO_MONKEY_HANG_SECONDS", 60));
+  std::printf("install monkey: seed %llu, %lld keys\n", static_cast<unsigned long long>(seed),
+              static_cast<long long>(keys));
+
+  char pattern[] = "/tmp/install-monkey-XXXXXX";
+  const fs::path root = ::mkdtemp(pattern);
+  PrepareDisk(root);
+  const std::optional<int> status = RunInSandbox(root, [&] { return RunInstallMonkey(seed, keys, hang_seconds); });
+  if (!status) {
+    fs::remove_all(root);
+    GTEST_SKIP() << "no sandbox (needs root for chroot and a mount namespace)";
+  }
+  EXPECT_EQ(*status, 0) << "seed " << seed << ": the installer failed (see the output above)";
+
+  // Where the typed destinations went: each under a drive, or (through
+  // "..") beside them; never anywhere the sandbox does not reach.
+  long directories = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_directory()) ++directories;
+  }
+  std::printf("install monkey: %ld directories in the sandbox afterwards\n", directories);
+  if (!HasFailure()) fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace faults
