@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ struct EditCase {
   int ending;               // key EditLine returns
   std::string result;       // the buffer afterwards
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class EditLineTest : public ::testing::TestWithParam<EditCase> {};
 
@@ -72,7 +76,14 @@ const EditCase kEditCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Cases, EditLineTest, ::testing::ValuesIn(kEditCases));
+INSTANTIATE_TEST_SUITE_P(Cases, EditLineTest, ::testing::ValuesIn(kEditCases),
+                         [](const ::testing::TestParamInfo<EditCase>& param) {
+                           std::string name = param.param.name;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
 
 TEST(EditLine, WidthOneLeavesTheCursorAfterTheFieldInTheTopLinesShape) {
   host::ScriptedConsole console;
