@@ -101,7 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   layout.page_dots = lines_per_page * (layout.height_magnification * layout.rows + layout.between_lines);
   layout.lead_dots = data[0] % 40;
   const std::vector<Pass> plan = PassPlan(layout.columns, layout.width_magnification, 1);
+  const PassGlyphs glyphs(font, layout, plan);
   std::string pass_bytes;
+  std::string table_bytes;
   OutputStrings out;
   for (std::size_t p = 0; p < pages.size() && p < 3; ++p) {
     const std::int64_t start = index.starts[p];
@@ -122,6 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const Pass& pass : plan) {
           BuildPassLine(pass_bytes, lines, k, pass.band, pass.sub_pass, layout, font);
           Check(pass_bytes.size() == static_cast<std::size_t>(layout.lead_dots + layout.page_dots));
+          const std::size_t index = static_cast<std::size_t>(&pass - plan.data());
+          const std::size_t size = BuildPassLine(table_bytes, lines, k, glyphs, index, layout, 4, 2);
+          Check(size == pass_bytes.size() && table_bytes.compare(4, size, pass_bytes) == 0);
           out.Clear();
           std::int64_t counter = 0;
           SendPass(out, counter, pass.spacing, pass_bytes, layout);

@@ -21,9 +21,12 @@ constexpr int kDefaultTimeoutMs = 10'000;
 bool IsDevicePath(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
-  // A USB printer's node is missing while it is unplugged: wait for it
-  // rather than create a plain file under /dev.
-  return path.rfind("/dev/", 0) == 0;
+  // A printer's node (/dev/lp0, /dev/usb/lp0) is missing while it is
+  // unplugged: wait for it rather than create a plain file there. Other
+  // places under /dev (/dev/shm) hold files.
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  return directory == "/dev" || directory == "/dev/usb";
 }
 
 }  // namespace

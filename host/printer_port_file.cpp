@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "host/dos_error.h"
@@ -11,7 +12,9 @@ namespace host {
 
 namespace {
 
-constexpr std::size_t kBufferBytes = 1 << 16;
+// Two buffers of this size: enough for the kernel to take large blocks,
+// small beside the memory the program needs anyway.
+constexpr std::size_t kBufferBytes = 1 << 19;
 constexpr int kFileStatus = kStatusSelected | kStatusNotBusy;
 
 }  // namespace
@@ -27,45 +30,93 @@ void FilePrinter::Open() {
   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   // A missing directory is "path not found", as DOS reports it.
   if (fd_ < 0) ThrowErrno(errno == ENOENT ? ENOTDIR : errno, "create " + path_);
+  std::lock_guard lock(mutex_);
+  error_ = 0;
 }
 
 FilePrinter::~FilePrinter() {
   // The bytes were handed over as printed; keep them even when the program
   // ends in the middle of a run. A failure here has nobody left to tell.
   try {
-    Flush();
+    if (fd_ >= 0) {
+      HandOver();
+      Drain();
+    }
   } catch (const DosError&) {
   }
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (writer_.joinable()) writer_.join();
   if (fd_ >= 0) ::close(fd_);
 }
 
-void FilePrinter::Flush() {
-  std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      buffer_.clear();
-      ThrowErrno(error, "write " + path_);
+void FilePrinter::WriterLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return pending_ || stopping_; });
+    if (!pending_) return;
+    const int fd = fd_;
+    lock.unlock();
+    int error = 0;
+    std::size_t done = 0;
+    while (done < writing_.size()) {
+      const ssize_t n = ::write(fd, writing_.data() + done, writing_.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        break;
+      }
+      done += static_cast<std::size_t>(n);
     }
-    done += static_cast<std::size_t>(n);
+    lock.lock();
+    writing_.clear();
+    pending_ = false;
+    if (error != 0 && error_ == 0) error_ = error;
+    changed_.notify_all();
+  }
+}
+
+void FilePrinter::Drain() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !pending_; });
+  if (error_ != 0) {
+    const int error = error_;
+    error_ = 0;
+    lock.unlock();
+    ThrowErrno(error, "write " + path_);
+  }
+}
+
+void FilePrinter::HandOver() {
+  if (buffer_.empty()) return;
+  Drain();
+  {
+    std::lock_guard lock(mutex_);
+    writing_.swap(buffer_);
+    pending_ = true;
   }
   buffer_.clear();
+  buffer_.reserve(kBufferBytes);
+  if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+  changed_.notify_all();
 }
 
 std::size_t FilePrinter::WriteSome(std::string_view bytes, int& status) {
   status = kFileStatus;
+  const std::size_t taken = bytes.size();
   // A target used for a further run writes the file anew.
   if (fd_ < 0) Open();
-  if (buffer_.size() + bytes.size() > kBufferBytes) Flush();
-  if (bytes.size() >= kBufferBytes) {
-    buffer_.assign(bytes);
-    Flush();
-  } else {
-    buffer_.append(bytes);
+  while (!bytes.empty()) {
+    const std::size_t room = kBufferBytes - std::min(buffer_.size(), kBufferBytes);
+    const std::size_t part = std::min(room, bytes.size());
+    buffer_.append(bytes.substr(0, part));
+    bytes.remove_prefix(part);
+    if (buffer_.size() >= kBufferBytes) HandOver();
   }
-  return bytes.size();
+  return taken;
 }
 
 int FilePrinter::Write(std::uint8_t byte) {
@@ -77,7 +128,8 @@ int FilePrinter::Write(std::uint8_t byte) {
 
 void FilePrinter::Finish() {
   if (fd_ < 0) return;
-  Flush();
+  HandOver();
+  Drain();
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && errno != EINTR) ThrowErrno(errno, "close " + path_);

@@ -1,23 +1,29 @@
 #include "querno/printing/pass_line.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "querno/printing/glyph_pass.h"
 
 namespace querno {
 
+namespace {
+
+int CodeAt(std::span<const std::string> lines, std::size_t index, std::size_t column) {
+  if (index < lines.size() && column < lines[index].size()) return static_cast<unsigned char>(lines[index][column]);
+  return ' ';
+}
+
+}  // namespace
+
 void BuildPassLine(std::string& out, std::span<const std::string> lines, int k, int b, int s,
                    const PrintLayout& layout, const Font& font) {
   out.clear();
   out.append(static_cast<std::size_t>(std::max(0, layout.lead_dots)), '\0');
-  const auto column = static_cast<std::size_t>(k - 1);
+  const auto column = static_cast<std::size_t>(std::max(k, 1) - 1);
   const auto gap = static_cast<std::size_t>(std::max(0, layout.between_lines));
   for (int v = layout.lines_per_page; v >= 1; --v) {
-    const auto index = static_cast<std::size_t>(v - 1);
-    int code = ' ';
-    if (k >= 1 && index < lines.size() && column < lines[index].size()) {
-      code = static_cast<unsigned char>(lines[index][column]);
-    }
+    const int code = k >= 1 ? CodeAt(lines, static_cast<std::size_t>(v - 1), column) : ' ';
     AppendGlyphPassBytes(out, font, code, b, s, layout.width_magnification, layout.height_magnification);
     out.append(gap, '\0');
   }
@@ -28,6 +34,74 @@ std::string PassLine(std::span<const std::string> lines, int k, int b, int s, co
   std::string out;
   BuildPassLine(out, lines, k, b, s, layout, font);
   return out;
+}
+
+PassGlyphs::PassGlyphs(const Font& font, const PrintLayout& layout, const std::vector<Pass>& plan) {
+  glyph_bytes_ = static_cast<std::size_t>(std::max(0, Rows(font.header)) * std::max(0, layout.height_magnification));
+  stride_ = (glyph_bytes_ + 15) / 16 * 16;
+  bytes_.reserve(plan.size() * 256 * stride_);
+  blank_.reserve(plan.size() * 256);
+  for (const Pass& pass : plan) {
+    for (int code = 0; code < 256; ++code) {
+      const std::size_t before = bytes_.size();
+      AppendGlyphPassBytes(bytes_, font, code, pass.band, pass.sub_pass, layout.width_magnification,
+                           layout.height_magnification);
+      bytes_.resize(before + stride_, '\0');
+      const bool blank = std::all_of(bytes_.begin() + static_cast<std::ptrdiff_t>(before), bytes_.end(),
+                                     [](char c) { return c == '\0'; });
+      blank_.push_back(blank ? 1 : 0);
+    }
+  }
+}
+
+std::size_t BuildPassLine(std::string& out, std::string_view column, const PassGlyphs& glyphs, std::size_t pass,
+                          const PrintLayout& layout, std::size_t headroom, std::size_t tailroom) {
+  const std::size_t lead = static_cast<std::size_t>(std::max(0, layout.lead_dots));
+  const std::size_t gap = static_cast<std::size_t>(std::max(0, layout.between_lines));
+  const std::size_t glyph = glyphs.glyph_bytes();
+  const std::size_t stride = glyphs.stride();
+  const auto lines_per_page = static_cast<std::size_t>(std::max(0, layout.lines_per_page));
+  const std::size_t size = lead + lines_per_page * (glyph + gap);
+  // The buffer keeps its size from pass to pass, and every byte of the
+  // data is written: the lead, and each glyph copied as whole 16-byte
+  // blocks from the table, whose zeros after the glyph land on the gap and
+  // the next glyph's place (which the next copy writes again).
+  out.resize(headroom + size + std::max(stride, tailroom));
+  char* at = out.data() + headroom;
+  std::memset(at, 0, lead);
+  at += lead;
+  const bool gap_covered = glyph + gap <= stride;
+  for (std::size_t v = lines_per_page; v >= 1; --v, at += glyph + gap) {
+    const auto code = static_cast<unsigned char>(v <= column.size() ? column[v - 1] : ' ');
+    const char* from = glyphs.Bytes(pass, code);
+    for (std::size_t i = 0; i < stride; i += 16) std::memcpy(at + i, from + i, 16);
+    if (!gap_covered) std::memset(at + glyph, 0, gap);
+  }
+  out.resize(headroom + size + tailroom);
+  std::memset(out.data() + headroom + size, 0, tailroom);
+  return size;
+}
+
+std::size_t BuildPassLine(std::string& out, std::span<const std::string> lines, int k, const PassGlyphs& glyphs,
+                          std::size_t pass, const PrintLayout& layout, std::size_t headroom, std::size_t tailroom) {
+  std::string column;
+  const auto lines_per_page = static_cast<std::size_t>(std::max(0, layout.lines_per_page));
+  const auto index = static_cast<std::size_t>(std::max(k, 1) - 1);
+  for (std::size_t v = 0; v < lines_per_page; ++v) {
+    column.push_back(k >= 1 ? static_cast<char>(CodeAt(lines, v, index)) : ' ');
+  }
+  return BuildPassLine(out, column, glyphs, pass, layout, headroom, tailroom);
+}
+
+void TransposeStrip(std::span<const std::string> lines, int width, std::string& columns) {
+  const std::size_t p = lines.size();
+  const auto w = static_cast<std::size_t>(std::max(0, width));
+  columns.assign(w * p, ' ');
+  for (std::size_t v = 0; v < p; ++v) {
+    const std::string& line = lines[v];
+    const std::size_t shown = std::min(line.size(), w);
+    for (std::size_t k = 0; k < shown; ++k) columns[k * p + v] = line[k];
+  }
 }
 
 }  // namespace querno

@@ -84,6 +84,7 @@ class PrintJob {
   TextOptions options_{};
   PrintLayout layout_{};
   std::vector<Pass> plan_;
+  std::unique_ptr<PassGlyphs> glyphs_;
   int lines_per_page_ = 1;
   std::int64_t budget_ = 0;  // ColumnBudget B; 0 while unset
   double glue_lines_ = 0;
@@ -94,6 +95,7 @@ class PrintJob {
   std::unique_ptr<PrinterChannel> channel_;
   PageLines page_{};
   std::string pass_bytes_;
+  std::string columns_;  // the strip's text columns (TransposeStrip)
   OutputStrings out_;
   std::int64_t feed_counter_ = 0;
   bool too_large_ = false;
@@ -217,13 +219,16 @@ void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read
     StartOfPageBytes(out_);
     if (f == 1 && c_.top_of_sheet) FeedLeftMargin(out_, feed_counter_, layout_);
     Send(out_);
+    TransposeStrip(lines, read.width, columns_);
+    const auto p = static_cast<std::size_t>(lines_per_page_);
     for (int k = 1; k <= read.width; ++k) {
-      for (const Pass& pass : plan_) {
-        BuildPassLine(pass_bytes_, lines, k, pass.band, pass.sub_pass, layout_, c_.font);
+      const std::string_view column = std::string_view(columns_).substr(static_cast<std::size_t>(k - 1) * p, p);
+      for (std::size_t pass = 0; pass < plan_.size(); ++pass) {
+        const std::size_t size =
+            BuildPassLine(pass_bytes_, column, *glyphs_, pass, layout_, kPassHeadroom, kPassTailroom);
         if (c_.interactive) display_.MarkColumn(page_, k, read.width);
-        out_.Clear();
-        SendPass(out_, feed_counter_, pass.spacing, pass_bytes_, layout_);
-        Send(out_);
+        SendPassInPlace([this](std::string_view bytes) { SendToPrinter(*channel_, bytes); }, feed_counter_,
+                        plan_[pass].spacing, pass_bytes_, size, layout_);
         if (c_.interactive) HideCursor(ui_);
         Poll();
       }
@@ -341,6 +346,7 @@ RunOutcome PrintJob::Run() {
     return RunOutcome::kRefused;
   }
   plan_ = PassPlan(layout_.columns, layout_.width_magnification, layout_.between_letters);
+  glyphs_ = std::make_unique<PassGlyphs>(c_.font, layout_, plan_);
 
   host::PrinterTarget* target = c_.printer;
   if (target == nullptr) {

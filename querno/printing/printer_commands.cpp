@@ -1,6 +1,7 @@
 #include "querno/printing/printer_commands.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "querno/printing/printer_codes.h"
@@ -42,27 +43,58 @@ void FeedTo(OutputStrings& out, std::int64_t& feed_counter, std::int64_t page) {
 
 }  // namespace
 
+std::size_t FirstNonZero(std::string_view data) {
+  std::size_t i = 0;
+  // Eight bytes at a time over the long blank lead of a pass.
+  for (; i + 8 <= data.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, data.data() + i, 8);
+    if (word != 0) break;
+  }
+  while (i < data.size() && data[i] == '\0') ++i;
+  return i;
+}
+
+namespace detail {
+
+std::string_view Spaces(std::size_t count) {
+  // The widest paper, 15 inches, is 150 blocks of 12 dots.
+  static const std::string kSpaces(256, ' ');
+  if (count <= kSpaces.size()) return std::string_view(kSpaces).substr(0, count);
+  static thread_local std::string more;
+  more.assign(count, ' ');
+  return more;
+}
+
+std::string_view LineSpacingBytes(int n) {
+  static const std::string kAll = [] {
+    std::string all;
+    for (int i = 0; i < 256; ++i) all += {kEsc, '3', static_cast<char>(i)};
+    return all;
+  }();
+  return std::string_view(kAll).substr(static_cast<std::size_t>(std::clamp(n, 0, kLongestFeed)) * 3, 3);
+}
+
+}  // namespace detail
+
 void SendPass(OutputStrings& out, std::int64_t& feed_counter, int n, std::string_view data, const PrintLayout& layout) {
   out.Add(LineSpacing(n));
-  const bool fast = !layout.printhead_slow;
-  std::size_t k = 0;
-  if (fast) {
-    const std::size_t first_dot = std::min(data.find_first_not_of('\0'), data.size());
-    k = first_dot / kBlockDots;
-  }
+  const std::size_t first_dot = FirstNonZero(data);
+  // Every byte before the first dot is zero, so the data after the spaces
+  // is blank exactly when the pass has no dot at all.
+  const bool blank = first_dot == data.size();
+  const std::size_t k = layout.printhead_slow ? 0 : first_dot / kBlockDots;
   const std::string_view rest = data.substr(k * kBlockDots);
-  const bool blank = rest.find_first_not_of('\0') == std::string_view::npos;
-  std::string graphics;
-  if (!blank) {
-    graphics = {kEsc, 'L', static_cast<char>(rest.size() & 0xFF), static_cast<char>((rest.size() >> 8) & 0xFF)};
-  }
+  char graphics[4] = {kEsc, 'L', static_cast<char>(rest.size() & 0xFF), static_cast<char>((rest.size() >> 8) & 0xFF)};
+  const std::string_view command = blank ? std::string_view() : std::string_view(graphics, 4);
+  const std::string_view dots = blank ? std::string_view() : rest;
   const std::string spaces(k, ' ');
   out.Add(spaces);
   if (layout.double_strike) {
-    out.Add(graphics, blank ? std::string_view() : rest, "\r");
+    out.Add(command, dots, "\r");
     out.Add(spaces);
   }
-  out.Add(graphics, blank ? std::string_view() : rest, "\r\n");
+  out.Add(command, dots, "\r\n");
   feed_counter += n;
 }
 

@@ -63,10 +63,14 @@ bool NextCodePoint(std::string_view text, std::size_t& i, char32_t& code_point) 
 }  // namespace
 
 LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8) {
+  return FindLine(bytes, file_ends, utf8, bytes.substr(0, kTextBlockBytes).find(kEndOfText));
+}
+
+LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8, std::size_t first_stop) {
   LineBounds bounds;
   std::string_view block = bytes.substr(0, kTextBlockBytes);
   const bool block_reaches_end = file_ends && bytes.size() <= kTextBlockBytes;
-  if (const std::size_t stop = block.find(kEndOfText); stop != std::string_view::npos) {
+  if (const std::size_t stop = first_stop; stop < block.size()) {
     block = block.substr(0, stop);
     bounds.text_ends = true;
     bounds.text_end = stop;
@@ -75,7 +79,10 @@ LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8) {
     bounds.text_end = block.size();
   }
 
-  if (const std::size_t brk = block.find_first_of("\r\n"); brk != std::string_view::npos) {
+  // The first CR or LF: the first LF before the first CR, or that CR.
+  std::size_t brk = block.find(kCr);
+  if (const std::size_t lf = block.substr(0, brk).find(kLf); lf != std::string_view::npos) brk = lf;
+  if (brk != std::string_view::npos) {
     bounds.length = brk;
     bounds.advance = brk + 1;
     // The LF of a CR LF may lie just past the block; a code 26 never does
@@ -159,6 +166,7 @@ std::string_view TextFile::Bytes(std::int64_t position, std::size_t count, bool&
     const auto want = static_cast<std::size_t>(std::min<std::int64_t>(std::max(kWindowBytes, count), available));
     window_ = file_->ReadAt(position, want);
     window_start_ = position;
+    window_stop_source_ = nullptr;
     // A file that became shorter than it was at the start ends early.
     window_reaches_end_ = window_.size() < want || static_cast<std::int64_t>(want) == available;
   }
@@ -171,7 +179,17 @@ std::string_view TextFile::Bytes(std::int64_t position, std::size_t count, bool&
 std::string_view TextFile::ReadLine(std::int64_t& position) {
   bool file_ends = false;
   const std::string_view bytes = Bytes(position, kTextBlockBytes + kPeekBytes, file_ends);
-  const LineBounds bounds = FindLine(bytes, file_ends, utf8_);
+  // Where the first code 26 is: searched once per window, not per line.
+  const std::string_view source = file_ == nullptr ? memory_ : std::string_view(window_);
+  const auto offset = static_cast<std::size_t>(bytes.data() - source.data());
+  if (window_stop_source_ != source.data() || offset < window_stop_from_ ||
+      (window_stop_ != std::string::npos && window_stop_ < offset)) {
+    window_stop_ = source.find(kEndOfText, offset);
+    window_stop_from_ = offset;
+    window_stop_source_ = source.data();
+  }
+  const std::size_t first_stop = window_stop_ == std::string::npos ? std::string::npos : window_stop_ - offset;
+  const LineBounds bounds = FindLine(bytes, file_ends, utf8_, first_stop);
   if (bounds.text_ends) end_ = position + static_cast<std::int64_t>(bounds.text_end);
   position += static_cast<std::int64_t>(bounds.advance);
   return bytes.substr(0, bounds.length);

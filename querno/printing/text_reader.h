@@ -33,6 +33,9 @@ struct LineBounds {
   std::size_t text_end = 0;   //   the text ends this many bytes after the current position
 };
 LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8);
+// The same when the caller knows where the first code 26 of `bytes` is
+// (npos: none), so that a block is not searched for it line by line.
+LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8, std::size_t first_stop);
 
 // The character codes of a line: cut before its first code 0, decoded from
 // UTF-8 when asked (a byte-order mark is dropped), bit 7 stripped when asked.
@@ -67,6 +70,10 @@ class TextFile {
   std::string window_;
   std::int64_t window_start_ = 0;
   bool window_reaches_end_ = false;
+  // The first code 26 of the window at or after a position read (npos: none).
+  std::size_t window_stop_ = std::string::npos;
+  std::size_t window_stop_from_ = 0;
+  const char* window_stop_source_ = nullptr;
   bool utf8_ = false;
 };
 

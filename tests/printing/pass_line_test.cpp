@@ -36,3 +36,55 @@ TEST(PassLineTest, LengthIsLeadPlusPageDots) {
 }
 
 }  // namespace
+
+namespace {
+
+// The print run builds its passes from a table made once per run; every
+// pass must be the one PassLine defines.
+TEST(PassGlyphsTest, TablePassesAreThePassLines) {
+  struct Case {
+    int rows, columns, w, h, between_lines, lead, lines_per_page;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {15, 6, 1, 1, 1, 0, 60}, {15, 10, 1, 1, 1, 160, 50}, {2, 7, 2, 3, 0, 7, 5},
+      {22, 22, 5, 5, 9, 13, 3}, {1, 1, 3, 1, 20, 1, 4}, {12, 9, 4, 2, 2, 100, 120},
+  };
+  // clang-format on
+  std::vector<std::string> lines = {"Hello, world", "", "\x01\x1F !~\x7F\x80\xC4\xFE\xFF", "a", "sideways text"};
+  lines.resize(120, "xyz");
+  for (const Case& c : cases) {
+    const querno::Font font =
+        printing_test::MakeFont(c.rows, c.columns, [](int code, int r, int b) { return code * 7 + r * 3 + b; });
+    querno::PrintLayout layout;
+    layout.rows = c.rows;
+    layout.columns = c.columns;
+    layout.width_magnification = c.w;
+    layout.height_magnification = c.h;
+    layout.between_lines = c.between_lines;
+    layout.lead_dots = c.lead;
+    layout.lines_per_page = c.lines_per_page;
+    const std::vector<querno::Pass> plan = querno::PassPlan(c.columns, c.w, 1);
+    const querno::PassGlyphs glyphs(font, layout, plan);
+    const std::span<const std::string> page(lines.data(), static_cast<std::size_t>(c.lines_per_page));
+    std::string out;
+    for (int k = 1; k <= 16; ++k) {
+      for (std::size_t pass = 0; pass < plan.size(); ++pass) {
+        const std::string expected = querno::PassLine(page, k, plan[pass].band, plan[pass].sub_pass, layout, font);
+        const std::size_t size = querno::BuildPassLine(out, page, k, glyphs, pass, layout, 4, 2);
+        ASSERT_EQ(size, expected.size());
+        EXPECT_TRUE(out.substr(4, size) == expected) << "rows " << c.rows << " W " << c.w << " H " << c.h << " k " << k;
+        EXPECT_EQ(out.substr(4 + size), std::string(2, '\0'));
+      }
+    }
+  }
+}
+
+TEST(PassGlyphsTest, TransposedColumns) {
+  const std::vector<std::string> lines = {"abc", "", "de"};
+  std::string columns;
+  querno::TransposeStrip(lines, 3, columns);
+  EXPECT_EQ(columns, "a d" "b e" "c  ");
+}
+
+}  // namespace

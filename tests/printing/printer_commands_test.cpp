@@ -132,3 +132,38 @@ TEST(SequencesTest, StartPageAndEndOfRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The print run sends passes without copying them; the strings must be the
+// ones SendPass makes.
+TEST(SendPassInPlaceTest, SameStringsAsSendPass) {
+  const std::string datas[] = {
+      std::string(960, '\0'),
+      std::string(30, '\0') + "\x7F" + std::string(5, '\0'),
+      "\x01" + std::string(959, '\0'),
+      std::string(11, '\0') + "\x02",
+      std::string(12, '\0') + "\x02",
+      std::string(1800, '\x55'),
+      "",
+  };
+  for (const std::string& data : datas) {
+    for (int flags = 0; flags < 4; ++flags) {
+      querno::PrintLayout layout;
+      layout.printhead_slow = (flags & 1) != 0;
+      layout.double_strike = (flags & 2) != 0;
+      querno::OutputStrings out;
+      std::int64_t counter = 0;
+      querno::SendPass(out, counter, 17, data, layout);
+      std::string buffer = std::string(querno::kPassHeadroom, '\0') + data + std::string(querno::kPassTailroom, '\0');
+      std::vector<std::string> sent;
+      std::int64_t in_place_counter = 0;
+      querno::SendPassInPlace([&sent](std::string_view bytes) { sent.emplace_back(bytes); }, in_place_counter, 17,
+                              buffer, data.size(), layout);
+      EXPECT_EQ(sent, out.ToVector()) << "data of " << data.size() << " flags " << flags;
+      EXPECT_EQ(in_place_counter, counter);
+    }
+  }
+}
+
+}  // namespace

@@ -163,6 +163,13 @@ TEST(OpenPrinterTargetTest, KindByName) {
   EXPECT_NE(dynamic_cast<host::DevicePrinter*>(querno::OpenPrinterTargetNamed("fifo").get()), nullptr);
   EXPECT_NE(dynamic_cast<host::DevicePrinter*>(querno::OpenPrinterTargetNamed("/dev/null").get()), nullptr);
   EXPECT_NE(dynamic_cast<host::FilePrinter*>(querno::OpenPrinterTargetNamed("out.prn").get()), nullptr);
+  // An unplugged printer's node is waited for; a file elsewhere under /dev is a file.
+  EXPECT_NE(dynamic_cast<host::DevicePrinter*>(querno::OpenPrinterTargetNamed("/dev/usb/lp9").get()), nullptr);
+  if (std::filesystem::is_directory("/dev/shm")) {
+    const std::string name = "/dev/shm/querno-test-" + std::to_string(::getpid());
+    EXPECT_NE(dynamic_cast<host::FilePrinter*>(querno::OpenPrinterTargetNamed(name).get()), nullptr);
+    std::filesystem::remove(name);
+  }
   EXPECT_THROW(querno::OpenPrinterTargetNamed("|  "), host::DosError);
   ::unsetenv("QUERNO_LPT3");
   querno::OpenPrinterTarget(3);
