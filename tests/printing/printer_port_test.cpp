@@ -147,6 +147,33 @@ TEST(FilePrinterTest, LargeRunsAndEndingWithoutFinish) {
   EXPECT_EQ(ReadFile("OUT.PRN").size(), 10u * 12'345u + big.size());
 }
 
+TEST(FilePrinterTest, ManyBuffersArriveInOrder) {
+  TempDirectory dir;
+  std::string expected;
+  {
+    host::FilePrinter file("OUT.PRN");
+    for (int i = 0; expected.size() < 5'000'000; ++i) {
+      const std::string piece(static_cast<std::size_t>(1 + (i * 7919) % 20'000), static_cast<char>(i % 251));
+      WriteAll(file, piece);
+      expected += piece;
+    }
+    file.Finish();
+  }
+  EXPECT_TRUE(ReadFile("OUT.PRN") == expected);
+}
+
+TEST(FilePrinterTest, AFullDiskIsReported) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  host::FilePrinter file("/dev/full");
+  try {
+    for (int i = 0; i < 10; ++i) WriteAll(file, std::string(1'000'000, 'x'));
+    file.Finish();
+    ADD_FAILURE() << "no error";
+  } catch (const host::DosError& error) {
+    EXPECT_EQ(error.number(), 61);
+  }
+}
+
 TEST(FilePrinterTest, AFileThatCannotBeCreatedIsAnError) {
   try {
     host::FilePrinter file("/nonexistent-dir/LPT1.OUT");
