@@ -1,0 +1,502 @@
+// The printer target misbehaves while querno prints a text of several
+// pages through its screens (title, menu 1, F10 F10 F10, a key): a FIFO
+// whose reader stops reading and comes back, goes away and comes back, is
+// removed and made again, goes away with bytes unread; a "|command" that
+// exits half way; status lines that say out of paper (48) or selected with
+// a time-out (17); Esc at the prompt. Each run is compared byte for byte
+// with the same job printed to a file.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/keys.h"
+#include "host/printer_target.h"
+#include "host/scripted_console.h"
+#include "querno/printing/print_run.h"
+#include "querno/screen/program_end.h"
+#include "querno/shell/menu_actions.h"
+#include "querno/shell/program.h"
+#include "tests/faults/file_checks.h"
+#include "tests/faults/lp_status.h"
+
+namespace faults {
+namespace {
+
+namespace fs = std::filesystem;
+namespace keys = host::keys;
+
+constexpr const char* kPrompt = "Printer is not responding. Correct, and press <Enter>.";
+
+// Equal byte strings, or where they first differ.
+::testing::AssertionResult SameBytes(const std::string& got, const std::string& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+  return ::testing::AssertionFailure() << got.size() << " bytes for " << want.size() << ", first difference at byte "
+                                       << (g - got.begin());
+}
+
+// The far end of a printer target on a thread of its own: the reader of a
+// FIFO, or the master side of a pseudo-terminal whose slave is the
+// program's printer device (a character device that, unlike a FIFO, takes
+// part of a write when its buffer is nearly full, as a printer does). A
+// test can make it stop reading at a byte count, close it (the printer is
+// switched off), open it again, remove and make the node again.
+class PrinterEnd {
+ public:
+  enum class Kind { kFifo, kPty };
+
+  PrinterEnd(fs::path path, Kind kind) : path_(std::move(path)), kind_(kind) {
+    Make();
+    thread_ = std::thread([this] { Loop(); });
+  }
+  ~PrinterEnd() {
+    stop_ = true;
+    thread_.join();
+    Close();
+    if (slave_ >= 0) ::close(slave_);
+  }
+  PrinterEnd(const PrinterEnd&) = delete;
+  PrinterEnd& operator=(const PrinterEnd&) = delete;
+
+  // The name the program prints to.
+  const fs::path& path() const { return path_; }
+
+  void Make() {
+    if (kind_ == Kind::kFifo) {
+      ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0) << path_;
+      return;
+    }
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    path_ = ::ptsname(master);
+    // Raw: every byte through as it is. The slave stays open here too, so
+    // the program's closing it does not hang the line up.
+    slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave_, 0);
+    termios settings{};
+    ASSERT_EQ(::tcgetattr(slave_, &settings), 0);
+    ::cfmakeraw(&settings);
+    ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &settings), 0);
+    std::lock_guard lock(mutex_);
+    fd_ = master;
+  }
+  void Remove() { fs::remove(path_); }
+  // A FIFO's reader is there: the program can open the FIFO.
+  void Open() {
+    std::lock_guard lock(mutex_);
+    if (fd_ < 0) fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd_, 0);
+  }
+  // The reader goes away; what the FIFO still holds is lost.
+  void Close() {
+    std::lock_guard lock(mutex_);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  // Reads no more once `count` bytes have been read in all.
+  void PauseAt(std::size_t count) { limit_ = count; }
+  void Resume() { limit_ = SIZE_MAX; }
+  // From `count` bytes on, the reader goes away as soon as the writer
+  // stops filling the FIFO (it is full), leaving what it holds unread.
+  void VanishFullAt(std::size_t count) {
+    vanish_when_full_ = true;
+    PauseAt(count);
+  }
+  // Everything there is to read now, read at once (the writer waits at the
+  // prompt meanwhile, or has finished).
+  void Drain() {
+    std::lock_guard lock(mutex_);
+    ReadAvailable(SIZE_MAX);
+  }
+  std::string bytes() {
+    std::lock_guard lock(mutex_);
+    return bytes_;
+  }
+  std::size_t count() {
+    std::lock_guard lock(mutex_);
+    return bytes_.size();
+  }
+  // The bytes the FIFO held when the reader vanished with them.
+  std::size_t lost() {
+    std::lock_guard lock(mutex_);
+    return lost_;
+  }
+
+ private:
+  // Pre: mutex_ held.
+  bool ReadAvailable(std::size_t limit) {
+    bool any = false;
+    char buffer[16384];
+    while (fd_ >= 0 && bytes_.size() < limit) {
+      const std::size_t want = std::min(sizeof buffer, limit - bytes_.size());
+      const ssize_t n = ::read(fd_, buffer, want);
+      if (n <= 0) break;
+      bytes_.append(buffer, static_cast<std::size_t>(n));
+      any = true;
+    }
+    return any;
+  }
+
+  // Pre: mutex_ held.
+  void VanishWhenFull() {
+    int held = 0;
+    if (!vanish_when_full_ || fd_ < 0 || bytes_.size() < limit_.load() || ::ioctl(fd_, FIONREAD, &held) != 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (held != last_held_) {
+      last_held_ = held;
+      held_since_ = now;
+      return;
+    }
+    if (held == 0 || now - held_since_ < std::chrono::milliseconds(100)) return;
+    lost_ = static_cast<std::size_t>(held);
+    ::close(fd_);
+    fd_ = -1;
+    vanish_when_full_ = false;
+  }
+
+  void Loop() {
+    while (!stop_) {
+      bool any = false;
+      {
+        std::lock_guard lock(mutex_);
+        any = ReadAvailable(limit_.load());
+        VanishWhenFull();
+      }
+      if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  fs::path path_;
+  Kind kind_;
+  std::mutex mutex_;
+  int fd_ = -1;
+  int slave_ = -1;
+  std::string bytes_;
+  std::atomic<std::size_t> limit_{SIZE_MAX};
+  bool vanish_when_full_ = false;
+  int last_held_ = -1;
+  std::chrono::steady_clock::time_point held_since_{};
+  std::size_t lost_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// The keys of a user who prints the offered file, and who, at the
+// printer's prompt, fixes the printer (on_prompt) and presses the key that
+// on_prompt returns.
+class PrinterUserConsole : public host::ScriptedConsole {
+ public:
+  PrinterUserConsole() {
+    set_polls_return_nothing(true);
+    Push({keys::kEnter, '1', keys::kF10, keys::kF10, keys::kF10, ' '});
+  }
+  int ReadKey(int timeout_ms) override {
+    if (timeout_ms < 0) {
+      const std::string screen = host::ScreenText(presented());
+      const std::size_t at = screen.find(kPrompt);
+      if (at != std::string::npos && on_prompt) {
+        prompts.push_back(screen.substr(at, screen.find('\n', at) - at));
+        return on_prompt(static_cast<int>(prompts.size()));
+      }
+    }
+    return ScriptedConsole::ReadKey(timeout_ms);
+  }
+  std::function<int(int prompt_number)> on_prompt;
+  std::vector<std::string> prompts;  // the message's row, each time
+};
+
+// How a print through the screens ended.
+struct RunEnd {
+  bool program_ended = false;  // ProgramEnd (else the script ran dry back on the screens)
+  int status = 0;
+};
+
+class PrinterFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/querno-printer-faults-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+    fs::copy_file(fs::path(QUERNO_SOURCE_DIR) / "fonts" / "NORMAL.FNT", dir_ / "NORMAL.FNT");
+    // Seven pages of 60 lines: about 400 KB of printer bytes, several
+    // times what a pipe holds.
+    std::ofstream text(dir_ / "TEXT.PRN", std::ios::binary);
+    for (int line = 1; line <= 420; ++line) {
+      text << "Line " << line << ": the quick brown fox jumps over the lazy dog " << line * 7919 << "\r\n";
+    }
+    text.close();
+    ::setenv("QUERNO_PRINTER_TIMEOUT", "0.3", 1);
+    SetLpStatusLines(-1);
+  }
+  void TearDown() override {
+    SetLpStatusLines(-1);
+    ::unsetenv("QUERNO_LPT1");
+    ::unsetenv("QUERNO_PRINTER_TIMEOUT");
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+
+  RunEnd Print(PrinterUserConsole& console, const std::string& target) {
+    ::setenv("QUERNO_LPT1", target.c_str(), 1);
+    querno::Program program(console, {"TEXT.PRN"});
+    try {
+      querno::Start(program);
+    } catch (const querno::ProgramEnd& end) {
+      return {true, end.status};
+    } catch (const host::ScriptExhausted&) {
+    }
+    return {};
+  }
+
+  // The job printed to a file: what every faulty run is measured against.
+  std::string Reference() {
+    PrinterUserConsole console;
+    const RunEnd end = Print(console, (dir_ / "reference.bin").string());
+    EXPECT_FALSE(end.program_ended);
+    EXPECT_TRUE(console.prompts.empty());
+    const std::string bytes = ReadBytes(dir_ / "reference.bin");
+    EXPECT_GT(bytes.size(), 200'000u);
+    return bytes;
+  }
+
+  fs::path fifo() const { return dir_ / "printer.fifo"; }
+
+  fs::path dir_, old_;
+};
+
+TEST_F(PrinterFaultTest, ReaderStopsMidPageAndComesBack) {
+  const std::string reference = Reference();
+  // A FIFO takes a write of up to 4096 bytes whole or not at all, so it
+  // stops between output strings; the terminal device takes part of one.
+  for (const PrinterEnd::Kind kind : {PrinterEnd::Kind::kFifo, PrinterEnd::Kind::kPty}) {
+    SCOPED_TRACE(kind == PrinterEnd::Kind::kFifo ? "FIFO" : "character device");
+    PrinterEnd reader(fifo(), kind);
+    reader.Open();
+    reader.PauseAt(150'000);
+    PrinterUserConsole console;
+    console.on_prompt = [&](int) {
+      reader.Resume();
+      return keys::kEnter;
+    };
+    EXPECT_FALSE(Print(console, reader.path().string()).program_ended);
+    reader.Drain();
+    ASSERT_EQ(console.prompts.size(), 1u);
+    EXPECT_TRUE(console.prompts[0].find("   1") != std::string::npos) << console.prompts[0];
+    // Status 1: the byte that was not taken is sent again, and nothing else.
+    EXPECT_TRUE(SameBytes(reader.bytes(), reference));
+  }
+}
+
+TEST_F(PrinterFaultTest, ReaderGoesAwayAtThePromptAndComesBack) {
+  const std::string reference = Reference();
+  PrinterEnd reader(fifo(), PrinterEnd::Kind::kFifo);
+  reader.Open();
+  reader.PauseAt(150'000);
+  PrinterUserConsole console;
+  console.on_prompt = [&](int prompt) {
+    if (prompt == 1) {
+      // Switched off with an empty buffer: everything sent was printed.
+      reader.Drain();
+      reader.Close();
+    } else {
+      reader.Resume();
+      reader.Open();
+    }
+    return keys::kEnter;
+  };
+  EXPECT_FALSE(Print(console, fifo().string()).program_ended);
+  reader.Drain();
+  EXPECT_EQ(console.prompts.size(), 2u) << "the first Enter finds the printer still off";
+  EXPECT_TRUE(SameBytes(reader.bytes(), reference));
+}
+
+TEST_F(PrinterFaultTest, DeviceNodeRemovedAndMadeAgain) {
+  const std::string reference = Reference();
+  PrinterEnd reader(fifo(), PrinterEnd::Kind::kFifo);
+  reader.Open();
+  reader.PauseAt(150'000);
+  PrinterUserConsole console;
+  console.on_prompt = [&](int prompt) {
+    if (prompt == 1) {
+      reader.Drain();
+      reader.Close();
+      reader.Remove();  // unplugged: the node is gone
+    } else if (prompt == 3) {
+      reader.Make();  // plugged in again
+      reader.Resume();
+      reader.Open();
+    }
+    return keys::kEnter;
+  };
+  EXPECT_FALSE(Print(console, fifo().string()).program_ended);
+  reader.Drain();
+  EXPECT_EQ(console.prompts.size(), 3u);
+  EXPECT_TRUE(SameBytes(reader.bytes(), reference));
+}
+
+TEST_F(PrinterFaultTest, ReaderVanishesWithBytesUnreadAndTheRestFollows) {
+  ::setenv("QUERNO_PRINTER_TIMEOUT", "20", 1);  // the reader goes before any time-out
+  const std::string reference = Reference();
+  PrinterEnd reader(fifo(), PrinterEnd::Kind::kFifo);
+  reader.Open();
+  reader.VanishFullAt(150'000);
+  PrinterUserConsole console;
+  console.on_prompt = [&](int) {
+    reader.Resume();
+    reader.Open();
+    return keys::kEnter;
+  };
+  EXPECT_FALSE(Print(console, fifo().string()).program_ended);
+  reader.Drain();
+  ASSERT_EQ(console.prompts.size(), 1u);
+  // What the FIFO held when its reader went is lost, as a printer loses
+  // its buffer when switched off; the rest of the job follows at once
+  // after it, nothing twice.
+  const std::string got = reader.bytes();
+  const std::size_t lost = reader.lost();
+  EXPECT_GT(lost, 0u);
+  ASSERT_EQ(got.size() + lost, reference.size());
+  EXPECT_TRUE(SameBytes(got.substr(0, 150'000), reference.substr(0, 150'000)));
+  EXPECT_TRUE(SameBytes(got.substr(150'000), reference.substr(150'000 + lost)));
+}
+
+TEST_F(PrinterFaultTest, PipeCommandExitsHalfWayAndIsStartedAgain) {
+  const std::string reference = Reference();
+  // The first run of the command takes 100,000 bytes one at a time and
+  // exits; the program starts it again after Enter and it takes the rest.
+  const fs::path out = dir_ / "piped.bin";
+  const fs::path marker = dir_ / "started-once";
+  const std::string command = "|if [ -e " + marker.string() + " ]; then cat >> " + out.string() + "; else touch " +
+                              marker.string() + "; dd bs=1 count=100000 status=none >> " + out.string() + "; fi";
+  PrinterUserConsole console;
+  console.on_prompt = [](int) { return keys::kEnter; };
+  EXPECT_FALSE(Print(console, command).program_ended);
+  EXPECT_EQ(console.prompts.size(), 1u);
+  const std::string got = ReadBytes(out);
+  ASSERT_GE(got.size(), 100'000u);
+  ASSERT_LE(got.size(), reference.size());
+  // The bytes the pipe held when the command exited are lost with it;
+  // everything after them arrives.
+  const std::size_t lost = reference.size() - got.size();
+  EXPECT_LE(lost, 1u << 20) << "no more than a pipe holds";
+  EXPECT_TRUE(SameBytes(got.substr(0, 100'000), reference.substr(0, 100'000)));
+  EXPECT_TRUE(SameBytes(got.substr(100'000), reference.substr(100'000 + lost)));
+}
+
+TEST_F(PrinterFaultTest, OutOfPaperStatus48IsSuccess) {
+  const std::string reference = Reference();
+  // A printer device whose lines say out of paper and selected, and
+  // which takes every byte.
+  SetLpStatusLines(LpLinesForBiosStatus(48));
+  PrinterEnd reader(fifo(), PrinterEnd::Kind::kPty);
+  PrinterUserConsole console;
+  console.on_prompt = [](int) { return keys::kEnter; };
+  EXPECT_FALSE(Print(console, reader.path().string()).program_ended);
+  reader.Drain();
+  EXPECT_TRUE(console.prompts.empty()) << "48 has no time-out bit: no prompt";
+  EXPECT_TRUE(SameBytes(reader.bytes(), reference));
+}
+
+// Every output string begins where the one before it ended; the strings of
+// the reference job as SendToPrinter hands them to the target.
+class StringRecorder : public host::PrinterTarget {
+ public:
+  int Write(std::uint8_t byte) override {
+    bytes.push_back(static_cast<char>(byte));
+    return host::kStatusSelected | host::kStatusNotBusy;
+  }
+  std::size_t WriteSome(std::string_view some, int& status) override {
+    starts.push_back(bytes.size());
+    bytes.append(some);
+    status = host::kStatusSelected | host::kStatusNotBusy;
+    return some.size();
+  }
+  std::string bytes;
+  std::vector<std::size_t> starts;
+};
+
+TEST_F(PrinterFaultTest, TimeOutWhileSelected17SendsTheWholeStringAgain) {
+  const std::string reference = Reference();
+  StringRecorder recorder;
+  {
+    host::ScriptedConsole console;
+    console.set_polls_return_nothing(true);
+    querno::Program program(console, {"TEXT.PRN"});
+    querno::PrepareRecords(program);
+    querno::PrintContext context = querno::ContextOf(program);
+    context.printer = &recorder;
+    querno::PrintRun(context);
+  }
+  ASSERT_TRUE(SameBytes(recorder.bytes, reference)) << "the job does not depend on its target";
+
+  // A printer device that says it is selected and stops taking bytes in
+  // the middle of an output string.
+  SetLpStatusLines(LpLinesForBiosStatus(host::kStatusSelected | host::kStatusNotBusy));
+  PrinterEnd reader(fifo(), PrinterEnd::Kind::kPty);
+  reader.PauseAt(150'000);
+  std::size_t at_prompt = 0;
+  PrinterUserConsole console;
+  console.on_prompt = [&](int) {
+    reader.Drain();
+    at_prompt = reader.count();
+    reader.Resume();
+    return keys::kEnter;
+  };
+  EXPECT_FALSE(Print(console, reader.path().string()).program_ended);
+  reader.Drain();
+  ASSERT_EQ(console.prompts.size(), 1u);
+  EXPECT_TRUE(console.prompts[0].find("   17") != std::string::npos) << console.prompts[0];
+  // After the prompt the string that timed out comes again from its first
+  // byte: the received bytes are the reference up to the prompt, then the
+  // reference again from the start of that string.
+  const std::string got = reader.bytes();
+  ASSERT_GT(got.size(), reference.size());
+  const std::size_t again = got.size() - at_prompt;
+  const std::size_t string_start = reference.size() - again;
+  EXPECT_TRUE(SameBytes(got.substr(0, at_prompt), reference.substr(0, at_prompt)));
+  EXPECT_TRUE(SameBytes(got.substr(at_prompt), reference.substr(string_start)));
+  auto start = std::find(recorder.starts.begin(), recorder.starts.end(), string_start);
+  ASSERT_NE(start, recorder.starts.end()) << "sent again from byte " << string_start << ", not a string's start";
+  ASSERT_NE(start + 1, recorder.starts.end());
+  EXPECT_LT(at_prompt, *(start + 1)) << "the string that timed out";
+}
+
+TEST_F(PrinterFaultTest, EscAtThePromptEndsWithoutTheEndOfRun) {
+  const std::string reference = Reference();
+  PrinterEnd reader(fifo(), PrinterEnd::Kind::kFifo);
+  reader.Open();
+  reader.PauseAt(150'000);
+  PrinterUserConsole console;
+  console.on_prompt = [](int) { return keys::kEsc; };
+  const RunEnd end = Print(console, fifo().string());
+  reader.Resume();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  reader.Drain();
+  EXPECT_TRUE(end.program_ended);
+  EXPECT_EQ(end.status, 1);
+  const std::string got = reader.bytes();
+  ASSERT_LT(got.size(), reference.size());
+  EXPECT_TRUE(SameBytes(got, reference.substr(0, got.size()))) << "no end-of-run bytes, no sheet eject";
+}
+
+}  // namespace
+}  // namespace faults
