@@ -104,7 +104,7 @@ class PrintJob {
 void PrintJob::Notify(const std::string& text, bool press_a_key) {
   if (!c_.interactive) throw ProgramEnd{kFailureStatus, text};
   std::string shown = text;
-  if (press_a_key && shown.size() + 12 <= kLongestMessage) shown += " Press a key.";
+  if (press_a_key && shown.size() + 13 <= kLongestMessage) shown += " Press a key.";
   if (shown.size() > kLongestMessage) shown.resize(kLongestMessage);
   ShowMessage(ui_, shown);
   HideCursor(ui_);
