@@ -2,9 +2,17 @@
 // and reading a page of text.
 
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "host/scripted_console.h"
+#include "querno/fonts/font_file.h"
+#include "querno/printing/print_run.h"
 
 #include "querno/printing/page_reader.h"
 #include "querno/printing/pass_line.h"
@@ -82,6 +90,51 @@ void BM_ReadPage(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ReadPage);
+
+// A printer that takes every byte at once: the run's own work alone.
+class NullPrinter : public host::PrinterTarget {
+ public:
+  int Write(std::uint8_t) override { return host::kStatusSelected | host::kStatusNotBusy; }
+  std::size_t WriteSome(std::string_view bytes, int& status) override {
+    status = host::kStatusSelected | host::kStatusNotBusy;
+    taken += bytes.size();
+    return bytes.size();
+  }
+  std::size_t taken = 0;
+};
+
+// A whole /GO run of 100 pages of 60 lines of 132 columns, in the process.
+void BM_PrintRun100Pages(benchmark::State& state) {
+  char name[] = "/tmp/querno-bench-XXXXXX";
+  const std::filesystem::path dir = ::mkdtemp(name);
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  querno::WriteFont("NORMAL", BenchFont());
+  {
+    std::ofstream text("WIDE.PRN", std::ios::binary);
+    for (int i = 0; i < 6000; ++i) text << std::string(132, static_cast<char>('A' + i % 26)) << "\r\n";
+  }
+  host::ScriptedConsole console;
+  querno::Ui ui(console);
+  querno::PrintSettings print;
+  print.print_file = "WIDE.PRN";
+  querno::SetupSettings setup;
+  querno::Font font;
+  bool top_of_sheet = true;
+  NullPrinter printer;
+  for (auto _ : state) {
+    querno::PrintContext context(print, setup, ui, font, top_of_sheet);
+    context.printer = &printer;
+    context.go = true;
+    context.interactive = false;
+    benchmark::DoNotOptimize(querno::PrintRun(context));
+  }
+  state.counters["pages/s"] = benchmark::Counter(100.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["bytes/page"] = static_cast<double>(printer.taken) / (100.0 * static_cast<double>(state.iterations()));
+  std::filesystem::current_path(old);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_PrintRun100Pages)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
