@@ -28,21 +28,7 @@ std::string Canonical(std::string_view path) {
 
 std::vector<char> MappedDrives() {
   std::vector<char> drives;
-  const char* map = std::getenv("QUERNO_DRIVES");
-  if (map == nullptr) return drives;
-  std::string_view rest = map;
-  while (!rest.empty()) {
-    const auto comma = rest.find(',');
-    std::string_view item = rest.substr(0, comma);
-    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
-    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
-    if (item.size() >= 2 && item[1] == '=') {
-      const char letter = UpperLetter(item[0]);
-      if (letter >= 'A' && letter <= 'Z' && std::find(drives.begin(), drives.end(), letter) == drives.end()) {
-        drives.push_back(letter);
-      }
-    }
-  }
+  for (const auto& entry : DriveMap()) drives.push_back(entry.first);
   return drives;
 }
 

@@ -83,22 +83,32 @@ void SplitLast(const std::string& path, std::string& dir, std::string& last) {
 
 }  // namespace
 
+std::vector<std::pair<char, std::string>> DriveMap() {
+  std::vector<std::pair<char, std::string>> map;
+  const char* value = std::getenv("QUERNO_DRIVES");
+  if (value == nullptr) return map;
+  std::string_view rest = value;
+  while (!rest.empty()) {
+    const auto comma = rest.find(',');
+    std::string_view item = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+    if (item.size() < 2 || item[1] != '=') continue;
+    const char letter = Upper(item.substr(0, 1))[0];
+    if (letter < 'A' || letter > 'Z') continue;
+    const bool seen = std::any_of(map.begin(), map.end(), [letter](const auto& e) { return e.first == letter; });
+    if (seen) continue;  // the first mapping of a letter counts
+    std::string root(item.substr(2));
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    map.emplace_back(letter, root.empty() ? "/" : root);
+  }
+  return map;
+}
+
 std::string DriveRoot(char drive) {
-  drive = static_cast<char>(Upper(std::string(1, drive))[0]);
-  const char* map = std::getenv("QUERNO_DRIVES");
-  if (map != nullptr) {
-    std::string_view rest = map;
-    while (!rest.empty()) {
-      const auto comma = rest.find(',');
-      std::string_view item = rest.substr(0, comma);
-      rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
-      while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
-      if (item.size() >= 2 && item[1] == '=' && Upper(item.substr(0, 1))[0] == drive) {
-        std::string root(item.substr(2));
-        while (root.size() > 1 && root.back() == '/') root.pop_back();
-        return root.empty() ? "/" : root;
-      }
-    }
+  drive = Upper(std::string(1, drive))[0];
+  for (const auto& [letter, root] : DriveMap()) {
+    if (letter == drive) return root;
   }
   return "/";
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -17,6 +18,9 @@ std::string ToHostPath(std::string_view name);
 // The drive map in force: QUERNO_DRIVES="A=/media/floppy,C=/home/me".
 // Returns the directory of drive letter `drive` (upper case), "/" when unmapped.
 std::string DriveRoot(char drive);
+// The mappings of QUERNO_DRIVES in the order given (upper-case letter, root
+// without a final "/"); a letter named twice keeps its first root.
+std::vector<std::pair<char, std::string>> DriveMap();
 
 // True when a directory search for the name finds a regular file.
 bool FileExists(std::string_view name);
