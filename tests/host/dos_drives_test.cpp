@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/temp_directory.h"
+
 namespace host {
 namespace {
 
@@ -14,19 +16,14 @@ namespace fs = std::filesystem;
 class DosDrivesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/dos_drives_test.XXXXXX";
-    root_ = ::mkdtemp(pattern);
-    fs::create_directories(root_ / "floppy" / "disk1");
-    fs::create_directories(root_ / "home");
-    fs::create_directory_symlink(root_ / "floppy", root_ / "link");
+    fs::create_directories(P("floppy/disk1"));
+    fs::create_directories(P("home"));
+    fs::create_directory_symlink(P("floppy"), P("link"));
   }
-  void TearDown() override {
-    ::unsetenv("QUERNO_DRIVES");
-    fs::remove_all(root_);
-  }
+  void TearDown() override { ::unsetenv("QUERNO_DRIVES"); }
   void Map(const std::string& map) { ::setenv("QUERNO_DRIVES", map.c_str(), 1); }
-  std::string P(const std::string& relative) const { return (root_ / relative).string(); }
-  fs::path root_;
+  std::string P(const std::string& relative) const { return (root_.path() / relative).string(); }
+  test_support::TempDirectory root_{"dos_drives_test"};
 };
 
 TEST_F(DosDrivesTest, WithoutAMapEveryLetterIsTheRoot) {

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "host/dos_error.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_directory.h"
 
 namespace {
 
@@ -15,20 +15,9 @@ namespace fs = std::filesystem;
 
 class DosFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/querno-files-XXXXXX";
-    dir_ = mkdtemp(name);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-    unsetenv("QUERNO_DRIVES");
-  }
-  static void Touch(const std::string& name, const std::string& text = "x") { std::ofstream(name) << text; }
-  fs::path dir_;
-  fs::path old_;
+  void TearDown() override { unsetenv("QUERNO_DRIVES"); }
+  static void Touch(const std::string& name, const std::string& text = "x") { test_support::WriteFile(name, text); }
+  test_support::TempDirectory dir_{"querno-files"};
 };
 
 TEST_F(DosFilesTest, NamesMatchWithoutRegardToCase) {
@@ -62,8 +51,8 @@ TEST_F(DosFilesTest, DosPathsAndDriveMap) {
   fs::create_directories("text/sub");
   Touch("text/sub/one.prn");
   EXPECT_TRUE(host::FileExists("TEXT\\SUB\\ONE.PRN"));
-  setenv("QUERNO_DRIVES", ("A=/nonexistent,C=" + dir_.string()).c_str(), 1);
-  EXPECT_EQ(host::ToHostPath("C:\\TEXT\\SUB\\ONE.PRN"), dir_.string() + "/text/sub/one.prn");
+  setenv("QUERNO_DRIVES", ("A=/nonexistent,C=" + dir_.path().string()).c_str(), 1);
+  EXPECT_EQ(host::ToHostPath("C:\\TEXT\\SUB\\ONE.PRN"), dir_.path().string() + "/text/sub/one.prn");
   EXPECT_EQ(host::FindFiles("c:\\text\\sub\\*.prn"), (std::vector<std::string>{"ONE.PRN"}));
   EXPECT_EQ(host::DriveRoot('a'), "/nonexistent");
   EXPECT_EQ(host::DriveRoot('D'), "/");
@@ -79,7 +68,7 @@ TEST_F(DosFilesTest, ReplaceKeepsOldFileWhenWriteFails) {
     // Destroyed without Commit(): as if the disk had filled up.
   }
   EXPECT_EQ(host::ReadWholeFile("QUERNO.PRO"), "new");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator{}), 1);
 }
 
 TEST_F(DosFilesTest, FailuresCarryTheirNumbers) {
@@ -98,10 +87,10 @@ TEST_F(DosFilesTest, FailuresCarryTheirNumbers) {
 }
 
 TEST_F(DosFilesTest, CurrentDirectoryHasNoFinalSlash) {
-  EXPECT_EQ(host::CurrentDirectory(), fs::canonical(dir_).string());
+  EXPECT_EQ(host::CurrentDirectory(), fs::canonical(dir_.path()).string());
   fs::current_path("/");
   EXPECT_EQ(host::CurrentDirectory(), "");
-  fs::current_path(dir_);
+  fs::current_path(dir_.path());
 }
 
 }  // namespace

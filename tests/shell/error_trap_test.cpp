@@ -1,7 +1,6 @@
 #include "querno/shell/error_trap.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -19,6 +18,7 @@
 #include "host/scripted_console.h"
 #include "querno/screen/program_end.h"
 #include "querno/screen/screen.h"
+#include "tests/support/temp_directory.h"
 
 namespace querno {
 namespace {
@@ -86,9 +86,6 @@ class ErrorTrapTest : public ::testing::Test {
   ErrorTrapTest() : ui(console) { ApplyColorDefaults(ui.colors, false); }
 
   void SetUp() override {
-    char name[] = "/tmp/querno-trap-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
     // A screen to come back to: the main menu's colours under the message.
     UseRole(ui, Role::kBackground);
     ClearScreen(ui);
@@ -96,8 +93,8 @@ class ErrorTrapTest : public ::testing::Test {
     before_ = ui.video;
   }
   void TearDown() override {
+    // Before the directory under them goes.
     for (const fs::path& mount : mounts_) ::umount2(mount.c_str(), MNT_DETACH);
-    fs::remove_all(dir_);
   }
 
   // A tmpfs of its own under the test directory; false when mounting is
@@ -128,27 +125,27 @@ class ErrorTrapTest : public ::testing::Test {
 
   host::ScriptedConsole console;
   Ui ui;
-  fs::path dir_;
+  test_support::TempDirectory dir_{"querno-trap"};
   std::vector<fs::path> mounts_;
   host::VideoMemory before_{};
 };
 
 TEST_F(ErrorTrapTest, MissingFileShowsTheGenericMessageWith53) {
-  const host::DosError error = ErrorOf([&] { host::ReadWholeFile((dir_ / "MISSING.PRN").string()); });
+  const host::DosError error = ErrorOf([&] { host::ReadWholeFile((dir_.path() / "MISSING.PRN").string()); });
   ASSERT_EQ(error.number(), 53);
   ExpectShownAndReturned(error, "Program error has occurred. Error 53 at line 0...Press any key.");
 }
 
 TEST_F(ErrorTrapTest, MissingDirectoryIsPathNotFound) {
-  std::ofstream((dir_ / "A.PRN").string()) << "text";
+  std::ofstream((dir_.path() / "A.PRN").string()) << "text";
   const host::DosError error =
-      ErrorOf([&] { host::ReplaceFile((dir_ / "A.PRN" / "QUERNO.PRO").string(), "x"); });
+      ErrorOf([&] { host::ReplaceFile((dir_.path() / "A.PRN" / "QUERNO.PRO").string(), "x"); });
   ASSERT_EQ(error.number(), 76);
   ExpectShownAndReturned(error, "Path was not found. Press a key.");
 }
 
 TEST_F(ErrorTrapTest, FullFileSystemIsDiskFull) {
-  const fs::path small = dir_ / "small";
+  const fs::path small = dir_.path() / "small";
   if (!MountTmpfs(small, "size=16k", 0)) GTEST_SKIP() << "cannot mount a tmpfs here";
   const host::DosError error =
       ErrorOf([&] { host::ReplaceFile((small / "BIG.FNT").string(), std::string(256 * 1024, 'B')); });
@@ -161,7 +158,7 @@ TEST_F(ErrorTrapTest, FullFileSystemIsDiskFull) {
 TEST_F(ErrorTrapTest, ReadOnlyFileSystemIsWriteProtected) {
   // Root ignores permission bits, so a read-only mount stands in for the
   // write-protected diskette.
-  const fs::path locked = dir_ / "locked";
+  const fs::path locked = dir_.path() / "locked";
   if (!MountTmpfs(locked, "size=16k", MS_RDONLY)) GTEST_SKIP() << "cannot mount a tmpfs here";
   const host::DosError error =
       ErrorOf([&] { host::ReplaceFile((locked / "QUERNO.PRO").string(), "MONO\r\n"); });
@@ -186,7 +183,7 @@ TEST_F(ErrorTrapTest, DeviceWithoutDriverIsDiskNotReady) {
       break;
     }
   }
-  const fs::path node = dir_ / "LPT.DEV";
+  const fs::path node = dir_.path() / "LPT.DEV";
   if (free_major == 0 || ::mknod(node.c_str(), S_IFCHR | 0600, makedev(free_major, 0)) != 0) {
     GTEST_SKIP() << "cannot make a device node here";
   }
@@ -231,7 +228,7 @@ TEST_F(ErrorTrapTest, ASecondErrorAfterDiskNotReadyShowsItsOwnMessage) {
   console.Push('x');
   ErrorTrap(ui, host::DosError(ErrorCode::kDiskNotReady, "A: not ready"));
   EXPECT_NE(MessageRow().find("Disk not ready"), std::string::npos);
-  const host::DosError missing = ErrorOf([&] { host::InputFile file((dir_ / "GONE.FNT").string()); });
+  const host::DosError missing = ErrorOf([&] { host::InputFile file((dir_.path() / "GONE.FNT").string()); });
   ExpectShownAndReturned(missing, "Program error has occurred. Error 53 at line 0...Press any key.");
   EXPECT_EQ(MessageRow().find("Disk not ready"), std::string::npos);
 }

@@ -1,10 +1,11 @@
 #include "querno/shell/file_lists.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
+
+#include "tests/support/files.h"
+#include "tests/support/temp_directory.h"
 
 namespace querno {
 namespace {
@@ -13,18 +14,8 @@ namespace fs = std::filesystem;
 
 class FileListsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/querno-lists-XXXXXX";
-    dir_ = mkdtemp(name);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  static void Touch(const std::string& name) { std::ofstream(name) << "x"; }
-  fs::path dir_, old_;
+  static void Touch(const std::string& name) { test_support::WriteFile(name, "x"); }
+  test_support::TempDirectory dir_{"querno-lists"};
 };
 
 std::vector<std::string> Names(const FileList& list) {
@@ -57,10 +48,10 @@ TEST_F(FileListsTest, PrnFilesOfTheDataDirectoryKeepExtension) {
   Touch("text/a.prn");
   Touch("top.prn");
   FileList list;
-  BuildPrnList(list, (dir_ / "text").string());
+  BuildPrnList(list, (dir_.path() / "text").string());
   SortList(list);
   EXPECT_EQ(Names(list), (std::vector<std::string>{"A.PRN       ", "REPORT.PRN  "}));
-  BuildPrnList(list, (dir_ / "missing").string());
+  BuildPrnList(list, (dir_.path() / "missing").string());
   EXPECT_EQ(list.count(), 0);
 }
 

@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/shell/shell_records.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_directory.h"
 
 namespace querno {
 namespace {
 
 using testing::Records;
-using testing::TempDirectory;
+using test_support::TempDirectory;
 
 std::string Number(int value) { return std::to_string(value); }
 std::string Flag(bool value) { return value ? "set" : "clear"; }
@@ -165,13 +166,6 @@ TEST(SettingsFileTest, MonoOverridesColourLines) {
   EXPECT_EQ(r.ui.colors.roles, (std::array<int, 6>{7, 7, 112, 112, 7, 112}));
 }
 
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(QUERNO_SOURCE_DIR) + "/tests/fixtures/" + name, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // The records as the Setup screen leaves them when nothing was changed.
 void SetupDefaults(Records& r) {
   r.setup.sound_text = "Y";
@@ -186,7 +180,7 @@ void SetupDefaults(Records& r) {
 TEST(SettingsFileTest, AllDefaultsFileIsByteExact) {
   Records r;
   SetupDefaults(r);
-  const std::string expected = Fixture("settings_all_defaults/QUERNO.PRO");
+  const std::string expected = test_support::ReadFile(test_support::FixturePath("settings_all_defaults/QUERNO.PRO"));
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(SettingsFileText(r.ui, r.print, r.setup), expected);
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -13,13 +12,15 @@
 #include "host/keys.h"
 #include "querno/shell/settings_file.h"
 #include "tests/shell/shell_records.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_directory.h"
 
 namespace querno {
 namespace {
 
 namespace keys = host::keys;
 using testing::Records;
-using testing::TempDirectory;
+using test_support::TempDirectory;
 
 class SetupScreenTest : public ::testing::Test {
  protected:
@@ -243,16 +244,9 @@ TEST_F(SetupScreenTest, EscKeepsTypedTextsButWritesNothing) {
   EXPECT_EQ(Row(6).substr(36, 1), "N");
 }
 
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(QUERNO_SOURCE_DIR) + "/tests/fixtures/" + name, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 TEST_F(SetupScreenTest, F10WithAllDefaultsWritesTheDefaultFile) {
   EXPECT_TRUE(Run({keys::kF10}));
-  EXPECT_EQ(host::ReadWholeFile("QUERNO.PRO"), Fixture("settings_all_defaults/QUERNO.PRO"));
+  EXPECT_EQ(host::ReadWholeFile("QUERNO.PRO"), test_support::ReadFile(test_support::FixturePath("settings_all_defaults/QUERNO.PRO")));
 }
 
 // A short paper feed read from the file ("PAPER FEED", two blanks, 216

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +7,8 @@
 #include "host/scripted_console.h"
 #include "querno/screen/program_end.h"
 #include "querno/shell/program.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_directory.h"
 
 namespace querno {
 namespace {
@@ -17,17 +18,7 @@ namespace keys = host::keys;
 
 class SpineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/querno-spine-XXXXXX";
-    dir_ = mkdtemp(name);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-    fs::copy_file(fs::path(QUERNO_SOURCE_DIR) / "fonts" / "NORMAL.FNT", dir_ / "NORMAL.FNT");
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { fs::copy_file(test_support::ShippedFont("NORMAL"), dir_.path() / "NORMAL.FNT"); }
 
   // Runs the program until it ends (its status) or the script runs dry (-1).
   int Run(Program& program) {
@@ -43,7 +34,7 @@ class SpineTest : public ::testing::Test {
   std::string Row(int row) const { return host::RowText(console.presented(), row); }
   host::Cell Cell(int row, int column) const { return console.presented().At(row, column); }
 
-  fs::path dir_, old_;
+  test_support::TempDirectory dir_{"querno-spine"};
   host::ScriptedConsole console;
 };
 
@@ -118,14 +109,14 @@ TEST_F(SpineTest, TitleScreenShowsBannerAndPrompt) {
 }
 
 TEST_F(SpineTest, NoFontFilesEndsTheProgram) {
-  fs::remove(dir_ / "NORMAL.FNT");
+  fs::remove(dir_.path() / "NORMAL.FNT");
   Program program(console, {});
   console.Push({keys::kEnter, '3', 'x'});
   EXPECT_EQ(Run(program), 1);
 }
 
 TEST_F(SpineTest, NoFontFilesMessage) {
-  fs::remove(dir_ / "NORMAL.FNT");
+  fs::remove(dir_.path() / "NORMAL.FNT");
   Program program(console, {});
   console.Push({keys::kEnter, '2'});
   EXPECT_EQ(Run(program), -1);
