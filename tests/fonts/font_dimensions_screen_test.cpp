@@ -15,7 +15,10 @@
 namespace querno {
 namespace {
 
+namespace fs = std::filesystem;
 namespace keys = host::keys;
+using test_support::ReadFile;
+using test_support::WriteFile;
 using testing::BuildTestFontList;
 using testing::FontScreensTest;
 
@@ -43,7 +46,7 @@ TEST_F(DimensionsScreenTest, MakeModeF10InFieldAGivesBlankDefaultFontAndOpensSel
   LeaveAfterFinishing();
   FontScreens(context, true);
 
-  const std::string bytes = ReadBytes("NEW.FNT");
+  const std::string bytes = ReadFile("NEW.FNT");
   ASSERT_EQ(bytes.size(), 3354u);
   EXPECT_EQ(bytes.substr(0, 24), kDefaultHeaderBytes);
   EXPECT_EQ(bytes.substr(24), std::string(3330, '\0'));
@@ -85,7 +88,7 @@ TEST_F(DimensionsScreenTest, RefusedNamesBeepAndEditAgain) {
   // The message is up when the key that dismisses it is read (read 14).
   EXPECT_NE(Row(12, 13).find(" A font file already exists with this name. Press a key. "), std::string::npos);
   EXPECT_EQ(print.font_name, "NORMAL");
-  EXPECT_FALSE(Exists("OTHER.OLD"));
+  EXPECT_FALSE(fs::exists("OTHER.OLD"));
 }
 
 TEST_F(DimensionsScreenTest, ChangeModeRefusesAMissingFont) {
@@ -173,7 +176,7 @@ TEST_F(DimensionsScreenTest, CapsHeight20BoundsDescendersTo2) {
   EXPECT_EQ(console.bells(), 1);
   LetterSelection(context);
   EXPECT_EQ(font.header, (FontHeader{20, 5, 1, 8, 2}));
-  EXPECT_EQ(ReadBytes("X.FNT").size(), 24u + 222u * 22u);
+  EXPECT_EQ(ReadFile("X.FNT").size(), 24u + 222u * 22u);
 }
 
 TEST_F(DimensionsScreenTest, LowerCapsHeightPullsLowerCaseHeightDown) {
@@ -188,7 +191,7 @@ TEST_F(DimensionsScreenTest, LowerCapsHeightPullsLowerCaseHeightDown) {
   EXPECT_EQ(Row(11, -1).substr(6, 66),
             LeftAlign("E.  Height of lower case characters, in dots (4 to 6): ", 66));
   // Esc: nothing was written.
-  EXPECT_EQ(ReadBytes("OTHER.FNT"), FontFileBytes(PatternFont(FontHeader{})));
+  EXPECT_EQ(ReadFile("OTHER.FNT"), FontFileBytes(PatternFont(FontHeader{})));
 }
 
 TEST_F(DimensionsScreenTest, MarkersBlinkOverThePictureWhileAFieldIsEdited) {
@@ -219,7 +222,7 @@ TEST_F(DimensionsScreenTest, SameRowsAndColumnsRewriteOnlyTheHeader) {
   LeaveAfterFinishing();
   FontScreens(context, false);
 
-  EXPECT_EQ(ReadBytes("TEST.FNT"), std::string("13  5   1   8   2   2   ") + original.glyph_data);
+  EXPECT_EQ(ReadFile("TEST.FNT"), std::string("13  5   1   8   2   2   ") + original.glyph_data);
   EXPECT_TRUE(Files() == (std::vector<std::string>{"OTHER.FNT", "TEST.FNT"}));
 }
 
@@ -233,7 +236,7 @@ TEST_F(DimensionsScreenTest, EscInFieldDOfChangeModeLeavesTheFileUntouched) {
   Type("9");
   Keys({keys::kEsc});
   FontScreens(context, false);
-  EXPECT_EQ(ReadBytes("TEST.FNT"), FontFileBytes(original));
+  EXPECT_EQ(ReadFile("TEST.FNT"), FontFileBytes(original));
   EXPECT_EQ(list_builds, 0);
 }
 
@@ -277,7 +280,7 @@ TEST_F(DimensionsScreenTest, ResizingThroughTheScreen) {
     SCOPED_TRACE(c.what);
     const Font original = PatternFont(c.old_header);
     const std::string original_file = FontFileBytes(original);
-    WriteBytes("OLD.OLD", "an older backup");
+    WriteFile("OLD.OLD", "an older backup");
     MakeFontFile("OLD", original);
     print.font_name = "OLD";
     const int warning_read = console.Reads() + 1 + static_cast<int>(c.keys.size());
@@ -297,9 +300,9 @@ TEST_F(DimensionsScreenTest, ResizingThroughTheScreen) {
     for (std::size_t slot = 0; slot < 222; ++slot) {
       expected += c.expected(original.glyph_data.substr(slot * old_bytes, old_bytes));
     }
-    EXPECT_EQ(ReadBytes("OLD.FNT"), expected);
-    EXPECT_EQ(ReadBytes("OLD.OLD"), original_file);
-    EXPECT_FALSE(Exists(kTempFontName));
+    EXPECT_EQ(ReadFile("OLD.FNT"), expected);
+    EXPECT_EQ(ReadFile("OLD.OLD"), original_file);
+    EXPECT_FALSE(fs::exists(kTempFontName));
     EXPECT_EQ(font.header, c.new_header);
     EXPECT_EQ(font.glyph_data, expected.substr(24));
     std::filesystem::remove("OLD.FNT");
@@ -316,8 +319,8 @@ TEST_F(DimensionsScreenTest, AnyOtherKeyAtTheResizeWarningGoesBackToFieldA) {
   Type("5");
   Keys({keys::kF10, 'n', keys::kEsc});
   EXPECT_FALSE(DimensionsScreen(context, false));
-  EXPECT_EQ(ReadBytes("TEST.FNT"), FontFileBytes(original));
-  EXPECT_FALSE(Exists("TEST.OLD"));
+  EXPECT_EQ(ReadFile("TEST.FNT"), FontFileBytes(original));
+  EXPECT_FALSE(fs::exists("TEST.OLD"));
   // Field A again, on a screen drawn anew.
   EXPECT_EQ(Row(7, -1).substr(66, 8), "TEST____");
   EXPECT_EQ(Row(15, -1).substr(6, 10), std::string(10, ' '));
@@ -336,7 +339,7 @@ TEST_F(FontScreensTest, ResizeKeepsDotsFromTheTopLeft) {
     SCOPED_TRACE(::testing::Message() << Rows(old_header) << "x" << Columns(old_header) << " to "
                                       << Rows(new_header) << "x" << Columns(new_header));
     const Font original = PatternFont(old_header);
-    WriteBytes("R.FNT", FontFileBytes(original));
+    WriteFile("R.FNT", FontFileBytes(original));
     Font resized = original;
     ResizeFont("R", resized, new_header);
     ASSERT_EQ(resized.glyph_data.size(), GlyphDataSize(new_header));
@@ -352,9 +355,9 @@ TEST_F(FontScreensTest, ResizeKeepsDotsFromTheTopLeft) {
     EXPECT_EQ(PackGlyph(GetGlyph(resized, 'A')),
               resized.glyph_data.substr(GlyphOffset(new_header, 'A'),
                                         static_cast<std::size_t>(BytesPerGlyph(new_header))));
-    EXPECT_EQ(ReadBytes("R.OLD"), FontFileBytes(original));
-    EXPECT_FALSE(Exists("R.FNT"));  // the caller writes the resized font
-    EXPECT_FALSE(Exists(kTempFontName));
+    EXPECT_EQ(ReadFile("R.OLD"), FontFileBytes(original));
+    EXPECT_FALSE(fs::exists("R.FNT"));  // the caller writes the resized font
+    EXPECT_FALSE(fs::exists(kTempFontName));
     std::filesystem::remove("R.OLD");
   }
 }
@@ -366,7 +369,7 @@ TEST_F(FontScreensTest, ResizeKeepsDotsFromTheTopLeft) {
 TEST_F(FontScreensTest, FullDiskDuringResizeKeepsTheOldFontAndLeavesNoScratchFile) {
   const FontHeader small{4, 4, 0, 4, 0};
   const Font original = PatternFont(small);
-  WriteBytes("R.FNT", FontFileBytes(original));
+  WriteFile("R.FNT", FontFileBytes(original));
   Font resized = original;
 
   struct rlimit saved {};
@@ -385,7 +388,7 @@ TEST_F(FontScreensTest, FullDiskDuringResizeKeepsTheOldFontAndLeavesNoScratchFil
   signal(SIGXFSZ, old_handler);
 
   EXPECT_EQ(number, 61);
-  EXPECT_EQ(ReadBytes("R.OLD"), FontFileBytes(original));
+  EXPECT_EQ(ReadFile("R.OLD"), FontFileBytes(original));
   EXPECT_TRUE(Files() == std::vector<std::string>{"R.OLD"});
   // The failure came before the old letters were dropped.
   EXPECT_EQ(resized.glyph_data, original.glyph_data);

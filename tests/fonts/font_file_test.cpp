@@ -2,18 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <vector>
 
 #include "host/dos_error.h"
 #include "host/scripted_console.h"
 #include "querno/screen/ui.h"
-#include "temp_directory.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_directory.h"
 
 namespace querno {
 namespace {
 
-using querno::testing::InTempDirectory;
+namespace fs = std::filesystem;
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 // A font whose glyph of code c has the byte (c % 127) + 1 in every row: no
 // two neighbouring slots alike, every byte within 1..127.
@@ -206,22 +210,20 @@ TEST(Version1, AShortFileConvertsWithTheMissingLettersBlank) {
 
 // --- Files. ---------------------------------------------------------------
 
-class FontFiles : public InTempDirectory {
+class FontFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InTempDirectory::SetUp();
-    ApplyColorDefaults(ui.colors, false);
-  }
+  void SetUp() override { ApplyColorDefaults(ui.colors, false); }
+  test_support::TempDirectory dir_{"querno-fonts"};
   host::ScriptedConsole console;
   Ui ui{console};
 };
 
 TEST_F(FontFiles, WriteFontReplacesTheFileAtExactlyItsLength) {
-  WriteBytes("NORMAL.FNT", std::string(19560, 'x'));
+  WriteFile("NORMAL.FNT", std::string(19560, 'x'));
   const Font font = NumberedFont(FontHeader{});
   WriteFont("  NORMAL ", font);
-  EXPECT_EQ(ReadBytes("NORMAL.FNT"), FontFileBytes(font));
-  EXPECT_EQ(ReadBytes("NORMAL.FNT").size(), 3354u);
+  EXPECT_EQ(ReadFile("NORMAL.FNT"), FontFileBytes(font));
+  EXPECT_EQ(ReadFile("NORMAL.FNT").size(), 3354u);
   EXPECT_EQ(ReadFontDimensions("NORMAL"), FontHeader{});
   const Font loaded = LoadFont(ui, "NORMAL");
   EXPECT_EQ(loaded.header, font.header);
@@ -230,10 +232,10 @@ TEST_F(FontFiles, WriteFontReplacesTheFileAtExactlyItsLength) {
 }
 
 TEST_F(FontFiles, FontFilesAreFoundWithoutRegardToCase) {
-  WriteBytes("small.fnt", FontFileBytes(NumberedFont(FontHeader{})));
+  WriteFile("small.fnt", FontFileBytes(NumberedFont(FontHeader{})));
   EXPECT_EQ(LoadFont(ui, "SMALL").glyph_data.size(), 3330u);
   WriteFont("SMALL", NumberedFont(FontHeader{}));
-  EXPECT_FALSE(Exists("SMALL.FNT"));  // the file kept its spelling
+  EXPECT_FALSE(fs::exists("SMALL.FNT"));  // the file kept its spelling
 }
 
 TEST_F(FontFiles, AMissingFontIsFileNotFound) {
@@ -248,7 +250,7 @@ TEST_F(FontFiles, AMissingFontIsFileNotFound) {
 
 TEST_F(FontFiles, AnUnusableHeaderIsRefusedAndNothingIsWritten) {
   const std::string bytes = "30  5   1   8   3       " + std::string(4000, 'B');
-  WriteBytes("BAD.FNT", bytes);
+  WriteFile("BAD.FNT", bytes);
   try {
     LoadFont(ui, "BAD");
     FAIL() << "no refusal";
@@ -256,8 +258,8 @@ TEST_F(FontFiles, AnUnusableHeaderIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(std::string(refused.what()), "BAD.FNT cannot be used: letters of 33 x 6 dots (22 x 22 at most).");
   }
   EXPECT_THROW(ReadFontDimensions("BAD"), FontRefused);
-  EXPECT_EQ(ReadBytes("BAD.FNT"), bytes);
-  EXPECT_FALSE(Exists("BAD.V1"));
+  EXPECT_EQ(ReadFile("BAD.FNT"), bytes);
+  EXPECT_FALSE(fs::exists("BAD.V1"));
   EXPECT_EQ(console.presents(), 0);
 }
 
@@ -267,16 +269,16 @@ TEST_F(FontFiles, AVersion1FontIsConvertedAndKeptAsV1) {
   const Font font = NumberedFont(FontHeader{});
   const std::string v1 = Version1File("12  5   1   8   3       ", font.header, GlyphsOf(font, kGlyphCount));
   ASSERT_EQ(v1.size(), 26760u);
-  WriteBytes("OLDFONT.FNT", v1);
+  WriteFile("OLDFONT.FNT", v1);
   console.Push('x');
   const Font loaded = LoadFont(ui, "OLDFONT");
 
   EXPECT_EQ(loaded.version, 2);
   EXPECT_EQ(loaded.header, FontHeader{});
   EXPECT_EQ(loaded.glyph_data, font.glyph_data);
-  EXPECT_EQ(ReadBytes("OLDFONT.FNT"), FontFileBytes(font));
-  EXPECT_EQ(ReadBytes("OLDFONT.FNT").size(), 3354u);
-  EXPECT_EQ(ReadBytes("OLDFONT.V1"), v1);
+  EXPECT_EQ(ReadFile("OLDFONT.FNT"), FontFileBytes(font));
+  EXPECT_EQ(ReadFile("OLDFONT.FNT").size(), 3354u);
+  EXPECT_EQ(ReadFile("OLDFONT.V1"), v1);
   EXPECT_EQ(console.KeysLeft(), 0u);
 
   const host::VideoMemory& screen = console.presented();
@@ -300,21 +302,21 @@ TEST_F(FontFiles, AVersion1FontIsConvertedAndKeptAsV1) {
 
 TEST_F(FontFiles, AnExistingV1FileIsKeptAndTheFontFileOverwritten) {
   const Font font = NumberedFont(FontHeader{});
-  WriteBytes("OLDFONT.FNT", Version1File("12  5   1   8   3       ", font.header, GlyphsOf(font, 10)));
-  WriteBytes("OLDFONT.V1", "older backup");
+  WriteFile("OLDFONT.FNT", Version1File("12  5   1   8   3       ", font.header, GlyphsOf(font, 10)));
+  WriteFile("OLDFONT.V1", "older backup");
   console.Push(13);
   const Font loaded = LoadFont(ui, "OLDFONT");
-  EXPECT_EQ(ReadBytes("OLDFONT.V1"), "older backup");
-  EXPECT_EQ(ReadBytes("OLDFONT.FNT").size(), 3354u);
+  EXPECT_EQ(ReadFile("OLDFONT.V1"), "older backup");
+  EXPECT_EQ(ReadFile("OLDFONT.FNT").size(), 3354u);
   const std::size_t ten = 10 * 15;
   EXPECT_EQ(loaded.glyph_data.substr(0, ten), font.glyph_data.substr(0, ten));
   EXPECT_EQ(loaded.glyph_data.find_first_not_of('\0', ten), std::string::npos);
 }
 
 TEST_F(FontFiles, AVersion1FileWithAnUnusableHeaderIsRefusedBeforeAnyNotice) {
-  WriteBytes("OLDFONT.FNT", "12  5   1   8   30      " + std::string(1000, 'B'));
+  WriteFile("OLDFONT.FNT", "12  5   1   8   30      " + std::string(1000, 'B'));
   EXPECT_THROW(LoadFont(ui, "OLDFONT"), FontRefused);
-  EXPECT_FALSE(Exists("OLDFONT.V1"));
+  EXPECT_FALSE(fs::exists("OLDFONT.V1"));
   EXPECT_EQ(host::RowText(ui.video, 16).find("Version 1"), std::string::npos);
 }
 

@@ -18,15 +18,17 @@
 namespace querno {
 namespace {
 
+namespace fs = std::filesystem;
 namespace keys = host::keys;
+using test_support::ReadFile;
+using test_support::WriteFile;
 using testing::BuildTestFontList;
 using testing::FontScreensTest;
 
 // The golden sample, kept in UTF-8 with one line per line so that it can be
 // read; each character stands for its code page 437 code.
 std::string GoldenSample(const std::string& font_file_line) {
-  std::ifstream in(std::string(QUERNO_SOURCE_DIR) + "/tests/fixtures/font_sample/EXAMPLE.txt",
-                   std::ios::binary);
+  std::ifstream in(test_support::FixturePath("font_sample/EXAMPLE.txt"), std::ios::binary);
   EXPECT_TRUE(in.good());
   std::string bytes;
   std::string line;
@@ -132,8 +134,8 @@ class SamplePrintoutTest : public FontScreensTest {
     print.font_name = "SAMPLE";
     // What the print run would find when it starts.
     on_ready = [this] {
-      sample_seen = ReadBytes("EXAMPLE.$$$");
-      font_file_seen = ReadBytes("SAMPLE.FNT");
+      sample_seen = ReadFile("EXAMPLE.$$$");
+      font_file_seen = ReadFile("SAMPLE.FNT");
       settings_seen = print;
       return RunOutcome::kPrinted;
     };
@@ -159,7 +161,7 @@ TEST_F(SamplePrintoutTest, PWritesTheFontAndTheSampleThenDeletesItAndEditsAfresh
   EXPECT_EQ(settings_seen.print_file, "EXAMPLE.$$$");
   EXPECT_EQ(settings_seen.top_margin, " .95");
   EXPECT_EQ(print.lines_per_page, " 43");  // kept after the printout
-  EXPECT_FALSE(Exists("EXAMPLE.$$$"));
+  EXPECT_FALSE(fs::exists("EXAMPLE.$$$"));
   EXPECT_EQ(Row(23, -1).substr(32, 4), "R=8 ");
   EXPECT_EQ(Row(23, -1).substr(39, 4), "C=3 ");
   // The dot drawn before P is gone; Enter saved the letter as it was.
@@ -167,7 +169,7 @@ TEST_F(SamplePrintoutTest, PWritesTheFontAndTheSampleThenDeletesItAndEditsAfresh
 }
 
 TEST_F(SamplePrintoutTest, TooLargeForThePrintRunEndsTheFontScreens) {
-  WriteBytes("OTHER.FNT", FontFileBytes(font));
+  WriteFile("OTHER.FNT", FontFileBytes(font));
   BuildTestFontList(font_list, print.font_name);
   on_ready = [] { return RunOutcome::kTooLarge; };
   Type("new");
@@ -176,15 +178,15 @@ TEST_F(SamplePrintoutTest, TooLargeForThePrintRunEndsTheFontScreens) {
   EXPECT_EQ(ready_calls, 1);
   EXPECT_EQ(console.KeysLeft(), 0u);
   EXPECT_EQ(list_builds, 0);
-  EXPECT_FALSE(Exists("EXAMPLE.$$$"));
-  EXPECT_EQ(ReadBytes("NEW.FNT"), FontFileBytes(font));
+  EXPECT_FALSE(fs::exists("EXAMPLE.$$$"));
+  EXPECT_EQ(ReadFile("NEW.FNT"), FontFileBytes(font));
 }
 
 TEST_F(SamplePrintoutTest, AFailingPrintRunStillDeletesTheSample) {
   on_ready = []() -> RunOutcome { throw host::DosError(host::ErrorCode::kDeviceIoError, "printer"); };
   EXPECT_THROW(PrintFontSample(context), host::DosError);
-  EXPECT_FALSE(Exists("EXAMPLE.$$$"));
-  EXPECT_TRUE(Exists("SAMPLE.FNT"));
+  EXPECT_FALSE(fs::exists("EXAMPLE.$$$"));
+  EXPECT_TRUE(fs::exists("SAMPLE.FNT"));
 }
 
 // The printer of these tests: keeps every byte it is sent.
@@ -212,7 +214,7 @@ class SampleThroughThePrintRunTest : public FontScreensTest {
       PrintContext run(print, setup, ui, font, top_of_sheet);
       run.printer = &printer;
       outcome = ReadyToPrint(run);
-      sample_existed = Exists("EXAMPLE.$$$");
+      sample_existed = fs::exists("EXAMPLE.$$$");
       // The print run polls the keyboard between passes; the key that
       // leaves the editor comes after it.
       Keys({keys::kEsc});
@@ -232,7 +234,7 @@ TEST_F(SampleThroughThePrintRunTest, EscAtTheReadyMessagePrintsNothingAndDeletes
   EditLetter(context);
   EXPECT_EQ(outcome, RunOutcome::kNotStarted);
   EXPECT_TRUE(printer.bytes.empty());
-  EXPECT_FALSE(Exists("EXAMPLE.$$$"));
+  EXPECT_FALSE(fs::exists("EXAMPLE.$$$"));
   // The message was up when Esc was pressed; then the editor came back.
   EXPECT_NE(Row(9, 1).find("Ready to start printing. When the printer is ready, press a key."),
             std::string::npos);
@@ -245,10 +247,10 @@ TEST_F(SampleThroughThePrintRunTest, AnyOtherKeyPrintsTheSamplePage) {
   EditLetter(context);
   EXPECT_EQ(outcome, RunOutcome::kPrinted);
   EXPECT_TRUE(sample_existed);
-  EXPECT_FALSE(Exists("EXAMPLE.$$$"));
+  EXPECT_FALSE(fs::exists("EXAMPLE.$$$"));
   // Graphics (ESC L) for the letters, and the font as written before the run.
   EXPECT_NE(printer.bytes.find("\x1BL"), std::string::npos);
-  EXPECT_EQ(ReadBytes("SAMPLE.FNT"), FontFileBytes(font));
+  EXPECT_EQ(ReadFile("SAMPLE.FNT"), FontFileBytes(font));
   EXPECT_EQ(print.lines_per_page, " 43");
 }
 

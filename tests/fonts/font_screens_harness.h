@@ -8,9 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +22,8 @@
 #include "querno/screen/file_list.h"
 #include "querno/screen/text.h"
 #include "querno/screen/ui.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_directory.h"
 
 namespace querno::testing {
 
@@ -84,31 +84,10 @@ class FontScreensTest : public ::testing::Test {
     ui.sound_on = true;
   }
 
-  void SetUp() override {
-    namespace fs = std::filesystem;
-    std::random_device random;
-    dir_ =
-        fs::temp_directory_path() / ("querno-fontscr-" + std::to_string(random()) + std::to_string(random()));
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-
-  static void WriteBytes(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string ReadBytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+  // The names of the files in the test's directory, sorted.
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
       names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
@@ -133,7 +112,7 @@ class FontScreensTest : public ::testing::Test {
 
   // Writes NAME.FNT and builds the list as the main menu would.
   void MakeFontFile(const std::string& name, const Font& made) {
-    WriteBytes(name + ".FNT", FontFileBytes(made));
+    test_support::WriteFile(name + ".FNT", FontFileBytes(made));
     BuildTestFontList(font_list, print.font_name);
   }
 
@@ -154,8 +133,7 @@ class FontScreensTest : public ::testing::Test {
   FontScreensContext context;
 
  private:
-  std::filesystem::path dir_;
-  std::filesystem::path old_;
+  test_support::TempDirectory dir_{"querno-fontscr"};
 };
 
 }  // namespace querno::testing

@@ -13,7 +13,9 @@
 namespace querno {
 namespace {
 
+namespace fs = std::filesystem;
 namespace keys = host::keys;
+using test_support::ReadFile;
 using testing::FontScreensTest;
 
 constexpr int kIdle = host::ScriptedConsole::kIdle;
@@ -181,7 +183,7 @@ TEST_F(LetterEditorTest, SelectionScreenAndMoves) {
   EXPECT_EQ(editor.current_letter, 52);
   EXPECT_EQ(CellAt(7, 4 * 14 - 1, 6).attribute, blink);
   // Esc wrote the font.
-  EXPECT_EQ(ReadBytes("T.FNT"), FontFileBytes(font));
+  EXPECT_EQ(ReadFile("T.FNT"), FontFileBytes(font));
 }
 
 TEST_F(LetterEditorTest, BlinkOnTheMonotonicClock) {
@@ -203,7 +205,7 @@ TEST_F(LetterEditorTest, SpaceAndArrowsDrawAndEnterSavesWithoutWritingTheFile) {
   Keys({keys::kSpace, keys::kRight, keys::kSpace, keys::kUp, keys::kCtrlE, keys::kSpace, keys::kEnter});
   EditLetter(context);
   EXPECT_EQ(DotsOf('A'), (Dots{{6, 4}, {8, 3}, {8, 4}}));
-  EXPECT_FALSE(Exists("T.FNT"));
+  EXPECT_FALSE(fs::exists("T.FNT"));
 }
 
 TEST_F(LetterEditorTest, EscLeavesGlyphDataUnchanged) {
@@ -213,7 +215,7 @@ TEST_F(LetterEditorTest, EscLeavesGlyphDataUnchanged) {
   Keys({keys::kSpace, keys::kHome, keys::kSpace, keys::kEsc});
   EditLetter(context);
   EXPECT_EQ(font.glyph_data, before);
-  EXPECT_FALSE(Exists("T.FNT"));
+  EXPECT_FALSE(fs::exists("T.FNT"));
 }
 
 TEST_F(LetterEditorTest, CursorWrapsAroundTheGrid) {
@@ -364,7 +366,7 @@ TEST_F(LetterEditorTest, LeavingTheSelectionWritesTheFont) {
   Keys({keys::kEnter, keys::kSpace, keys::kEnter, keys::kEnd, keys::kEsc});
   LetterSelection(context);
   EXPECT_EQ(DotsOf('A'), (Dots{{8, 3}}));
-  EXPECT_EQ(ReadBytes("T.FNT"), FontFileBytes(font));
+  EXPECT_EQ(ReadFile("T.FNT"), FontFileBytes(font));
   EXPECT_EQ(editor.current_letter, 222);
   // Back from the editor the selection was drawn anew.
   EXPECT_EQ(Row(1, 3).substr(1, 6), "Select");

@@ -5,15 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "querno/fonts/font_file.h"
+#include "tests/support/files.h"
 #include "tools/font/font_import.h"
 
 namespace querno {
 namespace {
+
+using test_support::ReadFile;
+using test_support::ShippedFont;
 
 struct Shipped {
   std::string name;
@@ -44,17 +46,8 @@ const std::vector<Shipped>& ShippedFonts() {
   return fonts;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::filesystem::path ShippedPath(const std::string& name) {
-  return std::filesystem::path(QUERNO_SOURCE_DIR) / "fonts" / (name + ".FNT");
-}
-
 Font LoadShipped(const std::string& name) {
-  const std::string bytes = ReadFile(ShippedPath(name));
+  const std::string bytes = ReadFile(ShippedFont(name));
   const ParsedFont parsed = ParseFont(bytes, name + ".FNT");
   EXPECT_TRUE(parsed.ok()) << parsed.refused;
   EXPECT_EQ(parsed.font.version, 2) << name;
@@ -166,7 +159,7 @@ TEST(ShippedFonts, ReimportingTheSourcesGivesTheCommittedFiles) {
     const font_tool::ImportResult result = font_tool::ImportFontFile(ReadFile(misc / shipped.source), shipped.options);
     ASSERT_TRUE(result.font) << result.error;
     EXPECT_TRUE(result.missing.empty());
-    EXPECT_EQ(FontFileBytes(*result.font), ReadFile(ShippedPath(shipped.name)));
+    EXPECT_EQ(FontFileBytes(*result.font), ReadFile(ShippedFont(shipped.name)));
   }
 }
 
