@@ -1,7 +1,6 @@
 #include "querno/printing/print_job_screens.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "querno/fonts/font_file.h"
 #include "querno/screen/screen.h"
 #include "querno/screen/text.h"
+#include "tests/support/temp_directory.h"
 
 namespace querno {
 namespace {
@@ -47,11 +47,6 @@ class PrintJobScreensTest : public ::testing::Test {
   PrintJobScreensTest() : ui(console) { ApplyColorDefaults(ui.colors, false); }
 
   void SetUp() override {
-    old_cwd_ = fs::current_path();
-    char name[] = "/tmp/querno-jobs-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-    fs::current_path(dir_);
     // Rows = CapsHeight + DescenderHeight = 15, as in the worked example.
     WriteTestFont("NORMAL", FontHeader{12, 5, 1, 8, 3});
     WriteTestFont("SMALL", FontHeader{7, 4, 1, 5, 2});
@@ -62,11 +57,6 @@ class PrintJobScreensTest : public ::testing::Test {
     for (const char* text : {"OTHER.PRN", "REPORT.PRN"}) prn_files.entries.push_back(LeftAlign(text, 12));
     setup.prn_directory = host::CurrentDirectory();
   }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(dir_);
-  }
-
   static void WriteTestFont(const std::string& name, const FontHeader& header) {
     Font font;
     font.header = header;
@@ -104,8 +94,7 @@ class PrintJobScreensTest : public ::testing::Test {
   int prints = 0;
   PrintSettings printed{};
   host::VideoMemory screen_at_print{};
-  fs::path old_cwd_;
-  fs::path dir_;
+  test_support::TempDirectory dir_{"querno-jobs"};
 };
 
 TEST_F(PrintJobScreensTest, FirstScreenLayout) {
@@ -231,7 +220,7 @@ TEST_F(PrintJobScreensTest, MissingFileDirectoryAndPatternAreNotValid) {
 TEST_F(PrintJobScreensTest, FileThatCannotBeReadIsNotValid) {
   std::ofstream("SECRET.PRN") << "no reading";
   ::chmod("SECRET.PRN", 0);
-  ::chmod(dir_.c_str(), 0755);
+  ::chmod(dir_.path().c_str(), 0755);
   const auto run = [this] {
     Keys({kCtrlY});
     Type("SECRET.PRN");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "host/keys.h"
@@ -9,6 +10,8 @@
 #include "querno/fonts/font_file.h"
 #include "querno/printing/progress_display.h"
 #include "querno/screen/program_end.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_directory.h"
 
 namespace {
 
@@ -17,8 +20,9 @@ using printing_test::Decode;
 using printing_test::DecodedRun;
 using printing_test::LineOne;
 using printing_test::Records;
-using printing_test::TempDirectory;
 using querno::RunOutcome;
+using test_support::TempDirectory;
+using test_support::WriteFile;
 
 std::string Esc3(int n) { return std::string({27, '3', static_cast<char>(n)}); }
 std::string Spaces(int k) { return std::string(static_cast<std::size_t>(k), ' '); }
@@ -54,7 +58,7 @@ class PrintRunTest : public ::testing::Test {
 
   // Prints `text` as TEXT.PRN and returns what the printer received.
   std::string Print(const std::string& text) {
-    TempDirectory::Write("TEXT.PRN", text);
+    WriteFile("TEXT.PRN", text);
     CaptureTarget target;
     target.statuses = statuses_;
     querno::PrintContext context = records_.Context(&target);
@@ -434,7 +438,7 @@ TEST(ProgressDisplayTest, TheMiddleColumnScrolls) {
 class GoTest : public PrintRunTest {
  protected:
   int Go(const std::string* text, CaptureTarget& target) {
-    if (text != nullptr) TempDirectory::Write("TEXT.PRN", *text);
+    if (text != nullptr) WriteFile("TEXT.PRN", *text);
     querno::PrintContext context = records_.Context(&target);
     return querno::RunGo(context, false, messages_);
   }
@@ -481,7 +485,7 @@ TEST_F(GoTest, EveryFailureIsAMessageAndStatusOne) {
     c.set_up(*this);
     CaptureTarget target;
     const std::string text = c.text != nullptr ? c.text : "";
-    if (c.text != nullptr) TempDirectory::Write("TEXT.PRN", text);
+    if (c.text != nullptr) WriteFile("TEXT.PRN", text);
     querno::PrintContext context = records_.Context(&target);
     context.text_memory = text_memory_;
     messages_.str("");
@@ -503,7 +507,7 @@ TEST_F(GoTest, APrinterThatTimesOutIsGivenUp) {
 
 TEST_F(GoTest, InteractiveMissingFontWaitsForAKeyAndEnds) {
   std::filesystem::remove("NORMAL.FNT");
-  TempDirectory::Write("TEXT.PRN", "abc");
+  WriteFile("TEXT.PRN", "abc");
   records_.console.Push(host::keys::kEnter);
   CaptureTarget target;
   querno::PrintContext context = records_.Context(&target);
@@ -513,7 +517,7 @@ TEST_F(GoTest, InteractiveMissingFontWaitsForAKeyAndEnds) {
 }
 
 TEST_F(PrintRunTest, ReadyToPrintEscReturnsAtOnce) {
-  TempDirectory::Write("TEXT.PRN", "abc\r\n");
+  WriteFile("TEXT.PRN", "abc\r\n");
   CaptureTarget target;
   querno::PrintContext context = records_.Context(&target);
   records_.console.Push(host::keys::kEsc);

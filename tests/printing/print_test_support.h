@@ -2,15 +2,10 @@
 
 // Fakes and helpers of the printing tests: fonts built in memory, a
 // capturing printer target with scripted statuses, a console that records
-// the screens it waits on, a temporary working directory, and a decoder of
-// the ESC/P streams the print run sends.
-
-#include <stdlib.h>
-#include <unistd.h>
+// the screens it waits on, and a decoder of the ESC/P streams the print run
+// sends.
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -110,32 +105,6 @@ struct Records {
   querno::SetupSettings setup{};
   querno::Font font{};
   bool top_of_sheet = true;
-};
-
-// A fresh working directory for each test, removed afterwards.
-class TempDirectory {
- public:
-  TempDirectory() {
-    char name[] = "/tmp/querno-print-XXXXXX";
-    dir_ = ::mkdtemp(name);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  ~TempDirectory() {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-
-  const std::filesystem::path& path() const { return dir_; }
-  static void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-
- private:
-  std::filesystem::path dir_;
-  std::filesystem::path old_;
 };
 
 // What the printer was told, page by page: each page starts with ESC U 1 (a

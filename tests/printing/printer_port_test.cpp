@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "host/dos_error.h"
@@ -19,15 +20,14 @@
 #include "host/printer_port_pipe.h"
 #include "print_test_support.h"
 #include "querno/printing/open_printer_target.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_directory.h"
 
 namespace {
 
-using printing_test::TempDirectory;
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::ReadFile;
+using test_support::TempDirectory;
+using test_support::WriteFile;
 
 int WriteAll(host::PrinterTarget& target, const std::string& bytes) {
   int status = 0;
@@ -126,7 +126,7 @@ TEST(PrinterTimeoutTest, Variable) {
 
 TEST(FilePrinterTest, EachRunWritesTheFileAnew) {
   TempDirectory dir;
-  TempDirectory::Write("LPT1.OUT", "an older and longer printout");
+  WriteFile("LPT1.OUT", "an older and longer printout");
   host::FilePrinter file("LPT1.OUT");
   EXPECT_EQ(WriteAll(file, "first run"), 144);
   file.Finish();
@@ -304,7 +304,7 @@ TEST(PrinterRecoveryTest, AStalledFifoPromptsAndTheRunCompletesAfterEnter) {
   records.print.print_file = "TEXT.PRN";
   std::string text;
   for (int i = 0; i < 60; ++i) text += std::string(132, static_cast<char>('A' + i % 26)) + "\r\n";
-  TempDirectory::Write("TEXT.PRN", text);
+  WriteFile("TEXT.PRN", text);
 
   printing_test::CaptureTarget capture;
   querno::PrintContext plain = records.Context(&capture);
