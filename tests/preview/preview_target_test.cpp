@@ -1,29 +1,22 @@
 #include "preview/preview_target.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "host/dos_error.h"
 #include "preview/png_file.h"
 #include "tests/preview/printer_test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_directory.h"
 
 namespace preview {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::EscL;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using test_support::ReadFile;
 
 int CountPdfPages(const std::string& pdf) {
   int pages = 0;
@@ -36,26 +29,18 @@ int CountPdfPages(const std::string& pdf) {
 
 class PreviewTargetTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("querno-preview-test-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   static void Send(host::PrinterTarget& target, const std::string& bytes) {
     for (char byte : bytes) {
       EXPECT_EQ(target.Write(static_cast<std::uint8_t>(byte)), kPreviewReadyStatus);
     }
   }
 
-  fs::path dir_;
+  test_support::TempDirectory dir_{"querno-preview-test"};
 };
 
 TEST_F(PreviewTargetTest, AnswersSelectedAndNotBusy) {
   EXPECT_EQ(kPreviewReadyStatus, 144);
-  auto target = MakePreviewTarget((dir_ / "run.pdf").string(), 216);
+  auto target = MakePreviewTarget((dir_.path() / "run.pdf").string(), 216);
   int status = 0;
   const std::string bytes = "\x1b@abc";
   EXPECT_EQ(target->WriteSome(bytes, status), bytes.size());
@@ -64,7 +49,7 @@ TEST_F(PreviewTargetTest, AnswersSelectedAndNotBusy) {
 }
 
 TEST_F(PreviewTargetTest, APdfAppearsWhenTheRunIsFinished) {
-  const fs::path file = dir_ / "run.pdf";
+  const fs::path file = dir_.path() / "run.pdf";
   auto target = MakePreviewTarget(file.string() + ",upright", 216);
   Send(*target, "Sheet one\f" + EscL({0x7F}) + "\f");
   EXPECT_FALSE(fs::exists(file)) << "the PDF takes its place only at the end";
@@ -75,26 +60,26 @@ TEST_F(PreviewTargetTest, APdfAppearsWhenTheRunIsFinished) {
   // Upright pages of 8.5 x 11 inch sheets are 792 points wide.
   EXPECT_NE(pdf.find("/MediaBox [ 0 0 792 612 ]"), std::string::npos);
   // Only the PDF is left behind, no temporary file.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(PreviewTargetTest, PngPagesAreNumberedFromTheSecond) {
-  const fs::path file = dir_ / "run.png";
+  const fs::path file = dir_.path() / "run.png";
   auto target = MakePreviewTarget(file.string() + ",dpi=60", 180);
   Send(*target, "one\ftwo\fthree\f");
   target->Finish();
-  EXPECT_TRUE(fs::exists(dir_ / "run.png"));
-  EXPECT_TRUE(fs::exists(dir_ / "run-2.png"));
-  EXPECT_TRUE(fs::exists(dir_ / "run-3.png"));
-  EXPECT_FALSE(fs::exists(dir_ / "run-4.png"));
-  const auto picture = DecodePng(ReadFile(dir_ / "run-2.png"));
+  EXPECT_TRUE(fs::exists(dir_.path() / "run.png"));
+  EXPECT_TRUE(fs::exists(dir_.path() / "run-2.png"));
+  EXPECT_TRUE(fs::exists(dir_.path() / "run-3.png"));
+  EXPECT_FALSE(fs::exists(dir_.path() / "run-4.png"));
+  const auto picture = DecodePng(ReadFile(dir_.path() / "run-2.png"));
   ASSERT_TRUE(picture.has_value());
   EXPECT_EQ(picture->width, 510);  // 8.5 inches at 60 dpi
   EXPECT_EQ(picture->height, 660);
 }
 
 TEST_F(PreviewTargetTest, EachRunWritesTheFileAnew) {
-  const fs::path file = dir_ / "run.pdf";
+  const fs::path file = dir_.path() / "run.pdf";
   auto target = MakePreviewTarget(file.string(), 216);
   Send(*target, "a\fb\fc\f");
   target->Finish();
@@ -107,7 +92,7 @@ TEST_F(PreviewTargetTest, EachRunWritesTheFileAnew) {
 }
 
 TEST_F(PreviewTargetTest, ARunThatIsNeverFinishedIsKept) {
-  const fs::path file = dir_ / "run.pdf";
+  const fs::path file = dir_.path() / "run.pdf";
   {
     auto target = MakePreviewTarget(file.string(), 216);
     Send(*target, "unfinished");
@@ -127,7 +112,7 @@ TEST_F(PreviewTargetTest, BadSpecsAreABadFileName) {
 }
 
 TEST_F(PreviewTargetTest, AMissingDirectoryIsReportedAsADosError) {
-  auto target = MakePreviewTarget((dir_ / "no" / "such" / "run.pdf").string(), 216);
+  auto target = MakePreviewTarget((dir_.path() / "no" / "such" / "run.pdf").string(), 216);
   EXPECT_THROW(target->Write('a'), host::DosError);
 }
 

@@ -2,13 +2,10 @@
 // run, so these tests catch a print run and a printer model that disagree
 // about where the dots go.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,24 +20,16 @@
 #include "querno/printing/print_run.h"
 #include "querno/printing/print_settings.h"
 #include "querno/screen/ui.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_directory.h"
 
 namespace preview {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSource = QUERNO_SOURCE_DIR;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 // Records the bytes of a run.
 class CaptureTarget : public host::PrinterTarget {
@@ -66,16 +55,6 @@ class PrintRunPreviewTest : public ::testing::Test {
   void SetUp() override {
     console_.set_polls_return_nothing(true);
     querno::ApplyColorDefaults(ui_.colors, false);
-    dir_ = fs::temp_directory_path() / ("querno-preview-run-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_dir_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
   }
 
   void Run(host::PrinterTarget& target, std::optional<std::int64_t> text_memory = std::nullopt) {
@@ -91,17 +70,17 @@ class PrintRunPreviewTest : public ::testing::Test {
   // QUERNO_UPDATE_GOLDEN=1 writes them anew (look at them before
   // committing).
   void ExpectPagesMatch(const std::string& stem, const std::string& fixture, int pages) {
-    const fs::path fixtures = kSource / "tests" / "fixtures" / fixture;
+    const fs::path fixtures = test_support::FixturePath(fixture);
     const bool update = std::getenv("QUERNO_UPDATE_GOLDEN") != nullptr;
     if (update) fs::create_directories(fixtures);
     for (int page = 1; page <= pages + 1; ++page) {
       const std::string name = page == 1 ? stem + ".png" : stem + "-" + std::to_string(page) + ".png";
       if (page == pages + 1) {
-        EXPECT_FALSE(fs::exists(dir_ / name)) << "more pages than expected: " << name;
+        EXPECT_FALSE(fs::exists(dir_.path() / name)) << "more pages than expected: " << name;
         break;
       }
-      ASSERT_TRUE(fs::exists(dir_ / name)) << name;
-      const std::string png = ReadFile(dir_ / name);
+      ASSERT_TRUE(fs::exists(dir_.path() / name)) << name;
+      const std::string png = ReadFile(dir_.path() / name);
       if (update) WriteFile(fixtures / name, png);
       const auto mine = DecodePng(png);
       const auto golden = DecodePng(ReadFile(fixtures / name));
@@ -113,8 +92,7 @@ class PrintRunPreviewTest : public ::testing::Test {
     }
   }
 
-  fs::path dir_;
-  fs::path old_dir_;
+  test_support::TempDirectory dir_{"querno-preview-run"};
   host::ScriptedConsole console_;
   querno::Ui ui_;
   querno::PrintSettings print_{};
@@ -127,11 +105,11 @@ class PrintRunPreviewTest : public ::testing::Test {
 // paper, through "preview:" as QUERNO_LPT1 names it: each line runs down
 // the paper over two sheets, and the pages read upright when turned.
 TEST_F(PrintRunPreviewTest, WideSampleThroughThePreviewPort) {
-  fs::copy_file(kSource / "samples" / "WIDE.PRN", dir_ / "WIDE.PRN");
-  fs::copy_file(kSource / "fonts" / "NORMAL.FNT", dir_ / "NORMAL.FNT");
+  fs::copy_file(test_support::SourcePath("samples/WIDE.PRN"), dir_.path() / "WIDE.PRN");
+  fs::copy_file(test_support::ShippedFont("NORMAL"), dir_.path() / "NORMAL.FNT");
   print_.print_file = "WIDE.PRN";
   print_.font_name = "NORMAL";
-  auto target = querno::OpenPrinterTargetNamed("preview:" + (dir_ / "wide.png").string() + ",upright", 216);
+  auto target = querno::OpenPrinterTargetNamed("preview:" + (dir_.path() / "wide.png").string() + ",upright", 216);
   Run(*target);
   ExpectPagesMatch("wide", "preview_wide_sample", 4);
 }
@@ -139,16 +117,16 @@ TEST_F(PrintRunPreviewTest, WideSampleThroughThePreviewPort) {
 // The font sample page of the shipped LARGE font: 20 rows of 10 columns,
 // so every letter is printed in two passes whose pins must meet.
 TEST_F(PrintRunPreviewTest, FontSampleOfAShippedFont) {
-  fs::copy_file(kSource / "fonts" / "LARGE.FNT", dir_ / "LARGE.FNT");
+  fs::copy_file(test_support::ShippedFont("LARGE"), dir_.path() / "LARGE.FNT");
   print_.font_name = "LARGE";
-  WriteFile(dir_ / querno::kSampleFileName, querno::SampleFileBytes("LARGE"));
+  WriteFile(dir_.path() / querno::kSampleFileName, querno::SampleFileBytes("LARGE"));
   querno::Font large;
   {
     querno::Ui ui(console_);
     large = querno::LoadFont(ui, "LARGE");
   }
   querno::SetSampleSettings(print_, querno::Rows(large.header));
-  auto target = querno::OpenPrinterTargetNamed("preview:" + (dir_ / "large.png").string() + ",upright", 216);
+  auto target = querno::OpenPrinterTargetNamed("preview:" + (dir_.path() / "large.png").string() + ",upright", 216);
   Run(*target);
   ExpectPagesMatch("large", "preview_font_sample", 1);
 }
@@ -208,7 +186,7 @@ TEST_F(PrintRunPreviewTest, PassesAndStripsJoinWithoutGapOrOverlap) {
     const int lines = 10;
     std::string text;
     for (int line = 0; line < lines; ++line) text += std::string(line_length, 'X') + "\r\n";
-    WriteFile(dir_ / "SOLID.PRN", text);
+    WriteFile(dir_.path() / "SOLID.PRN", text);
     print_ = querno::PrintSettings{};
     print_.print_file = "SOLID.PRN";
     print_.font_name = "SOLID";

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "preview/png_file.h"
 #include "tests/preview/printer_test_support.h"
+#include "tests/support/files.h"
 
 namespace preview {
 namespace {
@@ -18,12 +17,7 @@ using testing::Esc3;
 using testing::EscL;
 using testing::Print;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using test_support::ReadFile;
 
 // A small stream with a bit of everything: text, a pass of graphics with
 // the head moved by spaces, a double-struck pass and a 24-dot-free 9-pin
@@ -53,13 +47,13 @@ Sheet SmallSheet() {
 // Set QUERNO_UPDATE_GOLDEN=1 to write the fixture anew after a deliberate
 // change of the drawing, and look at it before committing it.
 TEST(SheetRaster, SmallStreamMatchesItsGoldenPicture) {
-  const std::string golden_path = std::string(QUERNO_SOURCE_DIR) + "/tests/fixtures/preview/small_stream.png";
+  const std::string golden_path = test_support::FixturePath("preview/small_stream.png").string();
   RenderOptions options;
   options.dpi = 120;
   const InkImage image = RenderSheet(SmallSheet(), options);
   const std::string png = EncodePng(image, options.dpi);
   if (std::getenv("QUERNO_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(golden_path, std::ios::binary) << png;
+    test_support::WriteFile(golden_path, png);
   }
   const std::optional<GreyPicture> golden = DecodePng(ReadFile(golden_path));
   ASSERT_TRUE(golden.has_value()) << golden_path;
