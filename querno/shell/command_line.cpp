@@ -190,6 +190,9 @@ Environment:
               preview:FILE.pdf   pictures of the printout (or preview:FILE.png)
             Unset: the file LPT1.OUT (LPT2.OUT, LPT3.OUT) in the current
             directory.
+  QUERNO_PRINTER_TIMEOUT
+            seconds a printer device, FIFO or |COMMAND may take no byte
+            before "Printer is not responding" is shown (default 10)
   QUERNO_DRIVES
             the directories of the drive letters in DOS names, for example
             A=/media/floppy,C=/home/me; unset, every drive letter is /

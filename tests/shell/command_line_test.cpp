@@ -154,7 +154,7 @@ TEST(CommandLineHelpTest, UsageNamesEveryOptionAndVariable) {
   const std::string usage = UsageText();
   for (const char* word : {"/M ", "/B ", "/S ", "/LM=", "/TM=", "/LPP=", "/SP=", "/BLTR=", "/BLIN=", "/WS ", "/DS ",
                            "/HM=", "/WM=", "/PW=", "/PH=", "/LPT=", "/UTF8", "/GO", "QUERNO_LPT1", "QUERNO_DRIVES",
-                           "QUERNO_TEXT_MEMORY", "NO_COLOR", "FILE", "FONT", "preview:", "|COMMAND", "--version"}) {
+                           "QUERNO_TEXT_MEMORY", "QUERNO_PRINTER_TIMEOUT", "NO_COLOR", "FILE", "FONT", "preview:", "|COMMAND", "--version"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
   std::size_t start = 0;
