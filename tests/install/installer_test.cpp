@@ -15,6 +15,7 @@
 #include "host/keys.h"
 #include "host/scripted_console.h"
 #include "install/screen.h"
+#include "tests/support/temp_directory.h"
 
 namespace install {
 namespace {
@@ -57,21 +58,14 @@ void WriteFile(const fs::path& path, const std::string& bytes = "x") {
 class InstallerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_directory_ = fs::current_path();
-    char pattern[] = "/tmp/install_test.XXXXXX";
-    root_ = ::mkdtemp(pattern);
-    for (const char* dir : {"a", "c", "d", "floppy"}) fs::create_directory(root_ / dir);
-    UseSource(root_ / "a");
-    std::string drives = "A=" + (root_ / "a").string() + ",C=" + (root_ / "c").string() +
-                         ",D=" + (root_ / "d").string() + ",B=" + (root_ / "floppy").string();
+    for (const char* dir : {"a", "c", "d", "floppy"}) fs::create_directory(root_.path() / dir);
+    UseSource(root_.path() / "a");
+    std::string drives = "A=" + (root_.path() / "a").string() + ",C=" + (root_.path() / "c").string() +
+                         ",D=" + (root_.path() / "d").string() + ",B=" + (root_.path() / "floppy").string();
     ::setenv("QUERNO_DRIVES", drives.c_str(), 1);
   }
 
-  void TearDown() override {
-    fs::current_path(old_directory_);
-    ::unsetenv("QUERNO_DRIVES");
-    fs::remove_all(root_);
-  }
+  void TearDown() override { ::unsetenv("QUERNO_DRIVES"); }
 
   // The distribution files in `dir`, which becomes the installer's own
   // directory and the working directory it is started from.
@@ -104,10 +98,9 @@ class InstallerTest : public ::testing::Test {
     return code;
   }
 
-  std::string Path(const std::string& relative) const { return (root_ / relative).string(); }
+  std::string Path(const std::string& relative) const { return (root_.path() / relative).string(); }
 
-  fs::path old_directory_;
-  fs::path root_;
+  test_support::TempDirectory root_{"install_test"};
   fs::path source_;
   RecordingConsole console_;
   host::BreakGuard guard_;
@@ -123,7 +116,7 @@ TEST_F(InstallerTest, FromTheRootOfAToTheDefaultDirectoryOnC) {
   // 1, the drive C as offered, the subdirectory QUERNO\ as offered, Y to
   // create it, any key to begin.
   EXPECT_EQ(Run({'1', keys::kEnter, keys::kEnter, 'y', ' '}), 0);
-  EXPECT_TRUE(fs::is_directory(root_ / "c" / "QUERNO"));
+  EXPECT_TRUE(fs::is_directory(root_.path() / "c" / "QUERNO"));
   const std::string target = Path("c/QUERNO");
   ASSERT_EQ(calls_.size(), 3u);
   EXPECT_EQ(calls_[0].argv, (Argv{"cp", "--", Path("a/README"), target + "/."}));
@@ -163,7 +156,7 @@ TEST_F(InstallerTest, MenuAndDialogueTextsStandWhereTheyBelong) {
 }
 
 TEST_F(InstallerTest, StartedFromAnotherDirectoryShowsOnlyTheStartUpError) {
-  fs::current_path(root_);
+  fs::current_path(root_.path());
   EXPECT_EQ(Run({}), 1);
   EXPECT_TRUE(calls_.empty());
   const std::string row21 = final_screen_.substr(21 * 81, 80);
@@ -197,14 +190,14 @@ TEST_F(InstallerTest, TwoLevelsThatDoNotExistAreCreatedOneAfterTheOther) {
   script.insert(script.end(), {keys::kEnter, 'Y', ' '});
   for (const int key : script) console_.Push(key);
   EXPECT_EQ(Run({}), 0);
-  EXPECT_TRUE(fs::is_directory(root_ / "c" / "A" / "B"));
+  EXPECT_TRUE(fs::is_directory(root_.path() / "c" / "A" / "B"));
   ASSERT_EQ(calls_.size(), 3u);
   EXPECT_EQ(calls_[1].directory, Path("c/A/B"));
   EXPECT_TRUE(console_.Showed("Install To  : C:\\A\\B\\ "));
 }
 
 TEST_F(InstallerTest, AnExistingDirectoryIsUsedWithoutQuestion) {
-  fs::create_directory(root_ / "c" / "QUERNO");
+  fs::create_directory(root_.path() / "c" / "QUERNO");
   EXPECT_EQ(Run({'1', keys::kEnter, keys::kEnter, ' '}), 0);
   EXPECT_FALSE(console_.Showed("The subdirectory you entered does not currently exist."));
   EXPECT_EQ(calls_.size(), 3u);
@@ -216,12 +209,12 @@ TEST_F(InstallerTest, NoKeepsTheTextAndEscGoesBackToTheDrive) {
   // trailing backslash went when "x" was typed over nothing).
   const std::string& edit_again = console_.screens[console_.screens.size() - 4];
   EXPECT_NE(edit_again.find("C:\\QUERNO\\X"), std::string::npos) << edit_again;
-  EXPECT_FALSE(fs::exists(root_ / "c" / "QUERNO"));
+  EXPECT_FALSE(fs::exists(root_.path() / "c" / "QUERNO"));
   EXPECT_TRUE(calls_.empty());
 }
 
 TEST_F(InstallerTest, ADirectoryThatCannotBeCreatedIsAskedForAgain) {
-  WriteFile(root_ / "c" / "A");  // a file where the first level should go
+  WriteFile(root_.path() / "c" / "A");  // a file where the first level should go
   std::vector<int> script = {'1', keys::kEnter};
   for (int i = 0; i < 7; ++i) script.push_back(keys::kBackspace);
   for (const char c : std::string("A\\B")) script.push_back(c);
@@ -258,7 +251,7 @@ TEST_F(InstallerTest, HostileNamesBecomeDirectoriesAndRunNothing) {
     fs::current_path(source_);
     ASSERT_EQ(Run({}), 0) << c.typed;
     ASSERT_EQ(calls_.size(), 3u) << c.typed;
-    const fs::path made = root_ / "c" / c.made;
+    const fs::path made = root_.path() / "c" / c.made;
     EXPECT_TRUE(fs::is_directory(made)) << made;
     EXPECT_TRUE(console_.Showed("Install To  : " + c.shown + " ")) << c.typed;
     // Each path is one argument, whatever it holds.
@@ -326,11 +319,11 @@ TEST_F(InstallerTest, TheUnpackedProgramBecomesExecutable) {
     return host::ProgramResult{true, 0, 0, ""};
   };
   EXPECT_EQ(Run({'1', keys::kEnter, keys::kEnter, 'Y', ' '}), 0);
-  EXPECT_EQ(fs::status(root_ / "c" / "QUERNO" / "querno").permissions(), fs::perms(0700));
+  EXPECT_EQ(fs::status(root_.path() / "c" / "QUERNO" / "querno").permissions(), fs::perms(0700));
 }
 
 TEST_F(InstallerTest, FloppyRulesSpaceMessageAndSecondDisk) {
-  UseSource(root_ / "d");
+  UseSource(root_.path() / "d");
   // Drive prompt: 300000 free is too little, 400000 is enough; after the
   // first archive 200000 is left; the second disk first has 50000, then
   // 100000 free.
@@ -351,7 +344,7 @@ TEST_F(InstallerTest, FloppyRulesSpaceMessageAndSecondDisk) {
 }
 
 TEST_F(InstallerTest, EscAtTheSecondDiskRequestEndsAsCompleted) {
-  UseSource(root_ / "d");
+  UseSource(root_.path() / "d");
   free_[2] = {400000, 200000};
   EXPECT_EQ(Run({'1', keys::kBackspace, 'B', keys::kEnter, keys::kEnter, ' ', keys::kEsc}), 0);
   EXPECT_EQ(calls_.size(), 2u) << "QUERNO2.PAK is not unpacked";
@@ -360,7 +353,7 @@ TEST_F(InstallerTest, EscAtTheSecondDiskRequestEndsAsCompleted) {
 }
 
 TEST_F(InstallerTest, EnoughRoomOnTheFloppyNeedsNoSecondDisk) {
-  UseSource(root_ / "d");
+  UseSource(root_.path() / "d");
   free_[2] = {400000, 320000};
   EXPECT_EQ(Run({'1', keys::kBackspace, 'B', keys::kEnter, keys::kEnter, ' '}), 0);
   EXPECT_FALSE(console_.Showed("Please insert another floppy disk"));

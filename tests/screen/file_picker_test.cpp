@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "host/scripted_console.h"
 #include "querno/screen/screen.h"
 #include "querno/screen/text.h"
+#include "tests/support/temp_directory.h"
 
 namespace querno {
 namespace {
@@ -208,26 +208,17 @@ TEST_F(FilePickerScreen, MovesCopyTheSelectedNameIntoTheField) {
 class FitFileNameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_cwd_ = fs::current_path();
-    std::random_device random;
-    root_ = fs::temp_directory_path() / ("querno-picker-" + std::to_string(random()));
-    deep_ = root_ / std::string(40, 'd') / std::string(20, 'e');
     fs::create_directories(deep_ / "sub");
-    fs::create_directories(root_ / std::string(25, 'o'));
+    fs::create_directories(root_.path() / std::string(25, 'o'));
     fs::current_path(deep_);
   }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(root_);
-  }
-  fs::path old_cwd_;
-  fs::path root_;
-  fs::path deep_;
+  test_support::TempDirectory root_{"querno-picker"};
+  const fs::path deep_ = root_.path() / std::string(40, 'd') / std::string(20, 'e');
 };
 
 TEST_F(FitFileNameTest, FullThenRelativeThenNameAlone) {
   const std::string deep = deep_.string();
-  const std::string other = (root_ / std::string(25, 'o')).string();
+  const std::string other = (root_.path() / std::string(25, 'o')).string();
   struct Case {
     std::string directory;
     std::string want_text;
@@ -252,7 +243,7 @@ TEST_F(FitFileNameTest, FullThenRelativeThenNameAlone) {
 }
 
 TEST_F(FitFileNameTest, NameAloneStillNamesTheFileInItsDirectory) {
-  const std::string far = (root_ / std::string(40, 'f')).string();
+  const std::string far = (root_.path() / std::string(40, 'f')).string();
   fs::create_directories(far);
   fs::current_path("/");
   const FieldName fitted = FitFileName(far, "REPORT.PRN", 47);
