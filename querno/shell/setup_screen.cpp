@@ -55,22 +55,6 @@ constexpr std::array<std::string_view, 6> kColorLabels = {
 
 int RowOf(int field) { return field < kValueFields ? kFirstValueRow + field : 13 + (field - kValueFields); }
 
-// Digits with at most one point, and at least one digit.
-bool IsPlainNumber(std::string_view text) {
-  bool digit = false;
-  bool point = false;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      digit = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  return digit;
-}
-
 bool Accepted(int field, const std::string& text) {
   switch (field) {
     case 3:  // sound
@@ -79,9 +63,9 @@ bool Accepted(int field, const std::string& text) {
     case 4: return text == "M" || text == "C";
     case 5: return text == "F" || text == "S";
     case 7: {
-      const std::string feed = Trim(text);
-      if (!IsPlainNumber(feed)) return false;
-      const double value = NumericValue(feed);
+      // Read as every numeric setting is where it is used, so the value
+      // checked is the value the print run will feed by.
+      const double value = NumericValue(text);
       return value >= 100.0 && value <= 300.0;
     }
     case 8: return text == "S" || text == "F";

@@ -164,6 +164,8 @@ const EntryCase kEntryCases[] = {
     {"Feed99Beeps",      7, "99",               Feed,       "216",          1, 10},
     {"Feed301Beeps",     7, "301",              Feed,       "216",          1, 10},
     {"FeedAbcBeeps",     7, "abc",              Feed,       "216",          1, 10},
+    {"Feed2E2IsTwoHundred", 7, "2e2",           Feed,       "2E2",          0, 11},
+    {"Feed1E3Beeps",     7, "1e3",              Feed,       "216",          1, 10},
     {"SoundNo",          3, "n",                Sound,      "N|off",        0,  7},
     {"SoundXBeeps",      3, "x",                Sound,      "Y|on",         1,  6},
     {"DisplaySlowAtOnce", 5, "s",               Display,    "S|slow",       0,  9},
