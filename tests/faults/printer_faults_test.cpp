@@ -34,6 +34,8 @@
 #include "querno/shell/program.h"
 #include "tests/faults/file_checks.h"
 #include "tests/faults/lp_status.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_directory.h"
 
 namespace faults {
 namespace {
@@ -232,14 +234,10 @@ struct RunEnd {
 class PrinterFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/querno-printer-faults-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-    fs::copy_file(fs::path(QUERNO_SOURCE_DIR) / "fonts" / "NORMAL.FNT", dir_ / "NORMAL.FNT");
+    fs::copy_file(test_support::ShippedFont("NORMAL"), dir_.path() / "NORMAL.FNT");
     // Seven pages of 60 lines: about 400 KB of printer bytes, several
     // times what a pipe holds.
-    std::ofstream text(dir_ / "TEXT.PRN", std::ios::binary);
+    std::ofstream text(dir_.path() / "TEXT.PRN", std::ios::binary);
     for (int line = 1; line <= 420; ++line) {
       text << "Line " << line << ": the quick brown fox jumps over the lazy dog " << line * 7919 << "\r\n";
     }
@@ -251,8 +249,6 @@ class PrinterFaultTest : public ::testing::Test {
     SetLpStatusLines(-1);
     ::unsetenv("QUERNO_LPT1");
     ::unsetenv("QUERNO_PRINTER_TIMEOUT");
-    fs::current_path(old_);
-    fs::remove_all(dir_);
   }
 
   RunEnd Print(PrinterUserConsole& console, const std::string& target) {
@@ -270,17 +266,17 @@ class PrinterFaultTest : public ::testing::Test {
   // The job printed to a file: what every faulty run is measured against.
   std::string Reference() {
     PrinterUserConsole console;
-    const RunEnd end = Print(console, (dir_ / "reference.bin").string());
+    const RunEnd end = Print(console, (dir_.path() / "reference.bin").string());
     EXPECT_FALSE(end.program_ended);
     EXPECT_TRUE(console.prompts.empty());
-    const std::string bytes = ReadBytes(dir_ / "reference.bin");
+    const std::string bytes = ReadBytes(dir_.path() / "reference.bin");
     EXPECT_GT(bytes.size(), 200'000u);
     return bytes;
   }
 
-  fs::path fifo() const { return dir_ / "printer.fifo"; }
+  fs::path fifo() const { return dir_.path() / "printer.fifo"; }
 
-  fs::path dir_, old_;
+  test_support::TempDirectory dir_{"querno-printer-faults"};
 };
 
 TEST_F(PrinterFaultTest, ReaderStopsMidPageAndComesBack) {
@@ -383,8 +379,8 @@ TEST_F(PrinterFaultTest, PipeCommandExitsHalfWayAndIsStartedAgain) {
   const std::string reference = Reference();
   // The first run of the command takes 100,000 bytes one at a time and
   // exits; the program starts it again after Enter and it takes the rest.
-  const fs::path out = dir_ / "piped.bin";
-  const fs::path marker = dir_ / "started-once";
+  const fs::path out = dir_.path() / "piped.bin";
+  const fs::path marker = dir_.path() / "started-once";
   const std::string command = "|if [ -e " + marker.string() + " ]; then cat >> " + out.string() + "; else touch " +
                               marker.string() + "; dd bs=1 count=100000 status=none >> " + out.string() + "; fi";
   PrinterUserConsole console;
