@@ -1,5 +1,6 @@
 #include "tests/faults/file_checks.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -60,23 +61,27 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// The lines that change a setting when read on their own: the writer also
-// writes lines that the reader passes over ("PRINT FAST", the values that
-// are the defaults anyway).
-std::vector<std::string> LinesWithEffect(const std::string& text) {
+// The lines of the settings file that one line of a settings file gives
+// when it is read on its own into the defaults (the writer also writes
+// lines that the reader passes over: "PRINT FAST", values that are the
+// defaults anyway).
+std::vector<std::string> LinesItGives(const std::string& line) {
   const SettingsRecords defaults;
-  std::vector<std::string> kept;
-  for (const std::string& line : Lines(text)) {
-    SettingsRecords one;
-    querno::ApplySettingsLine(line, one.ui, one.print, one.setup);
-    if (one.Text() != defaults.Text()) kept.push_back(line);
+  const std::vector<std::string> default_lines = Lines(defaults.Text());
+  SettingsRecords one;
+  querno::ApplySettingsLine(line, one.ui, one.print, one.setup);
+  std::vector<std::string> given;
+  for (const std::string& written : Lines(one.Text())) {
+    if (std::find(default_lines.begin(), default_lines.end(), written) == default_lines.end()) given.push_back(written);
   }
-  return kept;
+  return given;
 }
 
-// Whole: the writer's last line ("LPT1:") ends it, and every line that sets
-// something comes back the same when the settings it gives are written
-// again.
+// Whole: the writer's last line (the port) ends it; every line of it, read,
+// is kept by the settings the file gives (when those are written again,
+// what the line sets is there, though a value may come back with other
+// blanks in front: fields are right-aligned to their width when read); and
+// the file written from them reads back as itself.
 std::string CheckSettings(const fs::path& path) {
   const std::string bytes = ReadBytes(path);
   const std::vector<std::string> lines = Lines(bytes);
@@ -86,9 +91,18 @@ std::string CheckSettings(const fs::path& path) {
   }
   SettingsRecords read;
   querno::ApplySettingsText(bytes, read.ui, read.print, read.setup);
-  if (LinesWithEffect(read.Text()) != LinesWithEffect(bytes)) {
-    return path.string() + ": does not read back as the settings it was written from";
+  const std::string written = read.Text();
+  const std::vector<std::string> written_lines = Lines(written);
+  for (const std::string& line : lines) {
+    for (const std::string& given : LinesItGives(line)) {
+      if (std::find(written_lines.begin(), written_lines.end(), given) == written_lines.end()) {
+        return path.string() + ": the line \"" + line + "\" is lost when the file is read";
+      }
+    }
   }
+  SettingsRecords again;
+  querno::ApplySettingsText(written, again.ui, again.print, again.setup);
+  if (again.Text() != written) return path.string() + ": the settings it gives do not read back as written";
   return "";
 }
 
@@ -164,9 +178,10 @@ std::string ReadBytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<std::string> CheckWrittenFiles(const fs::path& dir) {
+std::vector<std::string> CheckWrittenFiles(const fs::path& dir, const std::map<fs::path, std::string>& planted) {
   std::vector<std::string> problems;
   ForEachFile(dir, [&](const fs::path& path, const std::string& upper) {
+    if (auto it = planted.find(path); it != planted.end() && ReadBytes(path) == it->second) return;
     std::string problem;
     if (upper == "QUERNO.PRO") {
       problem = CheckSettings(path);

@@ -5,6 +5,7 @@
 // or half-written file is left.
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,11 @@ namespace faults {
 //                 replacement: never left behind.
 // Other files are not looked at. Font and settings names are matched
 // without regard to case, as the program matches them.
-std::vector<std::string> CheckWrittenFiles(const std::filesystem::path& dir);
+// Files of `planted` (path and bytes) that still hold those bytes were put
+// there by the test, not written by the program, and are passed over (a
+// font with a refused header, say).
+std::vector<std::string> CheckWrittenFiles(const std::filesystem::path& dir,
+                                           const std::map<std::filesystem::path, std::string>& planted = {});
 
 // How many files of each kind CheckWrittenFiles looked at, for reports.
 struct FileCounts {

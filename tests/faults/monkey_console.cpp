@@ -52,7 +52,8 @@ constexpr int kEditingKeys[] = {
 constexpr int kF10 = keys::kF10;
 constexpr int kEnter = keys::kEnter;
 constexpr int kEsc = keys::kEsc;
-constexpr std::array<int, 12> kHabits[] = {
+constexpr int kDown = keys::kDown;
+constexpr std::array<int, 20> kHabits[] = {
   {'1', kF10, kF10, kF10, kEnter},                                // print the offered file
   {'1', keys::kDown, kEnter, kF10, kF10, kF10, kEnter},           // print the next file of the list
   {'2', kEnter, kF10, kEnter, keys::kSpace, kEnter, kEsc},        // change a font: one dot, save
@@ -61,6 +62,11 @@ constexpr std::array<int, 12> kHabits[] = {
   {'2', kEnter, kF10, kEnter, 'P', kEnter},                       // print the font sample
   {'3', 'Q', 'Z', kF10, kEnter, keys::kSpace, kEnter, kEsc},      // make a font QZ
   {'4', kF10},                                                    // save the settings
+  {'4', kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, '2', kF10,
+   kEnter, '1', kF10, kF10, kF10, kEnter},                        // print on LPT2
+  {'4', kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, '3', kF10,
+   kEnter, '1', kF10, kF10, kF10, kEnter},                        // print on LPT3
+  {'4', kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, '1', kF10},  // back to LPT1
 };
 // clang-format on
 

@@ -35,7 +35,8 @@ struct KeyMix {
 // moves between fields or screens comes several times in a row (F10 F10
 // F10, Esc Esc), as users press them, and now and then a short habit of a
 // user starts (from the main menu: print the offered file; change a font,
-// draw a dot and save; resize a font; print a font sample; make a font).
+// draw a dot and save; resize a font; print a font sample; make a font;
+// choose another printer port in Setup and print there).
 // Wherever the monkey stands when a habit starts, its keys are just more
 // keys; from the menu they take it to the print run and the font writes
 // far more often than single keys would.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -45,7 +46,11 @@ constexpr const char* kScreenMarks[][2] = {
   {"font dimensions",    "Height of capital letters"},
   {"letter selection",   "Select a letter with the arrow keys."},
   {"letter editor",      "Enter: Exit and save letter"},
-  {"error message",      "...Press"},
+  {"font refused",       "is not a usable font"},
+  {"version-1 notice",   "This font is still in the Version 1 format."},
+  {"message box",        "Press a key."},
+  {"message box",        "...Press any key."},
+  {"message box",        "Correct and press any key."},
   {"printer prompt",     "Printer is not responding"},
 };
 // clang-format on
@@ -68,12 +73,34 @@ class CountingConsole : public MonkeyConsole {
 
 void WriteText(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-// The working directory the program starts in: the shipped fonts and a
-// few small text files of different shapes (short, wide, with form feeds
-// and the end-of-file code, empty), small so that a print run under the
-// sanitizers takes milliseconds.
-void PrepareWorkDirectory(const fs::path& work) {
+// A version-1 font of 15 rows and 6 columns: records of 6 + 2 bytes a row,
+// the header first, then one record per letter with "B" for a dot.
+std::string Version1Font() {
+  constexpr int kRows = 15;
+  constexpr int kRecord = (6 + 2) * kRows;
+  std::string bytes = "12  5   1   8   3   1   ";
+  bytes.resize(kRecord, ' ');
+  for (int code = 33; code <= 254; ++code) {
+    for (int row = 0; row < kRows; ++row) {
+      for (int column = 0; column < 6; ++column) bytes += ((code + row * column) % 3 == 0) ? 'B' : ' ';
+      bytes += "\r\n";
+    }
+  }
+  return bytes;
+}
+
+// The working directory the program starts in: the shipped fonts, a
+// version-1 font (converted when first loaded) and one whose header is
+// refused, and a few small text files of different shapes (short, wide,
+// with form feeds and the end-of-file code, empty), small so that a print
+// run under the sanitizers takes milliseconds. Returns the files that
+// need not load afterwards as long as the program left them alone.
+std::map<fs::path, std::string> PrepareWorkDirectory(const fs::path& work) {
   fs::create_directories(work);
+  std::map<fs::path, std::string> planted;
+  planted[work / "OLDSTYLE.FNT"] = Version1Font();
+  planted[work / "BROKEN.FNT"] = "12  99  1   8   3   2   " + std::string(3000, '\x7f');
+  for (const auto& [path, bytes] : planted) WriteText(path, bytes);
   for (const char* font : {"NORMAL.FNT", "SMALL.FNT", "MEDIUM.FNT", "LARGE.FNT"}) {
     fs::copy_file(fs::path(QUERNO_SOURCE_DIR) / "fonts" / font, work / font);
   }
@@ -84,6 +111,10 @@ void PrepareWorkDirectory(const fs::path& work) {
   WriteText(work / "PAGES.PRN", "page one\r\n\x0cpage two\r\n\x0c\x0cpage four\x00 after nul\r\n\x1anot printed\r\n");
   WriteText(work / "EMPTY.PRN", "");
   WriteText(work / "HIGH.PRN", "\x80\x81\xb0\xb1\xdb\xfe\xff\x01\x02\x1b\x7f\r\n");
+  // LPT2 is a printer that is switched off: Setup's port 2 leads to the
+  // printer's prompt (port 3 to the error handler, see RunMonkey).
+  ::mkfifo((work / "LPT2.FIFO").c_str(), 0600);
+  return planted;
 }
 
 // The command line of the next start, from the key stream: mostly none,
@@ -103,8 +134,10 @@ std::vector<std::string> NextCommandLine(MonkeyConsole& console) {
 
 int RunMonkey(std::uint64_t seed, std::int64_t key_count, int hang_seconds) {
   ::setenv("QUERNO_LPT1", "/work/LPT1.BIN", 1);
-  ::setenv("QUERNO_LPT2", "/work/LPT2.BIN", 1);
-  ::unsetenv("QUERNO_LPT3");
+  ::setenv("QUERNO_LPT2", "/work/LPT2.FIFO", 1);
+  // LPT3 names a file in a directory that does not exist: a print run
+  // there ends in the error handler.
+  ::setenv("QUERNO_LPT3", "/nonexistent/LPT3.OUT", 1);
   ::unsetenv("QUERNO_DRIVES");
   ::unsetenv("QUERNO_TEXT_MEMORY");
   fs::current_path("/work");
@@ -136,7 +169,11 @@ int RunMonkey(std::uint64_t seed, std::int64_t key_count, int hang_seconds) {
               static_cast<long long>(console.reads()), starts);
   for (const auto& [status, count] : ends) std::printf(" %ld ended with status %d;", count, status);
   std::printf("\nmonkey: keys read per screen:");
-  for (const auto& mark : kScreenMarks) std::printf(" %s %ld;", mark[0], console.seen[mark[0]]);
+  std::string last;
+  for (const auto& mark : kScreenMarks) {
+    if (mark[0] != last) std::printf(" %s %ld;", mark[0], console.seen[mark[0]]);
+    last = mark[0];
+  }
   std::printf("\n");
   return 0;
 }
@@ -149,7 +186,7 @@ TEST(MonkeyQuerno, RandomKeysLeaveEveryFileWhole) {
 
   char pattern[] = "/tmp/querno-monkey-XXXXXX";
   const fs::path root = ::mkdtemp(pattern);
-  PrepareWorkDirectory(root / "work");
+  const std::map<fs::path, std::string> planted = PrepareWorkDirectory(root / "work");
   const std::optional<int> status = RunInSandbox(root, [&] { return RunMonkey(seed, keys, hang_seconds); });
   if (!status) {
     fs::remove_all(root);
@@ -157,7 +194,7 @@ TEST(MonkeyQuerno, RandomKeysLeaveEveryFileWhole) {
   }
   EXPECT_EQ(*status, 0) << "seed " << seed << ": the program failed (see the output above)";
 
-  const std::vector<std::string> problems = CheckWrittenFiles(root);
+  const std::vector<std::string> problems = CheckWrittenFiles(root, planted);
   for (const std::string& problem : problems) ADD_FAILURE() << "seed " << seed << ": " << problem;
   const FileCounts counts = CountWrittenFiles(root);
   std::printf("monkey: left %d settings files, %d fonts, %d backups, %d samples\n", counts.settings, counts.fonts,
