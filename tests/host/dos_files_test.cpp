@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 class DosFilesTest : public ::testing::Test {
  protected:
   void TearDown() override { unsetenv("QUERNO_DRIVES"); }
-  static void Touch(const std::string& name, const std::string& text = "x") { test_support::WriteFile(name, text); }
+  static void Touch(const std::string& name, const std::string& text = "x") {
+    test_support::WriteFile(name, text);
+  }
   test_support::TempDirectory dir_{"querno-files"};
 };
 

@@ -15,8 +15,8 @@ namespace preview {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::EscL;
 using test_support::ReadFile;
+using testing::EscL;
 
 int CountPdfPages(const std::string& pdf) {
   int pages = 0;

@@ -109,7 +109,8 @@ TEST_F(PrintRunPreviewTest, WideSampleThroughThePreviewPort) {
   fs::copy_file(test_support::ShippedFont("NORMAL"), dir_.path() / "NORMAL.FNT");
   print_.print_file = "WIDE.PRN";
   print_.font_name = "NORMAL";
-  auto target = querno::OpenPrinterTargetNamed("preview:" + (dir_.path() / "wide.png").string() + ",upright", 216);
+  auto target =
+      querno::OpenPrinterTargetNamed("preview:" + (dir_.path() / "wide.png").string() + ",upright", 216);
   Run(*target);
   ExpectPagesMatch("wide", "preview_wide_sample", 4);
 }
@@ -126,7 +127,8 @@ TEST_F(PrintRunPreviewTest, FontSampleOfAShippedFont) {
     large = querno::LoadFont(ui, "LARGE");
   }
   querno::SetSampleSettings(print_, querno::Rows(large.header));
-  auto target = querno::OpenPrinterTargetNamed("preview:" + (dir_.path() / "large.png").string() + ",upright", 216);
+  auto target =
+      querno::OpenPrinterTargetNamed("preview:" + (dir_.path() / "large.png").string() + ",upright", 216);
   Run(*target);
   ExpectPagesMatch("large", "preview_font_sample", 1);
 }

@@ -22,7 +22,9 @@ class TempDirectory {
   // which tests left one when a run was killed.
   explicit TempDirectory(const std::string& prefix = "querno") {
     std::string name = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot make a temporary directory " + name);
+    if (::mkdtemp(name.data()) == nullptr) {
+      throw std::runtime_error("cannot make a temporary directory " + name);
+    }
     path_ = name;
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
