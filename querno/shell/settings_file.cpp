@@ -100,7 +100,11 @@ void ApplySettingsLine(std::string_view line, Ui& ui, PrintSettings& print, Setu
 
   if (StartsWith(u, "DATA DRIVE ")) {
     std::string drive = Trim(From(u, 11));
-    if (!drive.empty() && drive.back() == '\\') drive.pop_back();
+    // A Linux path loses its final "/" the same way, so that directory,
+    // separator and name join without a doubled "/"; "/" alone stays the root.
+    const bool final_separator =
+        !drive.empty() && (drive.back() == '\\' || (drive.back() == '/' && drive.size() > 1));
+    if (final_separator) drive.pop_back();
     setup.data_drive = drive;
     setup.prn_directory = drive;
   }

@@ -80,6 +80,8 @@ const LineCase kLineCases[] = {
     // Data drive: one final backslash removed; needs its blank and a value.
     {"DATA DRIVE C:\\TEXT\\",               Drive,       "C:\\TEXT|C:\\TEXT"},
     {"data drive /home/me/text",            Drive,       "/HOME/ME/TEXT|/HOME/ME/TEXT"},
+    {"DATA DRIVE /home/me/text/",           Drive,       "/HOME/ME/TEXT|/HOME/ME/TEXT"},
+    {"DATA DRIVE /",                        Drive,       "/|/"},
     {"DATA DRIVE",                          Drive,       "|/WORK"},
     {"DATA DRIVE    ",                      Drive,       "|/WORK"},
     // Printer strings keep their case, in any case of the key.
