@@ -74,13 +74,6 @@ std::size_t DevicePrinter::WriteSome(std::string_view bytes, int& status) {
   return result.taken;
 }
 
-int DevicePrinter::Write(std::uint8_t byte) {
-  const char c = static_cast<char>(byte);
-  int status = 0;
-  WriteSome(std::string_view(&c, 1), status);
-  return status;
-}
-
 void DevicePrinter::Finish() { Close(); }
 
 }  // namespace host

@@ -20,7 +20,7 @@ class DevicePrinter : public PrinterTarget {
   DevicePrinter(const DevicePrinter&) = delete;
   DevicePrinter& operator=(const DevicePrinter&) = delete;
 
-  int Write(std::uint8_t byte) override;
+  int Write(std::uint8_t byte) override { return WriteOneByte(byte); }
   std::size_t WriteSome(std::string_view bytes, int& status) override;
   // Closes the device, so that a reader of a FIFO sees the end of the run.
   void Finish() override;

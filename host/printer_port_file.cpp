@@ -119,13 +119,6 @@ std::size_t FilePrinter::WriteSome(std::string_view bytes, int& status) {
   return taken;
 }
 
-int FilePrinter::Write(std::uint8_t byte) {
-  int status = 0;
-  const char c = static_cast<char>(byte);
-  WriteSome(std::string_view(&c, 1), status);
-  return status;
-}
-
 void FilePrinter::Finish() {
   if (fd_ < 0) return;
   HandOver();

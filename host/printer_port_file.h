@@ -22,7 +22,7 @@ class FilePrinter : public PrinterTarget {
   FilePrinter(const FilePrinter&) = delete;
   FilePrinter& operator=(const FilePrinter&) = delete;
 
-  int Write(std::uint8_t byte) override;
+  int Write(std::uint8_t byte) override { return WriteOneByte(byte); }
   std::size_t WriteSome(std::string_view bytes, int& status) override;
   // Writes what the buffers hold and closes the file; a further write
   // starts the file anew.

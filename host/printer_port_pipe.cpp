@@ -103,13 +103,6 @@ std::size_t PipePrinter::WriteSome(std::string_view bytes, int& status) {
   return result.taken;
 }
 
-int PipePrinter::Write(std::uint8_t byte) {
-  const char c = static_cast<char>(byte);
-  int status = 0;
-  WriteSome(std::string_view(&c, 1), status);
-  return status;
-}
-
 void PipePrinter::Finish() {
   if (fd_ < 0 && child_ <= 0) return;
   const int wait_status = Stop(true);

@@ -21,7 +21,7 @@ class PipePrinter : public PrinterTarget {
   PipePrinter(const PipePrinter&) = delete;
   PipePrinter& operator=(const PipePrinter&) = delete;
 
-  int Write(std::uint8_t byte) override;
+  int Write(std::uint8_t byte) override { return WriteOneByte(byte); }
   std::size_t WriteSome(std::string_view bytes, int& status) override;
   // Ends the command's input and waits for it; a command that fails throws
   // DosError 57 (device input/output error), so the run is not taken for

@@ -20,4 +20,11 @@ std::size_t PrinterTarget::WriteSome(std::string_view bytes, int& status) {
   return taken;
 }
 
+int PrinterTarget::WriteOneByte(std::uint8_t byte) {
+  const char c = static_cast<char>(byte);
+  int status = 0;
+  WriteSome(std::string_view(&c, 1), status);
+  return status;
+}
+
 }  // namespace host

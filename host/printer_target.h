@@ -28,6 +28,11 @@ class PrinterTarget {
   virtual std::size_t WriteSome(std::string_view bytes, int& status);
   // End of a print run: pending bytes are delivered (a preview renders).
   virtual void Finish() {}
+
+ protected:
+  // Write() for a target whose own WriteSome() takes the bytes: the one
+  // byte through it.
+  int WriteOneByte(std::uint8_t byte);
 };
 
 }  // namespace host
