@@ -77,6 +77,63 @@ TEST_F(DimensionsScreenTest, MakeModeScreenLayout) {
   EXPECT_TRUE(Files() == std::vector<std::string>{"OTHER.FNT"});
 }
 
+// Which field of the dimensions screen a key is read in (by the cursor's
+// row), or "finish" when the letter selection has opened.
+std::string DimensionsPlace(const host::VideoMemory& shown, const host::CursorState& cursor) {
+  if (host::RowText(shown, 1).find("Select a letter") != std::string::npos) return "finish";
+  if (cursor.row >= 7 && cursor.row <= 12) return std::string(1, static_cast<char>('A' + cursor.row - 7));
+  return "?";
+}
+
+TEST_F(DimensionsScreenTest, KeysThatLeaveAFieldMoveByTheNavigationTable) {
+  const int kEnter = keys::kEnter;
+  const int kEnd = keys::kEnd;
+  struct Case {
+    char from;
+    std::vector<int> keys;  // End twice where the first only moves the cursor to the text's end
+    std::string want;       // a field, or "finish" (the letter selection opens)
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      // Field A is left with the cursor after the typed name: Home first
+      // brings it to the first position, where Left leaves.
+      {'A', {keys::kF10},  "finish"}, {'A', {keys::kUp},   "F"}, {'A', {keys::kHome, keys::kLeft}, "F"},
+      {'A', {kEnd},        "F"},      {'A', {kEnter},      "B"}, {'A', {keys::kDown}, "B"},
+      {'B', {keys::kUp},   "A"},      {'B', {keys::kLeft}, "A"}, {'B', {keys::kHome}, "A"},
+      {'B', {kEnd, kEnd},  "F"},      {'B', {keys::kF10},  "finish"}, {'B', {kEnter}, "C"},
+      {'C', {keys::kUp},   "B"},      {'C', {keys::kHome}, "A"}, {'C', {kEnd, kEnd},  "F"},
+      {'C', {keys::kF10},  "finish"}, {'C', {keys::kDown}, "D"},
+      {'D', {keys::kLeft}, "C"},      {'D', {keys::kHome}, "A"}, {'D', {kEnd, kEnd},  "F"},
+      {'D', {keys::kF10},  "finish"}, {'D', {kEnter},      "E"},
+      {'E', {keys::kUp},   "D"},      {'E', {keys::kHome}, "A"}, {'E', {kEnd, kEnd},  "F"},
+      {'E', {keys::kF10},  "finish"}, {'E', {keys::kPgDn}, "F"},
+      {'F', {keys::kUp},   "E"},      {'F', {keys::kHome}, "A"}, {'F', {kEnd, kEnd},  "F"},
+      {'F', {keys::kF10},  "finish"}, {'F', {kEnter},      "finish"}, {'F', {keys::kDown}, "finish"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    console.Forget();
+    fs::remove("NEW.FNT");
+    BuildTestFontList(font_list, print.font_name);
+    Type("new");
+    const int to = c.from - 'A';
+    for (int i = 0; i < to; ++i) Keys({kEnter});
+    for (int key : c.keys) console.Push(key);
+    // Esc leaves a field; the letter selection's Esc comes first after finishing.
+    if (c.want == "finish") Keys({keys::kEsc});
+    Keys({keys::kEsc});
+    FontScreens(context, true);
+    EXPECT_EQ(console.KeysLeft(), 0u) << c.from;
+    const int typed = 3;
+    EXPECT_EQ(DimensionsPlace(console.SeenAt(typed + to), console.CursorAt(typed + to)),
+              std::string(1, c.from));
+    const int arrived = typed + to + static_cast<int>(c.keys.size());
+    ASSERT_LT(arrived, console.Reads()) << c.from;
+    EXPECT_EQ(DimensionsPlace(console.SeenAt(arrived), console.CursorAt(arrived)), c.want)
+        << "from " << c.from << " key " << c.keys.back();
+  }
+}
+
 TEST_F(DimensionsScreenTest, RefusedNamesBeepAndEditAgain) {
   Keys({keys::kSpace, keys::kEnter});  // a blank name
   Type("a*b");                         // not a file name

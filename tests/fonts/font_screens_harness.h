@@ -33,6 +33,7 @@ class RecordingConsole : public host::ScriptedConsole {
  public:
   int ReadKey(int timeout_ms) override {
     seen_.push_back(presented());
+    cursors_.push_back(presented_cursor());
     return host::ScriptedConsole::ReadKey(timeout_ms);
   }
   // The screen shown at the n-th key read (0-based); the last one for -1.
@@ -40,9 +41,16 @@ class RecordingConsole : public host::ScriptedConsole {
     return n < 0 ? seen_.back() : seen_.at(static_cast<std::size_t>(n));
   }
   int Reads() const { return static_cast<int>(seen_.size()); }
+  // Where the text cursor stood at the n-th key read.
+  const host::CursorState& CursorAt(int n) const { return cursors_.at(static_cast<std::size_t>(n)); }
+  void Forget() {
+    seen_.clear();
+    cursors_.clear();
+  }
 
  private:
   std::vector<host::VideoMemory> seen_;
+  std::vector<host::CursorState> cursors_;
 };
 
 // The font list as the main menu builds it: *.FNT without the extension,

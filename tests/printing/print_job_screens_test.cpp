@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,11 @@ class RecordingConsole : public host::ScriptedConsole {
  public:
   int ReadKey(int timeout_ms) override {
     shots.push_back(presented());
+    cursors.push_back(presented_cursor());
     return ScriptedConsole::ReadKey(timeout_ms);
   }
   std::vector<host::VideoMemory> shots;
+  std::vector<host::CursorState> cursors;
 };
 
 std::string Text(const host::VideoMemory& video, int row, int column, int length) {
@@ -382,6 +385,130 @@ TEST_F(PrintJobScreensTest, AfterReadyToPrintTheFirstScreenAgain) {
   Run(RunOutcome::kNotStarted);
   EXPECT_EQ(prints, 1);
   EXPECT_EQ(Text(console.shots.back(), 3, 32, 14), "PRINT SIDEWAYS");
+}
+
+// Where the screens stand while a key is read: the screen by its text, the
+// field by the row (and on the second screen the column) of the cursor.
+std::string Place(const host::VideoMemory& shown, const host::CursorState& cursor) {
+  const std::string text = host::ScreenText(shown);
+  if (text.find("PRINT SIDEWAYS") != std::string::npos) {
+    const std::vector<std::pair<int, std::string>> fields = {
+        {7, "file"}, {9, "font"}, {11, "start"}, {13, "strike"}, {15, "width"}, {17, "height"}};
+    for (const auto& [row, name] : fields) {
+      if (cursor.row == row) return "1:" + name;
+    }
+  } else if (text.find("Width magnification") != std::string::npos) {
+    if (cursor.row == 10) return cursor.column < 60 ? "2:width" : "2:height";
+  } else if (text.find("A. Left margin") != std::string::npos) {
+    if (cursor.row >= 3 && cursor.row <= 8) return "3:" + std::string(1, static_cast<char>('A' + cursor.row - 3));
+  }
+  return "?";
+}
+
+TEST_F(PrintJobScreensTest, KeysThatLeaveAFieldMoveByTheNavigationTables) {
+  using Keys_ = std::vector<int>;
+  const int kEnter = keys::kEnter;
+  const int kF10 = keys::kF10;
+  // The keys that reach each field from the first screen's file field.
+  const std::map<std::string, Keys_> reach = {
+      {"1:file", {}},
+      {"1:font", {kEnter}},
+      {"1:start", {kEnter, kEnter}},
+      {"1:strike", {kEnter, kEnter, kEnter}},
+      {"1:width", {kEnter, kEnter, kEnter, kEnter}},
+      {"1:height", {kEnter, kEnter, kEnter, kEnter, kEnter}},
+      {"2:width", {kF10}},
+      {"2:height", {kF10, kEnter}},
+      {"3:A", {kF10, kF10}},
+      {"3:B", {kF10, kF10, kEnter}},
+      {"3:C", {kF10, kF10, kEnter, kEnter}},
+      {"3:D", {kF10, kF10, kEnter, kEnter, kEnter}},
+      {"3:E", {kF10, kF10, kEnter, kEnter, kEnter, kEnter}},
+      {"3:F", {kF10, kF10, kEnter, kEnter, kEnter, kEnter, kEnter}},
+  };
+  struct Case {
+    std::string from;
+    Keys_ keys;  // End twice where the first only moves the cursor to the text's end
+    std::string want;  // a field, "print" (ReadyToPrint) or "menu"
+  };
+  const int kEnd = keys::kEnd;
+  // clang-format off
+  const std::vector<Case> cases = {
+      // First screen. Up, Home and End are the pickers' keys in the file and
+      // font fields.
+      {"1:file",   {keys::kLeft},     "1:height"}, {"1:file",   {kEnter},         "1:font"},
+      {"1:file",   {keys::kTab},      "1:font"},   {"1:file",   {kF10},           "2:width"},
+      {"1:file",   {keys::kEsc},      "menu"},
+      {"1:font",   {keys::kLeft},     "1:file"},   {"1:font",   {kEnter},         "1:start"},
+      {"1:font",   {kF10},            "2:width"},
+      {"1:start",  {keys::kUp},       "1:font"},   {"1:start",  {keys::kLeft},    "1:font"},
+      {"1:start",  {keys::kHome},     "1:file"},   {"1:start",  {kEnd, kEnd},     "1:height"},
+      {"1:start",  {keys::kDown},     "1:strike"}, {"1:start",  {keys::kPgDn},   "1:strike"},
+      {"1:start",  {kF10},            "2:width"},  {"1:start",  {keys::kEsc},     "menu"},
+      {"1:strike", {keys::kUp},       "1:start"},  {"1:strike", {keys::kHome},    "1:file"},
+      {"1:strike", {kEnter},          "1:width"},  {"1:strike", {kF10},           "2:width"},
+      {"1:width",  {keys::kUp},       "1:strike"}, {"1:width",  {keys::kLeft},    "1:strike"},
+      {"1:width",  {keys::kHome},     "1:file"},   {"1:width",  {kEnd, kEnd},     "1:height"},
+      {"1:width",  {keys::kDown},     "1:height"}, {"1:width",  {kF10},           "2:width"},
+      {"1:height", {keys::kUp},       "1:width"},  {"1:height", {keys::kLeft},    "1:width"},
+      {"1:height", {keys::kHome},     "1:file"},   {"1:height", {kEnd, kEnd},     "1:height"},
+      {"1:height", {kEnter},          "2:width"},  {"1:height", {keys::kDown},    "2:width"},
+      {"1:height", {kF10},            "2:width"},  {"1:height", {keys::kEsc},     "menu"},
+      // Second screen.
+      {"2:width",  {keys::kUp},       "2:width"},  {"2:width",  {keys::kLeft},    "2:width"},
+      {"2:width",  {keys::kHome},     "2:width"},  {"2:width",  {kEnter},         "2:height"},
+      {"2:width",  {kF10},            "3:A"},      {"2:width",  {keys::kEsc},     "1:file"},
+      {"2:height", {keys::kUp},       "2:width"},  {"2:height", {keys::kLeft},    "2:width"},
+      {"2:height", {keys::kHome},     "2:width"},  {"2:height", {kEnter},         "3:A"},
+      {"2:height", {keys::kDown},     "3:A"},      {"2:height", {kF10},           "3:A"},
+      {"2:height", {keys::kEsc},      "1:file"},
+      // Third screen.
+      {"3:A",      {keys::kUp},       "3:A"},      {"3:A",      {keys::kLeft},    "3:A"},
+      {"3:A",      {keys::kHome},     "3:A"},      {"3:A",      {kEnd, kEnd},     "3:F"},
+      {"3:A",      {kEnter},          "3:B"},      {"3:A",      {kF10},           "print"},
+      {"3:A",      {keys::kEsc},      "2:width"},
+      {"3:B",      {keys::kUp},       "3:A"},      {"3:B",      {kEnd, kEnd},     "3:F"},
+      {"3:B",      {keys::kDown},     "3:C"},      {"3:B",      {kF10},           "print"},
+      {"3:C",      {keys::kUp},       "3:B"},      {"3:C",      {keys::kHome},    "3:A"},
+      {"3:C",      {kEnter},          "3:D"},      {"3:C",      {kF10},           "print"},
+      // End in a full one-character field with AutoExit moves the cursor
+      // past its last position, which leaves the field as Enter does.
+      {"3:C",      {kEnd},            "3:D"},      {"1:strike", {kEnd},           "1:width"},
+      {"2:width",  {kEnd},            "2:height"}, {"2:height", {kEnd},           "3:A"},
+      {"3:D",      {keys::kUp},       "3:C"},      {"3:D",      {kEnter},         "3:E"},
+      {"3:D",      {kF10},            "print"},    {"3:D",      {keys::kEsc},     "2:width"},
+      {"3:E",      {keys::kUp},       "3:D"},      {"3:E",      {keys::kHome},    "3:A"},
+      {"3:E",      {kEnd},            "3:F"},      {"3:E",      {kEnter},         "3:F"},
+      {"3:E",      {kF10},            "print"},
+      {"3:F",      {keys::kUp},       "3:E"},      {"3:F",      {keys::kLeft},    "3:E"},
+      {"3:F",      {keys::kHome},     "3:A"},      {"3:F",      {kEnd, kEnd},     "print"},
+      {"3:F",      {kEnter},          "print"},    {"3:F",      {keys::kDown},    "print"},
+      {"3:F",      {kF10},            "print"},    {"3:F",      {keys::kEsc},     "2:width"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    print = PrintSettings{};
+    console.shots.clear();
+    console.cursors.clear();
+    prints = 0;
+    const Keys_& to = reach.at(c.from);
+    for (int key : to) Keys({key});
+    for (int key : c.keys) Keys({key});
+    // Leave from where the keys lead: one Esc per screen back to the menu.
+    const int escapes = c.want[0] == '1' ? 1 : c.want[0] == '2' ? 2 : c.want[0] == '3' ? 3 : 0;
+    for (int i = 0; i < escapes; ++i) Keys({keys::kEsc});
+    Run();
+    const std::size_t arrived = to.size() + c.keys.size();
+    ASSERT_GT(console.shots.size(), to.size()) << c.from;
+    EXPECT_EQ(Place(console.shots[to.size()], console.cursors[to.size()]), c.from) << c.from;
+    std::string got = "menu";
+    if (prints > 0) {
+      got = "print";
+    } else if (arrived < console.shots.size()) {
+      got = Place(console.shots[arrived], console.cursors[arrived]);
+    }
+    EXPECT_EQ(got, c.want) << c.from << " key " << c.keys.back();
+  }
 }
 
 TEST_F(PrintJobScreensTest, ShowMaxLinesWritesTheMaximumAndLowersLinesPerPage) {
