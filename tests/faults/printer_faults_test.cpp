@@ -34,6 +34,7 @@
 #include "querno/shell/program.h"
 #include "tests/faults/file_checks.h"
 #include "tests/faults/lp_status.h"
+#include "tests/support/capture_printer.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_directory.h"
 
@@ -412,27 +413,11 @@ TEST_F(PrinterFaultTest, OutOfPaperStatus48IsSuccess) {
   EXPECT_TRUE(SameBytes(reader.bytes(), reference));
 }
 
-// Every output string begins where the one before it ended; the strings of
-// the reference job as SendToPrinter hands them to the target.
-class StringRecorder : public host::PrinterTarget {
- public:
-  int Write(std::uint8_t byte) override {
-    bytes.push_back(static_cast<char>(byte));
-    return host::kStatusSelected | host::kStatusNotBusy;
-  }
-  std::size_t WriteSome(std::string_view some, int& status) override {
-    starts.push_back(bytes.size());
-    bytes.append(some);
-    status = host::kStatusSelected | host::kStatusNotBusy;
-    return some.size();
-  }
-  std::string bytes;
-  std::vector<std::size_t> starts;
-};
-
 TEST_F(PrinterFaultTest, TimeOutWhileSelected17SendsTheWholeStringAgain) {
   const std::string reference = Reference();
-  StringRecorder recorder;
+  // The strings of the reference job as SendToPrinter hands them to the
+  // target, each beginning where the one before it ended.
+  test_support::CapturePrinter recorder;
   {
     host::ScriptedConsole console;
     console.set_polls_return_nothing(true);

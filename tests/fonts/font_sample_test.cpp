@@ -14,6 +14,7 @@
 #include "querno/fonts/letter_editor.h"
 #include "querno/printing/print_run.h"
 #include "querno/screen/text.h"
+#include "tests/support/capture_printer.h"
 
 namespace querno {
 namespace {
@@ -189,16 +190,6 @@ TEST_F(SamplePrintoutTest, AFailingPrintRunStillDeletesTheSample) {
   EXPECT_TRUE(fs::exists("SAMPLE.FNT"));
 }
 
-// The printer of these tests: keeps every byte it is sent.
-class CapturingPrinter : public host::PrinterTarget {
- public:
-  int Write(std::uint8_t byte) override {
-    bytes += static_cast<char>(byte);
-    return host::kStatusSelected | host::kStatusNotBusy;
-  }
-  std::string bytes;
-};
-
 // The sample through the real confirmation and print run.
 class SampleThroughThePrintRunTest : public FontScreensTest {
  protected:
@@ -223,7 +214,7 @@ class SampleThroughThePrintRunTest : public FontScreensTest {
   }
   SetupSettings setup;
   bool top_of_sheet = true;
-  CapturingPrinter printer;
+  test_support::CapturePrinter printer;
   std::optional<RunOutcome> outcome;
   bool sample_existed = false;
 };

@@ -20,6 +20,7 @@
 #include "querno/printing/print_run.h"
 #include "querno/printing/print_settings.h"
 #include "querno/screen/ui.h"
+#include "tests/support/capture_printer.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_directory.h"
 
@@ -30,21 +31,6 @@ namespace fs = std::filesystem;
 
 using test_support::ReadFile;
 using test_support::WriteFile;
-
-// Records the bytes of a run.
-class CaptureTarget : public host::PrinterTarget {
- public:
-  int Write(std::uint8_t byte) override {
-    bytes.push_back(static_cast<char>(byte));
-    return host::kStatusSelected | host::kStatusNotBusy;
-  }
-  std::size_t WriteSome(std::string_view more, int& status) override {
-    bytes += more;
-    status = host::kStatusSelected | host::kStatusNotBusy;
-    return more.size();
-  }
-  std::string bytes;
-};
 
 // A print run in a working directory of its own, with the program's
 // records at their defaults.
@@ -200,7 +186,7 @@ TEST_F(PrintRunPreviewTest, PassesAndStripsJoinWithoutGapOrOverlap) {
     setup_.paper_feed = std::to_string(c.feed);
     setup_.printhead_slow = c.printhead_slow;
 
-    CaptureTarget target;
+    test_support::CapturePrinter target;
     std::optional<std::int64_t> memory;
     // Strips of B columns: B = (memory - 19000) / LinesPerPage.
     if (c.strip_columns > 0) memory = 19000 + std::int64_t{lines} * c.strip_columns;
