@@ -20,6 +20,7 @@ StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std
     const std::int64_t line_start = position;
     std::string_view raw = text.ReadLine(position);
     raw = raw.substr(0, raw.find('\0'));
+    bool leading_line = false;
     if (!raw.empty() && raw.front() == kFormFeed) {
       // A form feed at the start of a line starts a new page, unless the
       // page has no line yet: then the line is the page's first line. (The
@@ -31,6 +32,7 @@ StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std
         break;
       }
       raw.remove_prefix(1);
+      leading_line = true;
     }
     ++read.text_lines;
     PrintableLine(raw, options, line);
@@ -47,7 +49,9 @@ StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std
     }
     ++read.lines;
     // A form feed inside the line ends the page after it (and prints blank).
-    if (raw.find(kFormFeed) != std::string_view::npos) break;
+    // The leading line of a page that began with a form feed is only taken
+    // in: the page goes on with the lines read after it.
+    if (!leading_line && raw.find(kFormFeed) != std::string_view::npos) break;
     if (position >= text.end() || read.lines >= most) break;
   }
   read.page_end = position;

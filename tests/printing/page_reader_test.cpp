@@ -54,6 +54,9 @@ TEST(PageReaderTest, FormFeeds) {
   EXPECT_EQ(PageTexts("\fa\r\nb\r\n", 60), (Texts{{"a", "b"}}));
   // A last line that begins with a form feed is one more page.
   EXPECT_EQ(PageTexts("a\r\n\fz", 60), (Texts{{"a"}, {"z"}}));
+  // A form feed inside the line that starts a page does not end that page.
+  EXPECT_EQ(PageTexts("a\r\n\fb\fc\r\nd\r\n", 60), (Texts{{"a"}, {"b\fc", "d"}}));
+  EXPECT_EQ(PageTexts("\fb\fc\r\nd\r\n", 60), (Texts{{"b\fc", "d"}}));
   // An empty page made on purpose.
   EXPECT_EQ(PageTexts("a\r\n\f\r\n\fb\r\n", 60), (Texts{{"a"}, {""}, {"b"}}));
   // A form feed after a code 0 is not part of the line.

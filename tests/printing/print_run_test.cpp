@@ -144,14 +144,18 @@ TEST_F(PrintRunTest, ALineOfBTimesNPlusOneCharactersPrintsInStrips) {
 }
 
 TEST_F(PrintRunTest, FormFeedsMakePages) {
-  records_.print.lines_per_page = "  1";
+  records_.print.lines_per_page = "  2";
   const std::string by_lines = Print("a\r\nb x\r\nc\r\n");
   records_.print.lines_per_page = " 60";
-  // At a line start a form feed starts a page; inside a line it ends the
-  // page after that line and prints blank.
-  EXPECT_EQ(Print("a\r\n\fb\fx\r\nc\r\n"), by_lines);
-  const DecodedRun run = Decode(by_lines);
-  ASSERT_EQ(run.pages.size(), 3u);
+  // Inside a line a form feed ends the page after that line and prints blank.
+  EXPECT_EQ(Print("a\r\nb\fx\r\nc\r\n"), by_lines);
+  ASSERT_EQ(Decode(by_lines).pages.size(), 2u);
+  // At a line start it starts a page; that page's first line keeps a further
+  // form feed of its own (printed blank) without ending the page.
+  const std::string carried = Print("a\r\n\fb\fx\r\nc\r\n");
+  EXPECT_EQ(carried, Print("a\r\n\fb x\r\nc\r\n"));
+  const DecodedRun run = Decode(carried);
+  ASSERT_EQ(run.pages.size(), 2u);
   for (const auto& page : run.pages) EXPECT_TRUE(page.ejected && page.margin_fed);
 }
 
