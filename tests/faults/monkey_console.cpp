@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "host/keys.h"
@@ -222,6 +223,20 @@ void HangWatchdog::Watch() {
                  console_.RecentKeys().c_str(), host::ScreenText(console_.presented()).c_str());
     std::abort();
   }
+}
+
+std::string ScreenLines(const host::VideoMemory& video) {
+  constexpr std::size_t kLine = host::kScreenColumns + 1;
+  std::string text(kLine * host::kScreenRows, '\n');
+  const host::Cell* cell = video.cells.data();
+  for (char* line = text.data(); line < text.data() + text.size(); line += kLine) {
+    for (char* c = line; c < line + host::kScreenColumns; ++c) *c = static_cast<char>((cell++)->character);
+  }
+  return text;
+}
+
+bool ScreenShows(const std::string& screen, const char* text) {
+  return ::memmem(screen.data(), screen.size(), text, std::strlen(text)) != nullptr;
 }
 
 std::int64_t EnvironmentNumber(const char* name, std::int64_t fallback) {

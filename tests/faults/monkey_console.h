@@ -122,6 +122,14 @@ class HangWatchdog {
   std::thread thread_;
 };
 
+// The screen as 25 lines of characters, as host::ScreenText gives it, but
+// built at once: the monkeys read it at every key.
+std::string ScreenLines(const host::VideoMemory& video);
+
+// True when the screen text holds `text` (glibc's memmem: the monkeys look
+// for a dozen texts at every key, and an unoptimised find is slow).
+bool ScreenShows(const std::string& screen, const char* text);
+
 // A positive whole number from the environment, or `fallback`.
 std::int64_t EnvironmentNumber(const char* name, std::int64_t fallback);
 

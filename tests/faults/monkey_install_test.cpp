@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,36 @@ void PrepareDisk(const fs::path& root) {
   for (const char* drive : {"a", "b", "c", "d"}) fs::create_directories(root / drive);
 }
 
+// The installer's screens, by a text each shows.
+// clang-format off
+constexpr const char* kScreenMarks[][2] = {
+  {"menu",                 "Enter selection [1-2]?"},
+  {"drive",                "Install to which drive?"},
+  {"invalid drive",        "Invalid drive or Drive does not exist."},
+  {"not enough space",     "You do not have enough disk space on this drive."},
+  {"subdirectory",         "Enter the complete name of the destination subdirectory:"},
+  {"create it?",           "Would you like to have it created [Y or N]?"},
+  {"cannot create",        "Error creating new directory."},
+  {"summary",              "Press any key to begin Installation Process"},
+  {"insert a disk",        "Please insert"},
+  {"command failed",       "could not be"},
+  {"closing",              "Thank you for using"},
+};
+// clang-format on
+
+class CountingConsole : public MonkeyConsole {
+ public:
+  using MonkeyConsole::MonkeyConsole;
+  int ReadKey(int timeout_ms) override {
+    const std::string screen = ScreenLines(presented());
+    for (const auto& mark : kScreenMarks) {
+      if (ScreenShows(screen, mark[1])) ++seen[mark[0]];
+    }
+    return MonkeyConsole::ReadKey(timeout_ms);
+  }
+  std::map<std::string, long> seen;
+};
+
 struct Tally {
   long runs = 0;
   long completed = 0;
@@ -50,7 +81,7 @@ struct Tally {
 
 int RunInstallMonkey(std::uint64_t seed, std::int64_t key_count, int hang_seconds) {
   ::setenv("QUERNO_DRIVES", "A=/a,B=/b,C=/c,D=/d,E=/disk", 1);
-  MonkeyConsole console(seed, key_count);
+  CountingConsole console(seed, key_count);
   HangWatchdog watchdog(console, seed, hang_seconds);
   Tally tally;
   for (;;) {
@@ -100,6 +131,9 @@ int RunInstallMonkey(std::uint64_t seed, std::int64_t key_count, int hang_second
   }
   std::printf("install monkey: %lld keys, %ld runs, %ld commands answered, %ld runs with the program in place\n",
               static_cast<long long>(console.keys_given()), tally.runs, tally.commands, tally.completed);
+  std::printf("install monkey: keys read per screen:");
+  for (const auto& mark : kScreenMarks) std::printf(" %s %ld;", mark[0], console.seen[mark[0]]);
+  std::printf("\n");
   if (tally.guard_left_in_force > 0) {
     std::fprintf(stderr, "install monkey: %ld runs ended with Ctrl-C still ignored\n", tally.guard_left_in_force);
     return 1;

@@ -61,9 +61,9 @@ class CountingConsole : public MonkeyConsole {
   using MonkeyConsole::MonkeyConsole;
   int ReadKey(int timeout_ms) override {
     if (timeout_ms < 0) {
-      const std::string screen = host::ScreenText(presented());
+      const std::string screen = ScreenLines(presented());
       for (const auto& mark : kScreenMarks) {
-        if (screen.find(mark[1]) != std::string::npos) ++seen[mark[0]];
+        if (ScreenShows(screen, mark[1])) ++seen[mark[0]];
       }
     }
     return MonkeyConsole::ReadKey(timeout_ms);
