@@ -73,7 +73,9 @@ std::optional<int> PrinterCodeOfName(std::string_view raw_name) {
     return std::nullopt;
   }
   if (alt && name.size() == 1) return AltKeyCode(name[0]);
-  if (name.size() >= 2 && name[0] == 'F' && IsDigit(name[1])) {
+  // "F" and the numeric value of the rest (blanks before it are skipped, as
+  // everywhere a number is read): "F1", "F 10".
+  if (name.size() >= 2 && name[0] == 'F') {
     const std::int64_t n = RoundHalfEven(NumericValue(std::string_view(name).substr(1)));
     if (n >= 1 && n <= 10) {
       const int key = static_cast<int>(n);
