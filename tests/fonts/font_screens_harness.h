@@ -23,35 +23,10 @@
 #include "querno/screen/text.h"
 #include "querno/screen/ui.h"
 #include "tests/support/files.h"
+#include "tests/support/key_read_console.h"
 #include "tests/support/temp_directory.h"
 
 namespace querno::testing {
-
-// A scripted console that also remembers the screen the program showed each
-// time it asked for a key (the screen the user saw when pressing it).
-class RecordingConsole : public host::ScriptedConsole {
- public:
-  int ReadKey(int timeout_ms) override {
-    seen_.push_back(presented());
-    cursors_.push_back(presented_cursor());
-    return host::ScriptedConsole::ReadKey(timeout_ms);
-  }
-  // The screen shown at the n-th key read (0-based); the last one for -1.
-  const host::VideoMemory& SeenAt(int n) const {
-    return n < 0 ? seen_.back() : seen_.at(static_cast<std::size_t>(n));
-  }
-  int Reads() const { return static_cast<int>(seen_.size()); }
-  // Where the text cursor stood at the n-th key read.
-  const host::CursorState& CursorAt(int n) const { return cursors_.at(static_cast<std::size_t>(n)); }
-  void Forget() {
-    seen_.clear();
-    cursors_.clear();
-  }
-
- private:
-  std::vector<host::VideoMemory> seen_;
-  std::vector<host::CursorState> cursors_;
-};
 
 // The font list as the main menu builds it: *.FNT without the extension,
 // 12 characters, sorted, FontName selected on the picker's last row.
@@ -129,7 +104,7 @@ class FontScreensTest : public ::testing::Test {
   void Type(const std::string& text) { console.Type(text); }
   void Keys(std::initializer_list<int> keys) { console.Push(keys); }
 
-  RecordingConsole console;
+  test_support::KeyReadConsole console;
   Ui ui;
   PrintSettings print;
   Font font;

@@ -16,6 +16,7 @@
 #include "querno/fonts/font_file.h"
 #include "querno/screen/screen.h"
 #include "querno/screen/text.h"
+#include "tests/support/key_read_console.h"
 #include "tests/support/temp_directory.h"
 
 namespace querno {
@@ -26,19 +27,6 @@ namespace keys = host::keys;
 
 constexpr int kCtrlY = keys::kCtrlY;  // blanks the whole field
 const std::string kNotValid = "File name or directory name is not valid. Press any key.";
-
-// Keeps the screen as it was shown at every key read, so that a test can
-// look at what the user saw while a field was edited.
-class RecordingConsole : public host::ScriptedConsole {
- public:
-  int ReadKey(int timeout_ms) override {
-    shots.push_back(presented());
-    cursors.push_back(presented_cursor());
-    return ScriptedConsole::ReadKey(timeout_ms);
-  }
-  std::vector<host::VideoMemory> shots;
-  std::vector<host::CursorState> cursors;
-};
 
 std::string Text(const host::VideoMemory& video, int row, int column, int length) {
   return host::RowText(video, row)
@@ -88,7 +76,7 @@ class PrintJobScreensTest : public ::testing::Test {
     return false;
   }
 
-  RecordingConsole console;
+  test_support::KeyReadConsole console;
   Ui ui;
   PrintSettings print{};
   SetupSettings setup{};
