@@ -299,8 +299,13 @@ void LetterEditing::DrawGuides() {
 
   if (room > 30) {
     const int number_column = g.right + 32;
+    // Right-aligned in two characters; a descender of 10 dots or more
+    // ("-10") starts one column further left rather than losing a digit.
     auto number = [&](int row, int value) {
-      PrintAtIn(ui_, row, number_column, Role::kMenu, RightAlign(std::to_string(value), 2));
+      const std::string text = std::to_string(value);
+      const int width = std::max(2, static_cast<int>(text.size()));
+      PrintAtIn(ui_, row, number_column + 2 - width, Role::kMenu,
+                RightAlign(text, static_cast<std::size_t>(width)));
     };
     number(g.bottom, -header_.descender_height);
     number(base_row, 0);

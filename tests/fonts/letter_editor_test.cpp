@@ -105,6 +105,16 @@ TEST_F(LetterEditorTest, EditingScreenOfThe15By6Font) {
   EXPECT_EQ(CellAt(3, 1, 0).attribute, ui.colors[Role::kMenu]);
 }
 
+TEST_F(LetterEditorTest, ADescenderOfTenDotsShowsAllItsDigits) {
+  // 18 rows x 6 columns: GridTop 4, GridBottom 21, GridRight 45, room 33.
+  UseFont(FontHeader{8, 5, 1, 5, 10});
+  Keys({keys::kEsc});
+  EditLetter(context);
+  EXPECT_EQ(Row(21, 0).substr(75, 3), "-10");
+  EXPECT_EQ(Row(11, 0).substr(75, 3), "  0");  // the base line
+  EXPECT_EQ(Row(4, 0).substr(75, 3), "  8");   // the caps height
+}
+
 TEST_F(LetterEditorTest, TwentyTwoColumnsLeaveRoomOnlyForShortMarks) {
   UseFont(FontHeader{12, 20, 2, 8, 3});
   Keys({keys::kEsc});
