@@ -12,8 +12,8 @@
 namespace querno {
 namespace {
 
-using testing::Records;
 using test_support::TempDirectory;
+using testing::Records;
 
 std::string Number(int value) { return std::to_string(value); }
 std::string Flag(bool value) { return value ? "set" : "clear"; }
@@ -182,7 +182,8 @@ void SetupDefaults(Records& r) {
 TEST(SettingsFileTest, AllDefaultsFileIsByteExact) {
   Records r;
   SetupDefaults(r);
-  const std::string expected = test_support::ReadFile(test_support::FixturePath("settings_all_defaults/QUERNO.PRO"));
+  const std::string expected =
+      test_support::ReadFile(test_support::FixturePath("settings_all_defaults/QUERNO.PRO"));
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(SettingsFileText(r.ui, r.print, r.setup), expected);
 }

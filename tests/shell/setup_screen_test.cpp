@@ -19,8 +19,8 @@ namespace querno {
 namespace {
 
 namespace keys = host::keys;
-using testing::Records;
 using test_support::TempDirectory;
+using testing::Records;
 
 class SetupScreenTest : public ::testing::Test {
  protected:
@@ -248,7 +248,8 @@ TEST_F(SetupScreenTest, EscKeepsTypedTextsButWritesNothing) {
 
 TEST_F(SetupScreenTest, F10WithAllDefaultsWritesTheDefaultFile) {
   EXPECT_TRUE(Run({keys::kF10}));
-  EXPECT_EQ(host::ReadWholeFile("QUERNO.PRO"), test_support::ReadFile(test_support::FixturePath("settings_all_defaults/QUERNO.PRO")));
+  EXPECT_EQ(host::ReadWholeFile("QUERNO.PRO"),
+            test_support::ReadFile(test_support::FixturePath("settings_all_defaults/QUERNO.PRO")));
 }
 
 // A short paper feed read from the file ("PAPER FEED", two blanks, 216
