@@ -388,17 +388,19 @@ std::string Place(const host::VideoMemory& shown, const host::CursorState& curso
   } else if (text.find("Width magnification") != std::string::npos) {
     if (cursor.row == 10) return cursor.column < 60 ? "2:width" : "2:height";
   } else if (text.find("A. Left margin") != std::string::npos) {
-    if (cursor.row >= 3 && cursor.row <= 8) return "3:" + std::string(1, static_cast<char>('A' + cursor.row - 3));
+    if (cursor.row >= 3 && cursor.row <= 8) {
+      return "3:" + std::string(1, static_cast<char>('A' + cursor.row - 3));
+    }
   }
   return "?";
 }
 
 TEST_F(PrintJobScreensTest, KeysThatLeaveAFieldMoveByTheNavigationTables) {
-  using Keys_ = std::vector<int>;
+  using KeyList = std::vector<int>;
   const int kEnter = keys::kEnter;
   const int kF10 = keys::kF10;
   // The keys that reach each field from the first screen's file field.
-  const std::map<std::string, Keys_> reach = {
+  const std::map<std::string, KeyList> reach = {
       {"1:file", {}},
       {"1:font", {kEnter}},
       {"1:start", {kEnter, kEnter}},
@@ -416,7 +418,7 @@ TEST_F(PrintJobScreensTest, KeysThatLeaveAFieldMoveByTheNavigationTables) {
   };
   struct Case {
     std::string from;
-    Keys_ keys;  // End twice where the first only moves the cursor to the text's end
+    KeyList keys;      // End twice where the first only moves the cursor to the text's end
     std::string want;  // a field, "print" (ReadyToPrint) or "menu"
   };
   const int kEnd = keys::kEnd;
@@ -479,7 +481,7 @@ TEST_F(PrintJobScreensTest, KeysThatLeaveAFieldMoveByTheNavigationTables) {
     console.shots.clear();
     console.cursors.clear();
     prints = 0;
-    const Keys_& to = reach.at(c.from);
+    const KeyList& to = reach.at(c.from);
     for (int key : to) Keys({key});
     for (int key : c.keys) Keys({key});
     // Leave from where the keys lead: one Esc per screen back to the menu.
