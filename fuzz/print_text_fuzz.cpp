@@ -11,11 +11,11 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "host/dos_files.h"
 #include "querno/printing/page_reader.h"
 #include "querno/printing/pass_line.h"
@@ -25,11 +25,9 @@
 
 using namespace querno;
 
-namespace {
+using fuzz::Check;
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+namespace {
 
 // The lines of every page, read with a budget that holds any line.
 std::vector<std::vector<std::string>> AllPages(TextFile& text, int lines_per_page, const TextOptions& options) {
