@@ -9,25 +9,12 @@
 set -euo pipefail
 querno=$1
 fonts=$2
-work=$(mktemp -d)
 session=querno-fonts-e2e-$$
-trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
-cp "$fonts/NORMAL.FNT" "$work/"
-
-wait_for() {  # text, seconds
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    tmux capture-pane -p -t "$session" | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "did not see: $1"; tmux capture-pane -p -t "$session"; exit 1
-}
-keys() { tmux send-keys -t "$session" "$@"; }
+source "$(dirname "$0")/../support/e2e_shell.sh"
 # Byte n (0-based) of a file, as a decimal number.
 byte_at() { od -An -tu1 -j "$2" -N1 "$1" | tr -d ' '; }
 
-tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "env TERM=xterm-256color bash --norc --noprofile"
-keys "PS1='READY$ '; clear" Enter
-wait_for 'READY$' 5
+start_shell
 keys "QUERNO_LPT1=$work/printer.out $querno; echo EXIT=\$?" Enter
 wait_for "Press <Enter> to start" 10
 keys Enter

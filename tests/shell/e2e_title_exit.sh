@@ -6,22 +6,10 @@
 set -euo pipefail
 querno=$1
 fonts=$2
-work=$(mktemp -d)
 session=querno-e2e-$$
-trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
-cp "$fonts/NORMAL.FNT" "$work/"
+source "$(dirname "$0")/../support/e2e_shell.sh"
 
-wait_for() {  # text, seconds
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    tmux capture-pane -p -t "$session" | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "did not see: $1"; tmux capture-pane -p -t "$session"; exit 1
-}
-
-tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "env TERM=xterm-256color bash --norc --noprofile"
-tmux send-keys -t "$session" "PS1='READY$ '; clear" Enter
-wait_for 'READY$' 5
+start_shell
 tmux send-keys -t "$session" "$querno; echo EXIT=\$?" Enter
 wait_for "Press <Enter> to start, or <F1> to customize" 10
 tmux capture-pane -p -t "$session" | grep -q "SIDEWAYS PRINTING PROGRAM"
