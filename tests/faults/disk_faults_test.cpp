@@ -24,6 +24,7 @@
 #include "querno/screen/program_end.h"
 #include "querno/shell/program.h"
 #include "tests/faults/file_checks.h"
+#include "tests/support/files.h"
 
 namespace faults {
 namespace {
@@ -76,7 +77,7 @@ class DiskFaultTest : public ::testing::Test {
     }
     old_ = fs::current_path();
     fs::current_path(dir_);
-    fs::copy_file(fs::path(QUERNO_SOURCE_DIR) / "fonts" / "NORMAL.FNT", "NORMAL.FNT");
+    fs::copy_file(test_support::ShippedFont("NORMAL"), "NORMAL.FNT");
     std::ofstream("A.PRN", std::ios::binary) << "A short text\r\nto print\r\n";
     std::ofstream("QUERNO.PRO", std::ios::binary)
         << "SOUND OFF\r\nLINES PER PAGE  50\r\nDEFAULT FONT NORMAL\r\nPAPER FEED 216\r\nLPT1:\r\n";

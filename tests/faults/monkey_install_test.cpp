@@ -79,13 +79,18 @@ struct Tally {
   long guard_left_in_force = 0;
 };
 
-int RunInstallMonkey(std::uint64_t seed, std::int64_t key_count, int hang_seconds) {
-  ::setenv("QUERNO_DRIVES", "A=/a,B=/b,C=/c,D=/d,E=/disk", 1);
-  CountingConsole console(seed, key_count);
+// `base` is the sandbox's root. Unshut (without root), no "." is typed, so
+// that no destination can climb out of its drive with "..".
+int RunInstallMonkey(const fs::path& base, bool shut_in, std::uint64_t seed, std::int64_t key_count,
+                     int hang_seconds) {
+  const std::string drives = "A=" + (base / "a").string() + ",B=" + (base / "b").string() + ",C=" +
+                             (base / "c").string() + ",D=" + (base / "d").string() + ",E=" + (base / "disk").string();
+  ::setenv("QUERNO_DRIVES", drives.c_str(), 1);
+  CountingConsole console(seed, key_count, KeyMix{.exclude_dot = !shut_in});
   HangWatchdog watchdog(console, seed, hang_seconds);
   Tally tally;
   for (;;) {
-    fs::current_path("/disk");
+    fs::current_path(base / "disk");
     console.set_color(!console.Chance(15));
     install::Ui ui(console);
     host::BreakGuard guard;
@@ -113,7 +118,7 @@ int RunInstallMonkey(std::uint64_t seed, std::int64_t key_count, int hang_second
           while (pick + 1 < std::size(kFree) && console.Chance(30)) ++pick;
           return kFree[pick];
         },
-        "/disk/install");
+        (base / "disk" / "install").string());
     ++tally.runs;
     try {
       install::RunInstaller(installer);
@@ -151,11 +156,11 @@ TEST(MonkeyInstall, RandomKeysNeverCrashOrHang) {
   char pattern[] = "/tmp/install-monkey-XXXXXX";
   const fs::path root = ::mkdtemp(pattern);
   PrepareDisk(root);
-  const std::optional<int> status = RunInSandbox(root, [&] { return RunInstallMonkey(seed, keys, hang_seconds); });
-  if (!status) {
-    fs::remove_all(root);
-    GTEST_SKIP() << "no sandbox (needs root for chroot and a mount namespace)";
-  }
+  const std::optional<int> status = RunInSandbox(root, [&](const fs::path& base, bool shut_in) {
+    if (!shut_in) std::printf("install monkey: no sandbox (it needs root): no \".\" is typed\n");
+    return RunInstallMonkey(base, shut_in, seed, keys, hang_seconds);
+  });
+  ASSERT_TRUE(status.has_value()) << "fork failed";
   EXPECT_EQ(*status, 0) << "seed " << seed << ": the installer failed (see the output above)";
 
   // Where the typed destinations went: each under a drive, or (through

@@ -132,15 +132,30 @@ std::vector<std::string> NextCommandLine(MonkeyConsole& console) {
   return kLines[pick];
 }
 
-int RunMonkey(std::uint64_t seed, std::int64_t key_count, int hang_seconds) {
-  ::setenv("QUERNO_LPT1", "/work/LPT1.BIN", 1);
-  ::setenv("QUERNO_LPT2", "/work/LPT2.FIFO", 1);
+// `base` is the sandbox's root. Shut in, every name resolves inside it;
+// unshut, the work directory lies three levels below the test's own
+// temporary directory and every drive letter maps into it, so that the
+// names the monkey can type (eight characters for a font: "..\..\XX",
+// "C:..\X") stay inside that directory too.
+int RunMonkey(const fs::path& base, bool shut_in, std::uint64_t seed, std::int64_t key_count, int hang_seconds) {
+  const fs::path work = base / "work";
+  ::setenv("QUERNO_LPT1", (work / "LPT1.BIN").c_str(), 1);
+  ::setenv("QUERNO_LPT2", (work / "LPT2.FIFO").c_str(), 1);
   // LPT3 names a file in a directory that does not exist: a print run
   // there ends in the error handler.
-  ::setenv("QUERNO_LPT3", "/nonexistent/LPT3.OUT", 1);
-  ::unsetenv("QUERNO_DRIVES");
+  ::setenv("QUERNO_LPT3", (base / "nonexistent" / "LPT3.OUT").c_str(), 1);
   ::unsetenv("QUERNO_TEXT_MEMORY");
-  fs::current_path("/work");
+  if (shut_in) {
+    ::unsetenv("QUERNO_DRIVES");
+  } else {
+    std::string drives;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+      drives += std::string(drives.empty() ? "" : ",") + letter + "=" + (base / "drive").string();
+    }
+    fs::create_directories(base / "drive");
+    ::setenv("QUERNO_DRIVES", drives.c_str(), 1);
+  }
+  fs::current_path(work);
 
   CountingConsole console(seed, key_count);
   console.set_polls_return_nothing(true);
@@ -185,21 +200,22 @@ TEST(MonkeyQuerno, RandomKeysLeaveEveryFileWhole) {
   std::printf("monkey: seed %llu, %lld keys\n", static_cast<unsigned long long>(seed), static_cast<long long>(keys));
 
   char pattern[] = "/tmp/querno-monkey-XXXXXX";
-  const fs::path root = ::mkdtemp(pattern);
+  const fs::path top = ::mkdtemp(pattern);
+  const fs::path root = top / "a" / "b" / "c";
   const std::map<fs::path, std::string> planted = PrepareWorkDirectory(root / "work");
-  const std::optional<int> status = RunInSandbox(root, [&] { return RunMonkey(seed, keys, hang_seconds); });
-  if (!status) {
-    fs::remove_all(root);
-    GTEST_SKIP() << "no sandbox (needs root for chroot and a mount namespace)";
-  }
+  const std::optional<int> status = RunInSandbox(root, [&](const fs::path& base, bool shut_in) {
+    if (!shut_in) std::printf("monkey: no sandbox (it needs root): the run stays in %s\n", base.c_str());
+    return RunMonkey(base, shut_in, seed, keys, hang_seconds);
+  });
+  ASSERT_TRUE(status.has_value()) << "fork failed";
   EXPECT_EQ(*status, 0) << "seed " << seed << ": the program failed (see the output above)";
 
-  const std::vector<std::string> problems = CheckWrittenFiles(root, planted);
+  const std::vector<std::string> problems = CheckWrittenFiles(top, planted);
   for (const std::string& problem : problems) ADD_FAILURE() << "seed " << seed << ": " << problem;
-  const FileCounts counts = CountWrittenFiles(root);
+  const FileCounts counts = CountWrittenFiles(top);
   std::printf("monkey: left %d settings files, %d fonts, %d backups, %d samples\n", counts.settings, counts.fonts,
               counts.backups, counts.samples);
-  if (!HasFailure()) fs::remove_all(root);
+  if (!HasFailure()) fs::remove_all(top);
 }
 
 }  // namespace

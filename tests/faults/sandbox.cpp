@@ -14,8 +14,6 @@ namespace faults {
 
 namespace {
 
-constexpr int kCannotSandbox = 77;
-
 bool EnterSandbox(const std::filesystem::path& root) {
   if (::unshare(CLONE_NEWNS) != 0) return false;
   // Mounts made from here on stay in this child's namespace.
@@ -28,13 +26,14 @@ bool EnterSandbox(const std::filesystem::path& root) {
 
 }  // namespace
 
-std::optional<int> RunInSandbox(const std::filesystem::path& root, const std::function<int()>& body) {
+std::optional<int> RunInSandbox(const std::filesystem::path& root,
+                                const std::function<int(const std::filesystem::path& base, bool shut_in)>& body) {
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child < 0) return std::nullopt;
   if (child == 0) {
-    if (!EnterSandbox(root)) _exit(kCannotSandbox);
-    const int status = body();
+    const bool shut_in = EnterSandbox(root);
+    const int status = shut_in ? body("/", true) : body(root, false);
     std::fflush(nullptr);
     // exit(), not _exit(): the leak checker runs at exit.
     std::exit(status);
@@ -44,9 +43,7 @@ std::optional<int> RunInSandbox(const std::filesystem::path& root, const std::fu
     if (errno != EINTR) return std::nullopt;
   }
   if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
-  const int status = WEXITSTATUS(wait_status);
-  if (status == kCannotSandbox) return std::nullopt;
-  return status;
+  return WEXITSTATUS(wait_status);
 }
 
 }  // namespace faults
