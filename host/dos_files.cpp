@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -211,6 +213,16 @@ void RenameFile(std::string_view from, std::string_view to) {
   if (::rename(a.c_str(), b.c_str()) != 0) ThrowErrno(errno, "rename " + a);
 }
 
+void LinkFile(std::string_view from, std::string_view to) {
+  const std::string a = ToHostPath(from);
+  const std::string b = ToHostPath(to);
+  if (::link(a.c_str(), b.c_str()) == 0) return;
+  const int e = errno;
+  if (e != EPERM && e != EXDEV && e != EMLINK && e != ENOTSUP) ThrowErrno(e, "link " + a + " to " + b);
+  if (Exists(b)) throw DosError(ErrorCode::kFileAlreadyExists, "copy " + a + " to " + b + ": exists");
+  ReplaceFile(to, ReadWholeFile(from));
+}
+
 void DeleteFile(std::string_view name) {
   const std::string path = ToHostPath(name);
   if (::unlink(path.c_str()) != 0) ThrowErrno(errno, "delete " + path);
@@ -272,7 +284,21 @@ void InputFile::Close() {
   fd_ = -1;
 }
 
-ReplacementFile::ReplacementFile(std::string_view name) : path_(ToHostPath(name)) {
+struct ReplacementFile::SignalHold {
+  SignalHold() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&ending, signal_number);
+    ::pthread_sigmask(SIG_BLOCK, &ending, &saved);
+  }
+  ~SignalHold() { ::pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
+  SignalHold(const SignalHold&) = delete;
+  SignalHold& operator=(const SignalHold&) = delete;
+  sigset_t saved{};
+};
+
+ReplacementFile::ReplacementFile(std::string_view name)
+    : hold_(std::make_unique<SignalHold>()), path_(ToHostPath(name)) {
   std::string dir;
   std::string last;
   SplitLast(path_, dir, last);
@@ -324,6 +350,7 @@ void ReplacementFile::Commit() {
     ::unlink(temp_path_.c_str());
     ThrowErrno(e, "rename into " + path_);
   }
+  hold_.reset();
 }
 
 }  // namespace host

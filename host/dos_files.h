@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,10 @@ std::string ReadWholeFile(std::string_view name);
 // renamed over the old one, so that a failed write leaves the old file whole.
 void ReplaceFile(std::string_view name, std::string_view bytes);
 void RenameFile(std::string_view from, std::string_view to);
+// Gives the file `from` the second name `to` (a hard link, which needs no
+// room on a full disk; a copy where the file system has no links). Fails
+// when `to` exists.
+void LinkFile(std::string_view from, std::string_view to);
 void DeleteFile(std::string_view name);
 
 // Free bytes on the file system holding `name` (statvfs); -1 on error.
@@ -75,7 +80,11 @@ class InputFile {
 
 // A file written from its first byte on through a temporary file; Commit()
 // renames it into place. Destroyed without Commit(), the temporary file is
-// removed and the old file, if any, stays as it was.
+// removed and the old file, if any, stays as it was. While the temporary
+// file exists, the signals that end the program (SIGTERM, SIGHUP, SIGINT,
+// SIGQUIT) wait in the calling thread: one that comes meanwhile takes
+// effect once the file is renamed or removed, so that no temporary file is
+// left behind.
 class ReplacementFile {
  public:
   explicit ReplacementFile(std::string_view name);
@@ -87,6 +96,10 @@ class ReplacementFile {
   void Commit();
 
  private:
+  struct SignalHold;
+  // Declared first: set up before the temporary file exists, given back
+  // after it is gone.
+  std::unique_ptr<SignalHold> hold_;
   int fd_ = -1;
   std::string path_;
   std::string temp_path_;
