@@ -200,13 +200,11 @@ TEST_F(DiskFaultTest, FontResizedThroughTempFontOnAFullDisk) {
   ExpectNothingHalfWritten();
 }
 
-// Fails: ResizeFont renames NAME.FNT to NAME.OLD before it builds the new
-// letters, and leaves it so when TEMPFONT.$$$ cannot be written. The font
-// is then missing under its name: the font lists no longer offer it, and
-// with no other font the menu's entries end the program ("There are no
-// font files on the disk") until the user renames NORMAL.OLD back by hand.
-// Enable when a failed resize gives NAME.FNT back.
-TEST_F(DiskFaultTest, DISABLED_FontResizeThatFailsLeavesTheFontUsable) {
+// A resize renames NAME.FNT to NAME.OLD before it builds the new letters;
+// when TEMPFONT.$$$ cannot be written the font must still be there under
+// its own name, or the font lists would no longer offer it (and with no
+// other font the menu's entries would end the program).
+TEST_F(DiskFaultTest, FontResizeThatFailsLeavesTheFontUsable) {
   Fill(0);
   Run({keys::kEnter, '2', keys::kEnter, keys::kCtrlY, '1', '4', keys::kF10, keys::kEnter, ' ', '2'});
   EXPECT_TRUE(console.Showed(kDiskFull));

@@ -9,6 +9,9 @@
 #                                                     several screens
 #   e2e_terminal_faults.sh QUERNO FONTS_DIR printer   Esc at "Printer is not
 #                                                     responding"
+#   e2e_terminal_faults.sh QUERNO FONTS_DIR writes    SIGTERM at a random moment
+#                                                     while the font is written
+#                                                     over and over
 #
 # After every end: the exit status the signal gives (128 + its number) or
 # the program's own, the terminal given back (main screen, cursor shown,
@@ -257,12 +260,43 @@ printer_prompt_esc() {
   current=""
 }
 
+# The letter selection's Esc writes the font and the dimensions screen's F10
+# writes it again: a burst of those pairs, and SIGTERM at a random moment
+# in it, many times. The font must be whole every time (it is written to a
+# temporary file and renamed over the old one), and no temporary file may
+# be left (the signal waits while one exists).
+signal_while_writing() {
+  current="font writes"
+  local round leftovers
+  for round in $(seq 12); do
+    local dir="$work/dir"
+    prepare "$dir"
+    go_to "$dir" "Enter 2 F10" "Select a letter with the arrow keys." ""
+    local burst=()
+    local i
+    for i in $(seq 150); do burst+=(Escape F10); done
+    tmux_ send-keys -t "$session" "${burst[@]}"
+    sleep "0.$(( RANDOM % 9 + 1 ))"
+    kill -TERM "$(cat "$work/pid")"
+    expect_end 143
+    local size
+    size=$(stat -c %s "$dir/NORMAL.FNT")
+    [ "$size" = "$(stat -c %s "$fonts/NORMAL.FNT")" ] || fail "round $round: NORMAL.FNT has $size bytes"
+    cmp -s "$dir/NORMAL.FNT" "$fonts/NORMAL.FNT" || fail "round $round: NORMAL.FNT changed"
+    leftovers=$(cd "$dir" && find . -name '.*.??????' | head -3)
+    [ -z "$leftovers" ] || fail "round $round: the signal left temporary files: $leftovers"
+  done
+  echo "ok: SIGTERM during font writes, 12 rounds: the font whole and no temporary file each time"
+  current=""
+}
+
 current=""
 case "$case_name" in
   sigterm) signal_at_every_screen TERM 15 ;;
   sighup) signal_at_every_screen HUP 1 ;;
   resize) resize_and_back ;;
   printer) printer_prompt_esc ;;
+  writes) signal_while_writing ;;
   *) echo "unknown case $case_name" >&2; exit 2 ;;
 esac
 echo "e2e terminal faults ($case_name): $runs runs ok"
