@@ -433,9 +433,14 @@ bool Dimensions::Finish() {
     PrintAtIn(ui_, line.row, kPromptColumn, Role::kMessage, line.text);
   HideCursor(ui_);
   if (WaitForAnyKey(ui_) != keys::kEnter) return false;
-  ResizeFont(name, font, header_);
+  try {
+    ResizeFont(name, font, header_);
+    WriteFont(name, font);
+  } catch (const host::DosError&) {
+    RestoreFontName(name);
+    throw;
+  }
   old_header_ = header_;
-  WriteFont(name, font);
   return true;
 }
 
@@ -476,6 +481,18 @@ void ResizedGlyphData(const Font& font, const FontHeader& new_header, std::strin
 
 std::string FontOldName(std::string_view font_name) {
   return Trim(font_name) + ".OLD";
+}
+
+void RestoreFontName(std::string_view font_name) {
+  const std::string file_name = FontFileName(font_name);
+  const std::string old_name = FontOldName(font_name);
+  if (host::FileExists(file_name) || !host::FileExists(old_name)) return;
+  try {
+    host::LinkFile(old_name, file_name);
+  } catch (const host::DosError&) {
+    // The resize's own failure is the one the user is told of; NAME.OLD
+    // still holds the font.
+  }
 }
 
 bool DimensionsScreen(FontScreensContext& context, bool make_new) {

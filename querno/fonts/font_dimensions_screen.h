@@ -39,4 +39,9 @@ bool DimensionsScreen(FontScreensContext& context, bool make_new);
 // Throws host::DosError; NAME.OLD then holds the font as it was.
 void ResizeFont(std::string_view font_name, Font& font, const FontHeader& new_header);
 
+// After a resize that failed (or whose font could not be written): NAME.FNT
+// is given back as a second name of NAME.OLD, the font as it was, so that
+// the font lists still offer it. NAME.OLD stays. Never throws.
+void RestoreFontName(std::string_view font_name);
+
 }  // namespace querno

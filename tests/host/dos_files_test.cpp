@@ -88,6 +88,19 @@ TEST_F(DosFilesTest, FailuresCarryTheirNumbers) {
   }
 }
 
+TEST_F(DosFilesTest, LinkGivesASecondNameAndNeverOverwrites) {
+  Touch("NORMAL.OLD", "font");
+  host::LinkFile("normal.old", "NORMAL.FNT");
+  EXPECT_EQ(host::ReadWholeFile("NORMAL.FNT"), "font");
+  EXPECT_EQ(host::ReadWholeFile("NORMAL.OLD"), "font");
+  try {
+    host::LinkFile("NORMAL.OLD", "NORMAL.FNT");
+    FAIL();
+  } catch (const host::DosError& e) {
+    EXPECT_EQ(e.number(), 58);
+  }
+}
+
 TEST_F(DosFilesTest, CurrentDirectoryHasNoFinalSlash) {
   EXPECT_EQ(host::CurrentDirectory(), fs::canonical(dir_.path()).string());
   fs::current_path("/");
