@@ -82,7 +82,8 @@ class DiskFaultTest : public ::testing::Test {
     std::ofstream("QUERNO.PRO", std::ios::binary)
         << "SOUND OFF\r\nLINES PER PAGE  50\r\nDEFAULT FONT NORMAL\r\nPAPER FEED 216\r\nLPT1:\r\n";
     ::setenv("QUERNO_LPT1", (dir_ / "LPT1.BIN").c_str(), 1);
-    for (const auto& entry : fs::directory_iterator(dir_)) before_[entry.path().filename()] = ReadBytes(entry.path());
+    for (const auto& entry : fs::directory_iterator(dir_))
+      before_[entry.path().filename()] = ReadBytes(entry.path());
   }
 
   void TearDown() override {
@@ -190,7 +191,8 @@ TEST_F(DiskFaultTest, FontResizedThroughTempFontOnAFullDisk) {
   Fill(0);
   // Change a font, accept the name, caps height 14 instead of 12 (15 rows
   // become 17), F10, Enter to the resize question.
-  EXPECT_EQ(Run({keys::kEnter, '2', keys::kEnter, keys::kCtrlY, '1', '4', keys::kF10, keys::kEnter, ' '}), -1);
+  EXPECT_EQ(Run({keys::kEnter, '2', keys::kEnter, keys::kCtrlY, '1', '4', keys::kF10, keys::kEnter, ' '}),
+            -1);
   EXPECT_TRUE(console.Showed("The height or width of the letters is being changed."));
   ExpectMessageThenMenu(kDiskFull);
   EXPECT_FALSE(fs::exists(dir_ / "TEMPFONT.$$$"));

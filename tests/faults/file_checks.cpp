@@ -72,7 +72,8 @@ std::vector<std::string> LinesItGives(const std::string& line) {
   querno::ApplySettingsLine(line, one.ui, one.print, one.setup);
   std::vector<std::string> given;
   for (const std::string& written : Lines(one.Text())) {
-    if (std::find(default_lines.begin(), default_lines.end(), written) == default_lines.end()) given.push_back(written);
+    if (std::find(default_lines.begin(), default_lines.end(), written) == default_lines.end())
+      given.push_back(written);
   }
   return given;
 }
@@ -120,8 +121,9 @@ std::string CheckFont(const fs::path& path) {
       if (console.KeysLeft() == 0) {
         problem = path.string() + ": a version-1 font";
       } else if (querno::FontFileBytes(font) != ReadBytes(path)) {
-        problem = path.string() + ": not a whole version-2 font file (" + std::to_string(fs::file_size(path)) +
-                  " bytes for " + std::to_string(querno::GlyphDataSize(font.header)) + " bytes of letters)";
+        problem = path.string() + ": not a whole version-2 font file (" +
+                  std::to_string(fs::file_size(path)) + " bytes for " +
+                  std::to_string(querno::GlyphDataSize(font.header)) + " bytes of letters)";
       }
     } catch (const querno::FontRefused& refused) {
       problem = path.string() + ": refused: " + refused.what();
@@ -178,7 +180,8 @@ std::string ReadBytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<std::string> CheckWrittenFiles(const fs::path& dir, const std::map<fs::path, std::string>& planted) {
+std::vector<std::string> CheckWrittenFiles(const fs::path& dir,
+                                           const std::map<fs::path, std::string>& planted) {
   std::vector<std::string> problems;
   ForEachFile(dir, [&](const fs::path& path, const std::string& upper) {
     if (auto it = planted.find(path); it != planted.end() && ReadBytes(path) == it->second) return;

@@ -17,7 +17,9 @@ std::atomic<int> g_lp_status{-1};
 
 }  // namespace
 
-void SetLpStatusLines(int lp_status) { g_lp_status = lp_status; }
+void SetLpStatusLines(int lp_status) {
+  g_lp_status = lp_status;
+}
 
 int LpLinesForBiosStatus(int bios_status) {
   // The inverse of host::BiosStatusFromLp: the two active-low lines flip.

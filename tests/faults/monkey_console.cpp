@@ -16,7 +16,18 @@ namespace keys = host::keys;
 namespace {
 
 enum class Kind {
-  kEnter, kEsc, kF10, kF1, kMenuDigit, kYesNo, kEditing, kPrintable, kControl, kHigh, kFunction, kAnyCode
+  kEnter,
+  kEsc,
+  kF10,
+  kF1,
+  kMenuDigit,
+  kYesNo,
+  kEditing,
+  kPrintable,
+  kControl,
+  kHigh,
+  kFunction,
+  kAnyCode
 };
 
 struct Weighted {
@@ -77,7 +88,9 @@ int Pick(std::mt19937_64& random, int low, int high) {
 
 }  // namespace
 
-bool MonkeyKeys::Chance(int percent) { return Pick(random_, 0, 99) < percent; }
+bool MonkeyKeys::Chance(int percent) {
+  return Pick(random_, 0, 99) < percent;
+}
 
 int MonkeyKeys::Next() {
   if (!pending_.empty()) {
@@ -86,7 +99,8 @@ int MonkeyKeys::Next() {
     return key;
   }
   if (Chance(2)) {
-    const auto& habit = kHabits[static_cast<std::size_t>(Pick(random_, 0, static_cast<int>(std::size(kHabits)) - 1))];
+    const auto& habit =
+        kHabits[static_cast<std::size_t>(Pick(random_, 0, static_cast<int>(std::size(kHabits)) - 1))];
     pending_.assign(habit.begin(), habit.end());
     while (!pending_.empty() && pending_.back() == 0) pending_.pop_back();
     return Next();
@@ -94,7 +108,8 @@ int MonkeyKeys::Next() {
   const int key = Draw();
   const bool moves = key == keys::kEnter || key == keys::kF10 || key == keys::kEsc || key == keys::kDown ||
                      key == keys::kUp || key == keys::kTab;
-  if (moves && Chance(15)) pending_.assign(static_cast<std::size_t>(Pick(random_, 1, key == keys::kEsc ? 2 : 6)), key);
+  if (moves && Chance(15))
+    pending_.assign(static_cast<std::size_t>(Pick(random_, 1, key == keys::kEsc ? 2 : 6)), key);
   return key;
 }
 
@@ -185,7 +200,8 @@ int MonkeyConsole::ReadKey(int timeout_ms) {
 
 std::string MonkeyConsole::RecentKeys() const {
   const std::int64_t given = given_.load();
-  const std::int64_t first = given > static_cast<std::int64_t>(kRecent) ? given - static_cast<std::int64_t>(kRecent) : 0;
+  const std::int64_t first =
+      given > static_cast<std::int64_t>(kRecent) ? given - static_cast<std::int64_t>(kRecent) : 0;
   std::string text;
   for (std::int64_t i = first; i < given; ++i) {
     if (!text.empty()) text += ' ';
@@ -217,10 +233,10 @@ void HangWatchdog::Watch() {
     if (Wall::now() - last_change < std::chrono::seconds(seconds_)) continue;
     // The screen is read from this thread while the stuck one may still
     // write it: good enough for a report just before the abort.
-    std::fprintf(stderr,
-                 "monkey: no key read for %d s: hang after key %lld (seed %llu)\nlast keys: %s\nscreen:\n%s\n",
-                 seconds_, static_cast<long long>(console_.keys_given()), static_cast<unsigned long long>(seed_),
-                 console_.RecentKeys().c_str(), host::ScreenText(console_.presented()).c_str());
+    std::fprintf(
+        stderr, "monkey: no key read for %d s: hang after key %lld (seed %llu)\nlast keys: %s\nscreen:\n%s\n",
+        seconds_, static_cast<long long>(console_.keys_given()), static_cast<unsigned long long>(seed_),
+        console_.RecentKeys().c_str(), host::ScreenText(console_.presented()).c_str());
     std::abort();
   }
 }

@@ -30,7 +30,9 @@ namespace fs = std::filesystem;
 
 constexpr std::uint64_t kDefaultSeed = 19890101;
 
-void WriteText(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void WriteText(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 
 // The sandbox: the distribution disk in /disk (the installer, README and
 // the three archives), and the drives A to D as directories.
@@ -83,8 +85,9 @@ struct Tally {
 // that no destination can climb out of its drive with "..".
 int RunInstallMonkey(const fs::path& base, bool shut_in, std::uint64_t seed, std::int64_t key_count,
                      int hang_seconds) {
-  const std::string drives = "A=" + (base / "a").string() + ",B=" + (base / "b").string() + ",C=" +
-                             (base / "c").string() + ",D=" + (base / "d").string() + ",E=" + (base / "disk").string();
+  const std::string drives = "A=" + (base / "a").string() + ",B=" + (base / "b").string() +
+                             ",C=" + (base / "c").string() + ",D=" + (base / "d").string() +
+                             ",E=" + (base / "disk").string();
   ::setenv("QUERNO_DRIVES", drives.c_str(), 1);
   CountingConsole console(seed, key_count, KeyMix{.exclude_dot = !shut_in});
   HangWatchdog watchdog(console, seed, hang_seconds);
@@ -107,7 +110,8 @@ int RunInstallMonkey(const fs::path& base, bool shut_in, std::uint64_t seed, std
           result.exit_status = console.Chance(5) ? 1 : 0;
           result.output = argv[0] + ": done\n";
           // An unpacking leaves the program where it runs.
-          if (argv[0] != "cp" && result.exit_status == 0) WriteText(fs::current_path() / "querno", "program\n");
+          if (argv[0] != "cp" && result.exit_status == 0)
+            WriteText(fs::current_path() / "querno", "program\n");
           return result;
         },
         [&](int) -> std::int64_t {
@@ -126,21 +130,24 @@ int RunInstallMonkey(const fs::path& base, bool shut_in, std::uint64_t seed, std
     } catch (const host::ScriptExhausted&) {
       break;
     } catch (const std::exception& error) {
-      std::fprintf(stderr, "install monkey: an exception left the installer after key %lld (seed %llu): %s\n"
+      std::fprintf(stderr,
+                   "install monkey: an exception left the installer after key %lld (seed %llu): %s\n"
                    "last keys: %s\n%s\n",
-                   static_cast<long long>(console.keys_given()), static_cast<unsigned long long>(seed), error.what(),
-                   console.RecentKeys().c_str(), host::ScreenText(console.presented()).c_str());
+                   static_cast<long long>(console.keys_given()), static_cast<unsigned long long>(seed),
+                   error.what(), console.RecentKeys().c_str(), host::ScreenText(console.presented()).c_str());
       return 1;
     }
     if (guard.in_force()) ++tally.guard_left_in_force;
   }
-  std::printf("install monkey: %lld keys, %ld runs, %ld commands answered, %ld runs with the program in place\n",
-              static_cast<long long>(console.keys_given()), tally.runs, tally.commands, tally.completed);
+  std::printf(
+      "install monkey: %lld keys, %ld runs, %ld commands answered, %ld runs with the program in place\n",
+      static_cast<long long>(console.keys_given()), tally.runs, tally.commands, tally.completed);
   std::printf("install monkey: keys read per screen:");
   for (const auto& mark : kScreenMarks) std::printf(" %s %ld;", mark[0], console.seen[mark[0]]);
   std::printf("\n");
   if (tally.guard_left_in_force > 0) {
-    std::fprintf(stderr, "install monkey: %ld runs ended with Ctrl-C still ignored\n", tally.guard_left_in_force);
+    std::fprintf(stderr, "install monkey: %ld runs ended with Ctrl-C still ignored\n",
+                 tally.guard_left_in_force);
     return 1;
   }
   return 0;

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "host/dos_error.h"
+#include "querno/screen/program_end.h"
+#include "querno/shell/program.h"
 #include "tests/faults/file_checks.h"
 #include "tests/faults/monkey_console.h"
 #include "tests/faults/sandbox.h"
-#include "querno/screen/program_end.h"
-#include "querno/shell/program.h"
 
 namespace faults {
 namespace {
@@ -71,7 +71,9 @@ class CountingConsole : public MonkeyConsole {
   std::map<std::string, long> seen;
 };
 
-void WriteText(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void WriteText(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 
 // A version-1 font of 15 rows and 6 columns: records of 6 + 2 bytes a row,
 // the header first, then one record per letter with "B" for a dot.
@@ -108,7 +110,8 @@ std::map<fs::path, std::string> PrepareWorkDirectory(const fs::path& work) {
   std::string wide;
   for (int line = 0; line < 6; ++line) wide += std::string(190, static_cast<char>('a' + line)) + "\r\n";
   WriteText(work / "WIDE.PRN", wide);
-  WriteText(work / "PAGES.PRN", "page one\r\n\x0cpage two\r\n\x0c\x0cpage four\x00 after nul\r\n\x1anot printed\r\n");
+  WriteText(work / "PAGES.PRN",
+            "page one\r\n\x0cpage two\r\n\x0c\x0cpage four\x00 after nul\r\n\x1anot printed\r\n");
   WriteText(work / "EMPTY.PRN", "");
   WriteText(work / "HIGH.PRN", "\x80\x81\xb0\xb1\xdb\xfe\xff\x01\x02\x1b\x7f\r\n");
   // LPT2 is a printer that is switched off: Setup's port 2 leads to the
@@ -137,7 +140,8 @@ std::vector<std::string> NextCommandLine(MonkeyConsole& console) {
 // temporary directory and every drive letter maps into it, so that the
 // names the monkey can type (eight characters for a font: "..\..\XX",
 // "C:..\X") stay inside that directory too.
-int RunMonkey(const fs::path& base, bool shut_in, std::uint64_t seed, std::int64_t key_count, int hang_seconds) {
+int RunMonkey(const fs::path& base, bool shut_in, std::uint64_t seed, std::int64_t key_count,
+              int hang_seconds) {
   const fs::path work = base / "work";
   ::setenv("QUERNO_LPT1", (work / "LPT1.BIN").c_str(), 1);
   ::setenv("QUERNO_LPT2", (work / "LPT2.FIFO").c_str(), 1);
@@ -174,9 +178,10 @@ int RunMonkey(const fs::path& base, bool shut_in, std::uint64_t seed, std::int64
     } catch (const host::ScriptExhausted&) {
       break;
     } catch (const std::exception& error) {
-      std::fprintf(stderr, "monkey: an exception left the program after key %lld (seed %llu): %s\nlast keys: %s\n%s\n",
-                   static_cast<long long>(console.keys_given()), static_cast<unsigned long long>(seed), error.what(),
-                   console.RecentKeys().c_str(), host::ScreenText(console.presented()).c_str());
+      std::fprintf(
+          stderr, "monkey: an exception left the program after key %lld (seed %llu): %s\nlast keys: %s\n%s\n",
+          static_cast<long long>(console.keys_given()), static_cast<unsigned long long>(seed), error.what(),
+          console.RecentKeys().c_str(), host::ScreenText(console.presented()).c_str());
       return 1;
     }
   }
@@ -197,7 +202,8 @@ TEST(MonkeyQuerno, RandomKeysLeaveEveryFileWhole) {
   const auto seed = static_cast<std::uint64_t>(EnvironmentNumber("QUERNO_MONKEY_SEED", kDefaultSeed));
   const std::int64_t keys = EnvironmentNumber("QUERNO_MONKEY_KEYS", 100'000);
   const int hang_seconds = static_cast<int>(EnvironmentNumber("QUERNO_MONKEY_HANG_SECONDS", 60));
-  std::printf("monkey: seed %llu, %lld keys\n", static_cast<unsigned long long>(seed), static_cast<long long>(keys));
+  std::printf("monkey: seed %llu, %lld keys\n", static_cast<unsigned long long>(seed),
+              static_cast<long long>(keys));
 
   char pattern[] = "/tmp/querno-monkey-XXXXXX";
   const fs::path top = ::mkdtemp(pattern);
@@ -213,8 +219,8 @@ TEST(MonkeyQuerno, RandomKeysLeaveEveryFileWhole) {
   const std::vector<std::string> problems = CheckWrittenFiles(top, planted);
   for (const std::string& problem : problems) ADD_FAILURE() << "seed " << seed << ": " << problem;
   const FileCounts counts = CountWrittenFiles(top);
-  std::printf("monkey: left %d settings files, %d fonts, %d backups, %d samples\n", counts.settings, counts.fonts,
-              counts.backups, counts.samples);
+  std::printf("monkey: left %d settings files, %d fonts, %d backups, %d samples\n", counts.settings,
+              counts.fonts, counts.backups, counts.samples);
   if (!HasFailure()) fs::remove_all(top);
 }
 

@@ -50,8 +50,8 @@ constexpr const char* kPrompt = "Printer is not responding. Correct, and press <
 ::testing::AssertionResult SameBytes(const std::string& got, const std::string& want) {
   if (got == want) return ::testing::AssertionSuccess();
   const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
-  return ::testing::AssertionFailure() << got.size() << " bytes for " << want.size() << ", first difference at byte "
-                                       << (g - got.begin());
+  return ::testing::AssertionFailure()
+         << got.size() << " bytes for " << want.size() << ", first difference at byte " << (g - got.begin());
 }
 
 // The far end of a printer target on a thread of its own: the reader of a
@@ -161,7 +161,8 @@ class PrinterEnd {
   // Pre: mutex_ held.
   void VanishWhenFull() {
     int held = 0;
-    if (!vanish_when_full_ || fd_ < 0 || bytes_.size() < limit_.load() || ::ioctl(fd_, FIONREAD, &held) != 0) return;
+    if (!vanish_when_full_ || fd_ < 0 || bytes_.size() < limit_.load() || ::ioctl(fd_, FIONREAD, &held) != 0)
+      return;
     const auto now = std::chrono::steady_clock::now();
     if (held != last_held_) {
       last_held_ = held;
@@ -382,8 +383,9 @@ TEST_F(PrinterFaultTest, PipeCommandExitsHalfWayAndIsStartedAgain) {
   // exits; the program starts it again after Enter and it takes the rest.
   const fs::path out = dir_.path() / "piped.bin";
   const fs::path marker = dir_.path() / "started-once";
-  const std::string command = "|if [ -e " + marker.string() + " ]; then cat >> " + out.string() + "; else touch " +
-                              marker.string() + "; dd bs=1 count=100000 status=none >> " + out.string() + "; fi";
+  const std::string command = "|if [ -e " + marker.string() + " ]; then cat >> " + out.string() +
+                              "; else touch " + marker.string() + "; dd bs=1 count=100000 status=none >> " +
+                              out.string() + "; fi";
   PrinterUserConsole console;
   console.on_prompt = [](int) { return keys::kEnter; };
   EXPECT_FALSE(Print(console, command).program_ended);
@@ -456,7 +458,8 @@ TEST_F(PrinterFaultTest, TimeOutWhileSelected17SendsTheWholeStringAgain) {
   EXPECT_TRUE(SameBytes(got.substr(0, at_prompt), reference.substr(0, at_prompt)));
   EXPECT_TRUE(SameBytes(got.substr(at_prompt), reference.substr(string_start)));
   auto start = std::find(recorder.starts.begin(), recorder.starts.end(), string_start);
-  ASSERT_NE(start, recorder.starts.end()) << "sent again from byte " << string_start << ", not a string's start";
+  ASSERT_NE(start, recorder.starts.end())
+      << "sent again from byte " << string_start << ", not a string's start";
   ASSERT_NE(start + 1, recorder.starts.end());
   EXPECT_LT(at_prompt, *(start + 1)) << "the string that timed out";
 }

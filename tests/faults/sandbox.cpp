@@ -26,8 +26,9 @@ bool EnterSandbox(const std::filesystem::path& root) {
 
 }  // namespace
 
-std::optional<int> RunInSandbox(const std::filesystem::path& root,
-                                const std::function<int(const std::filesystem::path& base, bool shut_in)>& body) {
+std::optional<int> RunInSandbox(
+    const std::filesystem::path& root,
+    const std::function<int(const std::filesystem::path& base, bool shut_in)>& body) {
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child < 0) return std::nullopt;

@@ -17,7 +17,8 @@ namespace faults {
 // `root` with base "/" when it can be, else with base `root` and shut_in
 // false. Returns the child's exit status (body's return value; 128 + n
 // when signal n ended it), or nullopt when no child could be started.
-std::optional<int> RunInSandbox(const std::filesystem::path& root,
-                                const std::function<int(const std::filesystem::path& base, bool shut_in)>& body);
+std::optional<int> RunInSandbox(
+    const std::filesystem::path& root,
+    const std::function<int(const std::filesystem::path& base, bool shut_in)>& body);
 
 }  // namespace faults
