@@ -110,8 +110,11 @@ std::map<fs::path, std::string> PrepareWorkDirectory(const fs::path& work) {
   std::string wide;
   for (int line = 0; line < 6; ++line) wide += std::string(190, static_cast<char>('a' + line)) + "\r\n";
   WriteText(work / "WIDE.PRN", wide);
+  // Form feeds, a code 0 and the end-of-file code 26 (a std::string
+  // literal: the code 0 is part of the text).
+  using namespace std::string_literals;
   WriteText(work / "PAGES.PRN",
-            "page one\r\n\x0cpage two\r\n\x0c\x0cpage four\x00 after nul\r\n\x1anot printed\r\n");
+            "page one\r\n\x0cpage two\r\n\x0c\x0cpage four\x00 after nul\r\n\x1anot printed\r\n"s);
   WriteText(work / "EMPTY.PRN", "");
   WriteText(work / "HIGH.PRN", "\x80\x81\xb0\xb1\xdb\xfe\xff\x01\x02\x1b\x7f\r\n");
   // LPT2 is a printer that is switched off: Setup's port 2 leads to the
