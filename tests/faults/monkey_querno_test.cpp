@@ -151,7 +151,6 @@ int RunMonkey(const fs::path& base, bool shut_in, std::uint64_t seed, std::int64
   // LPT3 names a file in a directory that does not exist: a print run
   // there ends in the error handler.
   ::setenv("QUERNO_LPT3", (base / "nonexistent" / "LPT3.OUT").c_str(), 1);
-  ::unsetenv("QUERNO_TEXT_MEMORY");
   if (shut_in) {
     ::unsetenv("QUERNO_DRIVES");
   } else {
@@ -171,6 +170,13 @@ int RunMonkey(const fs::path& base, bool shut_in, std::uint64_t seed, std::int64
   std::map<int, long> ends;
   for (;;) {
     console.set_color(!console.Chance(10));
+    // Now and then little memory for page text: wide pages print in
+    // strips, or are too large to print.
+    if (console.Chance(20)) {
+      ::setenv("QUERNO_TEXT_MEMORY", console.Chance(50) ? "25000" : "19100", 1);
+    } else {
+      ::unsetenv("QUERNO_TEXT_MEMORY");
+    }
     querno::Program program(console, NextCommandLine(console));
     ++starts;
     try {
