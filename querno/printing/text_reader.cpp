@@ -1,8 +1,10 @@
 #include "querno/printing/text_reader.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "host/cp437.h"
+#include "host/utf8.h"
 
 namespace querno {
 
@@ -17,48 +19,6 @@ constexpr std::size_t kPeekBytes = 2;
 constexpr std::size_t kWindowBytes = 16 * kTextBlockBytes;
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The code point of the UTF-8 sequence at text[i], which `i` moves past; an
-// invalid or overlong sequence gives nothing and moves past one byte.
-bool NextCodePoint(std::string_view text, std::size_t& i, char32_t& code_point) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t count = 0;
-  char32_t value = 0;
-  char32_t least = 0;
-  if (lead < 0x80) {
-    code_point = lead;
-    ++i;
-    return true;
-  } else if ((lead & 0xE0) == 0xC0) {
-    count = 1, value = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    count = 2, value = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    count = 3, value = lead & 0x07, least = 0x10000;
-  } else {
-    ++i;
-    return false;
-  }
-  if (i + count >= text.size()) {
-    ++i;
-    return false;
-  }
-  for (std::size_t k = 1; k <= count; ++k) {
-    const auto c = static_cast<unsigned char>(text[i + k]);
-    if (!IsContinuation(c)) {
-      ++i;
-      return false;
-    }
-    value = (value << 6) | (c & 0x3F);
-  }
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    ++i;
-    return false;
-  }
-  i += count + 1;
-  code_point = value;
-  return true;
-}
 
 }  // namespace
 
@@ -125,15 +85,15 @@ void PrintableLine(std::string_view raw, const TextOptions& options, std::string
     out.assign(raw);
   } else {
     for (std::size_t i = 0; i < raw.size();) {
-      char32_t code_point = 0;
-      if (!NextCodePoint(raw, i, code_point)) {
+      const std::optional<char32_t> code_point = host::NextUtf8(raw, i);
+      if (!code_point) {
         out.push_back('?');
-      } else if (code_point < 0x80) {
+      } else if (*code_point < 0x80) {
         // Control characters keep their codes (they print blank).
-        out.push_back(static_cast<char>(code_point));
-      } else if (code_point == 0xFEFF) {
+        out.push_back(static_cast<char>(*code_point));
+      } else if (*code_point == 0xFEFF) {
         // A byte-order mark is not a character of the text.
-      } else if (const auto code = host::UnicodeToCp437(code_point)) {
+      } else if (const auto code = host::UnicodeToCp437(*code_point)) {
         out.push_back(static_cast<char>(*code));
       } else {
         out.push_back('?');

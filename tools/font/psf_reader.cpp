@@ -1,5 +1,7 @@
 #include "tools/font/psf_reader.h"
 
+#include "host/utf8.h"
+
 namespace querno::font_tool {
 
 namespace {
@@ -32,33 +34,6 @@ bool StartsWith(std::string_view bytes, const unsigned char* magic, std::size_t 
   return true;
 }
 
-// Decodes one UTF-8 character at `at`, advancing it; an invalid or cut-off
-// sequence gives no value and skips one byte.
-std::optional<char32_t> NextUtf8(std::string_view bytes, std::size_t& at) {
-  const unsigned lead = Byte(bytes, at++);
-  if (lead < 0x80) return lead;
-  int extra = 0;
-  char32_t value = 0;
-  char32_t least = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, value = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, value = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, value = lead & 0x07, least = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  std::size_t i = at;
-  for (int k = 0; k < extra; ++k, ++i) {
-    if (i >= bytes.size() || (Byte(bytes, i) & 0xC0) != 0x80) return std::nullopt;
-    value = value << 6 | (Byte(bytes, i) & 0x3F);
-  }
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
-  at = i;
-  return value;
-}
-
 // PSF2 table: per glyph, UTF-8 characters, then sequences each led by 0xFE,
 // ended by 0xFF.
 void ReadPsf2Table(std::string_view table, PsfFont& font) {
@@ -76,7 +51,7 @@ void ReadPsf2Table(std::string_view table, PsfFont& font) {
         ++at;
         continue;
       }
-      const std::optional<char32_t> code = NextUtf8(table, at);
+      const std::optional<char32_t> code = host::NextUtf8(table, at);
       if (code && !in_sequence) font.unicode.emplace_back(*code, glyph);
     }
   }
