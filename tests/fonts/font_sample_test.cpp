@@ -11,6 +11,7 @@
 #include "host/cp437.h"
 #include "host/dos_error.h"
 #include "host/keys.h"
+#include "host/utf8.h"
 #include "querno/fonts/letter_editor.h"
 #include "querno/printing/print_run.h"
 #include "querno/screen/text.h"
@@ -41,13 +42,11 @@ std::string GoldenSample(const std::string& font_file_line) {
     }
     std::string cp437;
     for (std::size_t i = 0; i < line.size();) {
-      const auto lead = static_cast<unsigned char>(line[i]);
-      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-      char32_t code_point = length == 1 ? lead : lead & (0xFF >> (length + 1));
-      for (std::size_t k = 1; k < length; ++k) code_point = (code_point << 6) | (line[i + k] & 0x3F);
-      i += length;
-      const std::optional<std::uint8_t> code = host::UnicodeToCp437(code_point);
-      EXPECT_TRUE(code.has_value()) << "U+" << std::hex << static_cast<unsigned>(code_point);
+      const std::size_t at = i;
+      const std::optional<char32_t> code_point = host::NextUtf8(line, i);
+      EXPECT_TRUE(code_point.has_value()) << "not UTF-8 at byte " << at << " of " << line;
+      const std::optional<std::uint8_t> code = host::UnicodeToCp437(code_point.value_or(U'?'));
+      EXPECT_TRUE(code.has_value()) << "U+" << std::hex << static_cast<unsigned>(code_point.value_or(U'?'));
       cp437 += static_cast<char>(code.value_or('?'));
     }
     bytes += cp437 + "\r\n";
