@@ -1,7 +1,5 @@
 #include "querno/shell/program.h"
 
-#include <algorithm>
-#include <array>
 #include <new>
 
 #include "host/dos_error.h"
@@ -35,7 +33,9 @@ namespace {
   throw ProgramEnd{status};
 }
 
-// Restart step 1: the defaults of the print settings and the shell's flags.
+// What every restart sets back: the print settings (but the file name), the
+// shell's flags and the port. The printer strings, the data directory, the
+// Setup texts and the colours keep their values.
 void ResetDefaults(Program& program) {
   PrintSettings& print = program.print;
   const std::string print_file = print.print_file;
