@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/dos_error.h"
-#include "host/scripted_console.h"
+#include "host/null_console.h"
 #include "host/terminal_console.h"
 #include "querno/printing/print_run.h"
 #include "querno/screen/program_end.h"
@@ -19,8 +19,7 @@ namespace {
 // /GO without a terminal (from a script or a pipe): the records are set up
 // as at every start, the run shows nothing and reports on standard error.
 int RunGoWithoutTerminal(const std::vector<std::string>& arguments) {
-  host::ScriptedConsole console;
-  console.set_polls_return_nothing(true);
+  host::NullConsole console;
   querno::Program program(console, arguments);
   try {
     querno::PrepareRecords(program);
