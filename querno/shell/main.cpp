@@ -1,5 +1,6 @@
 // querno: prints text files sideways on Epson ESC/P dot-matrix printers.
 
+#include <exception>
 #include <iostream>
 #include <new>
 #include <string>
@@ -34,6 +35,9 @@ int RunGoWithoutTerminal(const std::vector<std::string>& arguments) {
     return end.status;
   } catch (const std::bad_alloc&) {
     std::cerr << "querno: Insufficient memory to run Querno.\n";
+  } catch (const std::exception& error) {
+    std::cerr << "querno: internal error: " << error.what() << "\n";
+    return 70;
   }
   return 1;
 }
@@ -73,6 +77,11 @@ int main(int argc, char** argv) {
   } catch (const host::DosError& error) {
     status = 1;
     last_word = error.what();
+  } catch (const std::exception& error) {
+    // Nothing should get here; if something does, the terminal is still
+    // given back (the console's destructor ran) and the reason is shown.
+    status = 70;
+    last_word = std::string("internal error: ") + error.what();
   }
   // The terminal has been given back by now; a last word goes below the shell prompt.
   if (!last_word.empty()) std::cerr << "querno: " << last_word << "\n";
