@@ -205,7 +205,6 @@ void EditField(Ui& ui, std::string& text, int row, int column) {
           text.pop_back();
         }
         at(p) = static_cast<char>(key);
-        PrintAtIn(ui, row, column + p - 1, Role::kCursor, std::string(1, static_cast<char>(key)));
         ++p;
       }
     }
