@@ -27,7 +27,8 @@ if [ "${1:-}" = --start ]; then
 fi
 
 pdf=$here/querno-sample.pdf
-echo "Printing samples/WIDE.PRN (132 columns) sideways with font NORMAL..."
-(cd "$work" && QUERNO_LPT1="preview:$pdf" "$querno" WIDE.PRN NORMAL /GO </dev/null)
+# NARROW's five-column letters fit the 132 columns on one 11-inch sheet a page.
+echo "Printing samples/WIDE.PRN (132 columns) sideways with font NARROW..."
+(cd "$work" && QUERNO_LPT1="preview:$pdf" "$querno" WIDE.PRN NARROW /GO </dev/null)
 echo "Done: $pdf"
 echo "Start Querno on this terminal with: scripts/run.sh --start"

@@ -41,6 +41,7 @@ const std::vector<Shipped>& ShippedFonts() {
       {"SMALL",  "5x8.pcf.gz",   Options(0, 0, 1, std::nullopt), {7,  5, 1, 4, 1}},
       {"MEDIUM", "9x15.pcf.gz",  Options(0, 0, 0, std::nullopt), {12, 8, 1, 7, 3}},
       {"LARGE",  "10x20.pcf.gz", Options(0, 0, 0, std::nullopt), {16, 9, 1, 8, 4}},
+      {"NARROW", "5x8.pcf.gz",   Options(0, 0, 0, std::nullopt), {7,  4, 1, 4, 1}},
   };
   // clang-format on
   return fonts;
@@ -131,6 +132,17 @@ TEST(ShippedFonts, HaveTheirDimensionsAndAll222Glyphs) {
 // its 15 rows are those of a new font's default dimensions.
 TEST(ShippedFonts, NormalHasTheDefaultDimensionsOfANewFont) {
   EXPECT_EQ(LoadShipped("NORMAL").header, FontHeader{});
+}
+
+// NARROW is there for 132-column listings: each letter feeds the paper by
+// 3 x Columns units of 1/216 inch, and 132 of them must fit the 10.5 inches
+// that an 11-inch sheet leaves below the default half-inch margin.
+TEST(ShippedFonts, NarrowFits132ColumnsOnAnElevenInchSheet) {
+  const Font narrow = LoadShipped("NARROW");
+  EXPECT_EQ(Columns(narrow.header), 5);
+  EXPECT_LE(132 * 3 * Columns(narrow.header), (2376 - 108));
+  const Font normal = LoadShipped("NORMAL");
+  EXPECT_GT(132 * 3 * Columns(normal.header), (2376 - 108));
 }
 
 TEST(ShippedFonts, BoxDrawingAndBlockCharactersReachTheCellEdges) {
