@@ -10,6 +10,8 @@ packages=(
   libfreetype-dev libpng-dev libcairo2-dev zlib1g-dev
   xfonts-base jlha-utils lhasa tmux python3
   enscript ghostscript poppler-utils
+  man-db groff-base bsdextrautils dpkg-dev
+  cups-daemon cups-client cups-ipp-utils
 )
 
 missing=()

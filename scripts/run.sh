@@ -6,13 +6,36 @@
 #                             -> starts querno [ARGS...] on this terminal in a
 #                                work directory ($QUERNO_WORK_DIR, default
 #                                ~/querno) holding the shipped fonts and samples
+#   scripts/run.sh --install [PREFIX]
+#                             -> installs querno, querno-preview, querno-font,
+#                                the fonts and the manual pages under PREFIX
+#                                (default ~/.local): PREFIX/bin on PATH runs them
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 here=$(pwd)
 "$root/scripts/deps.sh"
 cmake --preset release -S "$root" >/dev/null
-cmake --build "$root/build/release" -j "$(nproc)" --target querno querno-preview querno-font >/dev/null
-querno=$root/build/release/querno/shell/querno
+cmake --build "$root/build/release" -j "$(nproc)" --target querno querno-preview querno-font man_pages >/dev/null
+build=$root/build/release
+querno=$build/querno/shell/querno
+
+# Where the programs are, and how to reach them from any directory.
+tell_path() {  # bin directory
+  case ":$PATH:" in
+    *":$1:"*) echo "$1 is on your PATH: querno, querno-preview and querno-font run from any directory." ;;
+    *) echo "To run them from any directory, add $1 to PATH, for example in ~/.profile:"
+       echo "  export PATH=\"$1:\$PATH\"" ;;
+  esac
+}
+
+if [ "${1:-}" = --install ]; then
+  prefix=${2:-$HOME/.local}
+  cmake --install "$build" --prefix "$prefix" >/dev/null
+  echo "Installed querno, querno-preview and querno-font in $prefix/bin, the fonts in"
+  echo "$prefix/share/querno/fonts and the manual pages in $prefix/share/man (man querno)."
+  tell_path "$prefix/bin"
+  exit 0
+fi
 
 work=${QUERNO_WORK_DIR:-$HOME/querno}
 mkdir -p "$work"
@@ -32,3 +55,6 @@ echo "Printing samples/WIDE.PRN (132 columns) sideways with font NARROW..."
 (cd "$work" && QUERNO_LPT1="preview:$pdf" "$querno" WIDE.PRN NARROW /GO </dev/null)
 echo "Done: $pdf"
 echo "Start Querno on this terminal with: scripts/run.sh --start"
+echo "The programs are in $build: querno/shell/querno, preview/querno-preview,"
+echo "tools/font/querno-font. scripts/run.sh --install puts them, the fonts and the"
+echo "manual pages under ~/.local (or a prefix you name); then ~/.local/bin on PATH runs them."
