@@ -18,7 +18,7 @@ dpkg-deb -c "$deb" | awk '{print $6}' >"$scratch/contents"
 expected=(
   ./usr/bin/querno ./usr/bin/querno-preview ./usr/bin/querno-font
   ./usr/share/querno/fonts/NORMAL.FNT ./usr/share/querno/fonts/SMALL.FNT
-  ./usr/share/querno/fonts/MEDIUM.FNT ./usr/share/querno/fonts/LARGE.FNT
+  ./usr/share/querno/fonts/MEDIUM.FNT ./usr/share/querno/fonts/LARGE.FNT ./usr/share/querno/fonts/NARROW.FNT
   ./usr/share/man/man1/querno.1.gz ./usr/share/man/man1/querno-preview.1.gz
   ./usr/share/man/man1/querno-font.1.gz
   ./usr/share/doc/querno/README.md ./usr/share/doc/querno/reliability.md

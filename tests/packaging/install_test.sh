@@ -12,7 +12,7 @@ cmake --install "$build" --prefix "$prefix" >"$scratch/install.log"
 expected=(
   bin/querno bin/querno-preview bin/querno-font
   share/querno/fonts/NORMAL.FNT share/querno/fonts/SMALL.FNT
-  share/querno/fonts/MEDIUM.FNT share/querno/fonts/LARGE.FNT
+  share/querno/fonts/MEDIUM.FNT share/querno/fonts/LARGE.FNT share/querno/fonts/NARROW.FNT
   share/doc/querno/README.md share/doc/querno/reliability.md
   share/man/man1/querno.1.gz share/man/man1/querno-preview.1.gz share/man/man1/querno-font.1.gz
 )
