@@ -164,10 +164,20 @@ std::vector<std::string> FindFiles(std::string_view pattern) {
   SplitLast(ToHostPath(pattern), dir, last);
   std::vector<std::string> found;
   const std::string upper_pattern = Upper(last);
-  for (const std::string& name : ListDirectory(dir)) {
-    if (::fnmatch(upper_pattern.c_str(), Upper(name).c_str(), FNM_PERIOD) != 0) continue;
-    if (!IsRegular(dir + "/" + name)) continue;
-    found.push_back(Upper(name));
+  const std::vector<std::string> names = ListDirectory(dir);
+  std::vector<std::string> upper_names;
+  upper_names.reserve(names.size());
+  for (const std::string& name : names) upper_names.push_back(Upper(name));
+  std::vector<std::string> sorted_upper = upper_names;
+  std::sort(sorted_upper.begin(), sorted_upper.end());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (::fnmatch(upper_pattern.c_str(), upper_names[i].c_str(), FNM_PERIOD) != 0) continue;
+    if (!IsRegular(dir + "/" + names[i])) continue;
+    // Two names that differ only in case would both read the same in upper
+    // case, and both open the first of them: such names are reported as
+    // they are spelled, so that each opens its own file.
+    const auto same = std::equal_range(sorted_upper.begin(), sorted_upper.end(), upper_names[i]);
+    found.push_back(same.second - same.first > 1 ? names[i] : upper_names[i]);
   }
   return found;
 }

@@ -30,7 +30,10 @@ bool DirectoryExists(std::string_view name);
 // Directory search: the names of the regular files matching a DOS pattern
 // such as "*.FNT" or "C:\TEXT\*.PRN" (wildcards * and ? in the last
 // component, matched without regard to case), in upper case as DOS reports
-// them, in byte order of the names on disk. A missing directory gives none.
+// them, in byte order of the names on disk. A name that another entry of
+// the directory spells the same but for case (report.prn beside Report.prn)
+// is given as it is spelled, so that it still opens its own file. A missing
+// directory gives none.
 std::vector<std::string> FindFiles(std::string_view pattern);
 
 // The working directory as an absolute Linux path without a final "/"; the

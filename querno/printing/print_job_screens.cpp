@@ -256,7 +256,9 @@ int EditFileField(Job& job) {
     int key = 0;
     for (;;) {
       DrawPicker(ui, picker);
-      ui.field = UpperCaseOptions();
+      // A name keeps the spelling typed: where report.prn and Report.prn
+      // stand side by side, each opens its own file.
+      ui.field = FieldOptions{};
       EditField(ui, text, kFileRow, kFileColumn);
       key = ui.last_key;
       FieldName picked;

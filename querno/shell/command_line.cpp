@@ -58,14 +58,15 @@ CommandLine::CommandLine(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) {
     if (!words_.empty()) text_ += ' ';
     starts_.push_back(text_.size());
-    words_.push_back(ToUpper(argument));
-    text_ += words_.back();
+    words_.push_back(argument);
+    upper_words_.push_back(ToUpper(argument));
+    text_ += upper_words_.back();
   }
 }
 
 std::size_t CommandLine::FindOption(std::string_view option) const {
-  for (std::size_t i = 0; i < words_.size(); ++i) {
-    if (WordIsOption(words_[i], option)) return i;
+  for (std::size_t i = 0; i < upper_words_.size(); ++i) {
+    if (WordIsOption(upper_words_[i], option)) return i;
   }
   return npos;
 }
@@ -77,9 +78,9 @@ std::string_view CommandLine::AfterOption(std::string_view option) const {
 }
 
 std::size_t CommandLine::FirstOptionWord() const {
-  for (std::size_t i = 0; i < words_.size(); ++i) {
+  for (std::size_t i = 0; i < upper_words_.size(); ++i) {
     for (std::string_view option : kOptions) {
-      if (WordIsOption(words_[i], option)) return i;
+      if (WordIsOption(upper_words_[i], option)) return i;
     }
   }
   return words_.size();
@@ -152,7 +153,8 @@ them for this run only and are never saved by themselves.
 
 Names (before the first option):
   FILE      the text file to print: a Linux path (/home/me/report.prn) or a
-            DOS name (C:\TEXT\REPORT.PRN), matched without regard to case
+            DOS name (C:\TEXT\REPORT.PRN); a name spelled exactly as on the
+            disk is that file, otherwise case does not matter
   FONT      the font to print with, without ".FNT" (SMALL for SMALL.FNT in
             the current directory)
 

@@ -10,8 +10,11 @@
 
 namespace querno {
 
-// The program's arguments after the program name, each one word, with
-// a-z turned into A-Z (options and names may be typed in any case).
+// The program's arguments after the program name, each one word. Options
+// are matched in an upper-case copy (a-z turned into A-Z), so they may be
+// typed in any case; the words themselves, and so the names, keep the
+// spelling typed: with report.prn and Report.prn side by side each name
+// opens its own file.
 //
 // An option is recognised only where its text starts a word and is followed
 // by the end of the word, "=", a digit, a sign or a point, so that a path
@@ -24,8 +27,9 @@ class CommandLine {
   CommandLine() = default;
   explicit CommandLine(const std::vector<std::string>& arguments);
 
+  // The words as typed.
   const std::vector<std::string>& words() const { return words_; }
-  // The words joined by single blanks.
+  // The words joined by single blanks, in upper case.
   const std::string& text() const { return text_; }
 
   // The index of the first word that is the option `option` (such as
@@ -41,6 +45,7 @@ class CommandLine {
 
  private:
   std::vector<std::string> words_;
+  std::vector<std::string> upper_words_;
   std::vector<std::size_t> starts_;  // where each word starts in text_
   std::string text_;
 };

@@ -68,12 +68,16 @@ void SelectEntry(FileList& list, const std::string& name, int max_rows) {
   SortList(list);
   list.selected = 1;
   const std::string wanted = Trim(name);
-  for (int i = 0; i < list.count(); ++i) {
-    if (Trim(list.entries[static_cast<std::size_t>(i)]) == wanted) {
-      list.selected = i + 1;
-      break;
-    }
+  // The name as spelled first; else, as the files are found, without
+  // regard to case (a font typed as "small" on the command line is SMALL).
+  int found = 0;
+  for (int i = 0; i < list.count() && found == 0; ++i) {
+    if (Trim(list.entries[static_cast<std::size_t>(i)]) == wanted) found = i + 1;
   }
+  for (int i = 0; i < list.count() && found == 0; ++i) {
+    if (ToUpper(Trim(list.entries[static_cast<std::size_t>(i)])) == ToUpper(wanted)) found = i + 1;
+  }
+  if (found > 0) list.selected = found;
   list.top = std::max(1, list.selected - max_rows + 1);
 }
 

@@ -14,9 +14,10 @@ void BuildPrnList(FileList& list, const std::string& prn_directory);
 // Ascending byte order of the 12-character entries (a Shell sort).
 void SortList(FileList& list);
 
-// Sorts the list and makes the entry equal to `name` (outer blanks ignored)
-// the selected one, shown on the last of the picker's `max_rows` rows;
-// without a match the first entry.
+// Sorts the list and makes the entry equal to `name` (outer blanks ignored;
+// spelled the same, else the same without regard to case) the selected one,
+// shown on the last of the picker's `max_rows` rows; without a match the
+// first entry.
 void SelectEntry(FileList& list, const std::string& name, int max_rows);
 
 }  // namespace querno

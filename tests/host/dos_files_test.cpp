@@ -49,6 +49,19 @@ TEST_F(DosFilesTest, SearchReportsUpperCaseNamesOfRegularFilesOnly) {
   EXPECT_TRUE(host::FindFiles("nowhere\\*.FNT").empty());
 }
 
+// Names that differ only in case would both be listed as REPORT.PRN, and
+// both open the first of them: they are listed as spelled instead.
+TEST_F(DosFilesTest, SearchKeepsTheSpellingOfNamesThatDifferOnlyInCase) {
+  Touch("report.prn", "lower");
+  Touch("Report.prn", "mixed");
+  Touch("other.prn");
+  EXPECT_EQ(host::FindFiles("*.PRN"), (std::vector<std::string>{"Report.prn", "OTHER.PRN", "report.prn"}));
+  for (const std::string& name : host::FindFiles("*.PRN")) {
+    if (name == "OTHER.PRN") continue;
+    EXPECT_EQ(host::ReadWholeFile(name), name == "report.prn" ? "lower" : "mixed");
+  }
+}
+
 TEST_F(DosFilesTest, DosPathsAndDriveMap) {
   fs::create_directories("text/sub");
   Touch("text/sub/one.prn");

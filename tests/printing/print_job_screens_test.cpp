@@ -204,7 +204,23 @@ TEST_F(PrintJobScreensTest, MissingFileDirectoryAndPatternAreNotValid) {
     Keys({keys::kEnter, keys::kEsc});
     Run();
     EXPECT_TRUE(SawText(kNotValid)) << name;
-    EXPECT_EQ(print.print_file, "REPORT.PRN") << name;  // typed names are upper-cased and found
+    // A typed name keeps its spelling and finds REPORT.PRN without regard to case.
+    EXPECT_EQ(print.print_file, "report.prn") << name;
+  }
+}
+
+// The file field used to upper-case what was typed, so with report.prn and
+// REPORT.PRN side by side "report.prn" opened REPORT.PRN.
+TEST_F(PrintJobScreensTest, TypedNameOpensTheFileSpelledSo) {
+  std::ofstream("report.prn") << "lower\r\n";
+  for (const char* name : {"report.prn", "REPORT.PRN"}) {
+    print = PrintSettings{};
+    Keys({kCtrlY});
+    Type(name);
+    Keys({keys::kEnter, keys::kEsc});
+    Run();
+    EXPECT_EQ(print.print_file, name);
+    EXPECT_EQ(host::ReadWholeFile(print.print_file).substr(0, 5), name[0] == 'r' ? "lower" : "first") << name;
   }
 }
 

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "host/dos_files.h"
 #include "tests/shell/shell_records.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_directory.h"
 
 namespace querno {
 namespace {
@@ -95,7 +101,7 @@ const LineCase kLineCases[] = {
     // An option starts a word and ends it or runs into its value: paths
     // and the longer options do not switch the short ones.
     {{"/mnt/data/report.prn"},   Mono,        "clear"},
-    {{"/mnt/data/report.prn"},   Names,       "/MNT/DATA/REPORT.PRN|NORMAL"},
+    {{"/mnt/data/report.prn"},   Names,       "/mnt/data/report.prn|NORMAL"},
     {{"/srv/report.prn"},        Sound,       "set"},
     {{"/b/x.prn"},               Slow,        "clear"},
     {{"/BLTR=2"},                Slow,        "clear"},
@@ -103,13 +109,13 @@ const LineCase kLineCases[] = {
     {{"/SP=3"},                  Sound,       "set"},
     {{"report.prn/m"},           Mono,        "clear"},
     {{"/MONO"},                  Mono,        "clear"},
-    // Names: the words before the first option.
+    // Names: the words before the first option, spelled as typed.
     {{},                         Names,       "|NORMAL"},
     {{"REPORT.PRN"},             Names,       "REPORT.PRN|NORMAL"},
-    {{"report.prn", "small", "/lm=1", "/go"}, Names, "REPORT.PRN|SMALL"},
+    {{"report.prn", "small", "/lm=1", "/go"}, Names, "report.prn|small"},
     {{"report.prn", "small", "/lm=1", "/go"}, LeftMargin, "   1"},
-    {{"my report.prn", "/go"},   Names,       "MY REPORT.PRN|NORMAL"},
-    {{"a.prn", "b", "c", "/go"}, Names,       "A.PRN|B C"},
+    {{"my report.prn", "/go"},   Names,       "my report.prn|NORMAL"},
+    {{"a.prn", "b", "c", "/go"}, Names,       "a.prn|b c"},
     {{"/lm=1", "report.prn"},    Names,       "|NORMAL"},
     {{"/LM", "=", "1.5", "x"},   Names,       "|NORMAL"},
     {{"C:\\TEXT\\R.PRN", "/X"},  Names,       "C:\\TEXT\\R.PRN|/X"},
@@ -143,11 +149,53 @@ TEST(CommandLineNamesTest, ResetsFileAndFontOnEveryPrintJob) {
   print.print_file = "OTHER.PRN";
   print.font_name = "BIG";
   ApplyCommandLineNames(CommandLine({"report.prn", "/lm=2"}), print);
-  EXPECT_EQ(print.print_file, "REPORT.PRN");
+  EXPECT_EQ(print.print_file, "report.prn");
   EXPECT_EQ(print.font_name, "BIG");
   ApplyCommandLineNames(CommandLine({"report.prn", "small"}), print);
-  EXPECT_EQ(print.font_name, "SMALL");
+  EXPECT_EQ(print.font_name, "small");
   EXPECT_EQ(print.left_margin, "  .5");  // options are not the names step's
+}
+
+// The file a name on the command line opens, with report.prn and Report.prn
+// side by side. Names used to be upper-cased with the options, so every
+// spelling opened the first of the two in byte order (Report.prn).
+TEST(CommandLineNamesTest, TheFileOpenedIsTheOneSpelled) {
+  test_support::TempDirectory dir("querno-names");
+  std::filesystem::create_directory("Texts");
+  test_support::WriteFile("report.prn", "lower");
+  test_support::WriteFile("Report.prn", "mixed");
+  test_support::WriteFile("Texts/report.prn", "deeper lower");
+  test_support::WriteFile("Texts/REPORT.PRN", "deeper upper");
+  const std::string here = dir.path().string();
+  ::setenv("QUERNO_DRIVES", ("D=" + here).c_str(), 1);
+  struct Case {
+    const char* kind;
+    std::string name;
+    const char* opened;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"exact",        "report.prn",                  "lower"},
+      {"exact",        "Report.prn",                  "mixed"},
+      {"case variant", "REPORT.PRN",                  "mixed"},  // no exact one: the first in byte order
+      {"case variant", "texts/Report.Prn",            "deeper upper"},
+      {"Linux path",   here + "/report.prn",          "lower"},
+      {"Linux path",   here + "/Texts/report.prn",    "deeper lower"},
+      {"Linux path",   here + "/texts/REPORT.PRN",    "deeper upper"},
+      {"DOS path",     "D:\\report.prn",              "lower"},
+      {"DOS path",     "D:\\TEXTS\\report.prn",       "deeper lower"},
+      {"DOS path",     "d:\\texts\\REPORT.PRN",       "deeper upper"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    Records r;
+    ApplyCommandLine(CommandLine({c.name, "small", "/lm=1", "/GO"}), r.ui, r.print, r.setup);
+    EXPECT_EQ(r.print.print_file, c.name) << c.kind;
+    EXPECT_EQ(r.print.font_name, "small") << c.kind;
+    EXPECT_EQ(host::ReadWholeFile(r.print.print_file), c.opened) << c.kind << ": " << c.name;
+    EXPECT_EQ(r.print.left_margin, "   1") << c.kind;  // options in any case still count
+  }
+  ::unsetenv("QUERNO_DRIVES");
 }
 
 TEST(CommandLineHelpTest, UsageNamesEveryOptionAndVariable) {
