@@ -70,4 +70,15 @@ PageIndex IndexPages(TextFile& text, int lines_per_page, const TextOptions& opti
   return index;
 }
 
+std::int64_t LongestLine(TextFile& text, const TextOptions& options) {
+  std::int64_t longest = 1;
+  std::int64_t start = 0;
+  do {
+    const StripRead read = ReadStrip(text, start, 1, 1, kMostLinesPerPage, options, nullptr);
+    longest = std::max<std::int64_t>(longest, read.longest);
+    start = read.page_end;
+  } while (start < text.end());
+  return longest;
+}
+
 }  // namespace querno

@@ -48,4 +48,8 @@ struct PageIndex {
 };
 PageIndex IndexPages(TextFile& text, int lines_per_page, const TextOptions& options);
 
+// The longest line of the whole text in characters as the print run prints
+// them (at least 1; a piece of a longer line counts as a line).
+std::int64_t LongestLine(TextFile& text, const TextOptions& options);
+
 }  // namespace querno

@@ -9,6 +9,7 @@
 #include "host/dos_files.h"
 #include "host/keys.h"
 #include "querno/fonts/font_file.h"
+#include "querno/printing/page_reader.h"
 #include "querno/printing/print_layout.h"
 #include "querno/screen/file_picker.h"
 #include "querno/screen/keyboard.h"
@@ -28,6 +29,7 @@ constexpr int kFontRow = 9;
 constexpr int kFontColumn = 66;
 constexpr std::size_t kFontWidth = 8;
 constexpr std::size_t kListEntryWidth = 12;
+constexpr int kFitNoteRow = 10;
 
 constexpr std::string_view kNotValid = "File name or directory name is not valid. Press any key.";
 
@@ -559,9 +561,15 @@ Next MarginsScreen(Job& job) {
     return Next::kFileScreen;
   }
   DrawMarginsScreen(job);
+  // The text does not change on this screen; the margin, the spacing and
+  // the font that decide whether its lines fit the sheet may.
+  const std::int64_t longest = LongestLineOfFile(Trim(print.print_file), RunTextOptions(job.setup));
 
   int maximum = 0;
-  const auto show_max_lines = [&] { maximum = ShowMaxLines(ui, print, job.font); };
+  const auto show_max_lines = [&] {
+    maximum = ShowMaxLines(ui, print, job.font);
+    ShowFitNote(ui, print, job.setup, job.font, longest);
+  };
   const auto any = [](const std::string&) { return true; };
   constexpr int kLast = 6;
   int field = 1;
@@ -637,6 +645,13 @@ Next MarginsScreen(Job& job) {
 }
 
 }  // namespace
+
+void ShowFitNote(Ui& ui, const PrintSettings& print, const SetupSettings& setup, const FontHeader& font,
+                 std::int64_t longest_line) {
+  std::string note = FitNote(ComputePrintLayout(print, setup, font), longest_line, /*brief=*/true);
+  if (!note.empty()) note[0] = 'L';
+  PrintAtIn(ui, kFitNoteRow, 2, Role::kBackground, LeftAlign(note, 79));
+}
 
 int ShowMaxLines(Ui& ui, PrintSettings& print, const FontHeader& font) {
   const int maximum = MaxLinesPerPage(print, font);

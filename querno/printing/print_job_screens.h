@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "querno/fonts/font.h"
@@ -32,5 +33,12 @@ void PrintJobScreens(Ui& ui, PrintSettings& print, const SetupSettings& setup, F
 // above it is lowered to it and shown again at row 8, column 71.
 // Returns the maximum.
 int ShowMaxLines(Ui& ui, PrintSettings& print, const FontHeader& font);
+
+// Row 10 of the third screen, from column 2: the note that lines of
+// `longest_line` letters do not fit the sheet with the current font,
+// spacing and margin (FitNote, brief, with a capital first letter), or
+// blanks when they fit.
+void ShowFitNote(Ui& ui, const PrintSettings& print, const SetupSettings& setup, const FontHeader& font,
+                 std::int64_t longest_line);
 
 }  // namespace querno

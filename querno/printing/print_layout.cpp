@@ -21,6 +21,11 @@ int Whole(double value) {
 
 int Value(const std::string& text) { return Whole(NumericValue(text)); }
 
+// Tenths of an inch as text: 105 -> "10.5".
+std::string Tenths(std::int64_t tenths) {
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
 }  // namespace
 
 int LinesPerPageValue(const PrintSettings& print) { return std::max(1, Value(print.lines_per_page)); }
@@ -64,6 +69,23 @@ std::string LayoutRefusal(const PrintLayout& layout) {
   if (layout.page_length < 0 || layout.paper_feed < 0) return "The paper height or the paper feed is below 0.";
   if (layout.rows < 1 || layout.columns < 1) return "The font has no letter cell to print.";
   return {};
+}
+
+int LetterFeedUnits(const PrintLayout& layout) {
+  return 3 * layout.columns * layout.width_magnification + layout.between_letters - 1;
+}
+
+std::string FitNote(const PrintLayout& layout, std::int64_t longest_line, bool brief) {
+  if (layout.page_length <= 0 || layout.paper_feed <= 0 || longest_line < 1) return {};
+  const std::int64_t need = longest_line * LetterFeedUnits(layout);
+  const std::int64_t room = std::max(0, layout.page_length - layout.left_margin);
+  if (need <= room) return {};
+  const auto feed = static_cast<std::int64_t>(layout.paper_feed);
+  const std::int64_t need_tenths = (need * 10 + feed - 1) / feed;
+  const std::int64_t room_tenths = room * 10 / feed;
+  return "lines of " + std::to_string(longest_line) + " letters need " + Tenths(need_tenths) +
+         " in; a sheet holds " + Tenths(room_tenths) +
+         " in: " + (brief ? "rest on next sheet" : "the rest goes on the next sheet");
 }
 
 }  // namespace querno

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "querno/fonts/font.h"
@@ -49,5 +50,18 @@ int MaxLinesPerPage(const PrintSettings& print, const FontHeader& font);
 // paper less the top margin would need negative lead dots, and a negative
 // page length would never reach the next sheet.
 std::string LayoutRefusal(const PrintLayout& layout);
+
+// Feed units one text column advances the paper: 3 x C x W + L - 1 (the
+// spacings of its passes).
+int LetterFeedUnits(const PrintLayout& layout);
+
+// Empty when lines of `longest_line` letters fit the length of a sheet
+// below the left margin; otherwise the note that they do not: "lines of 132
+// letters need 11.0 in; a sheet holds 10.5 in: the rest goes on the next
+// sheet" (`brief`: "... 10.5 in: rest on next sheet", for the screen).
+// The need is rounded up and the room down to a tenth of
+// an inch, so the two never read the same. Paper without a fixed length
+// (PaperHeight 0, a form feed between pages) has no such note.
+std::string FitNote(const PrintLayout& layout, std::int64_t longest_line, bool brief = false);
 
 }  // namespace querno

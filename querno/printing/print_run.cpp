@@ -330,8 +330,7 @@ RunOutcome PrintJob::Run() {
   // print run see the same lines per page.
   CorrectSettings();
   lines_per_page_ = std::min(LinesPerPageValue(c_.print), kMostLinesPerPage);
-  options_.utf8 = c_.setup.utf8_text;
-  options_.strip_high_bit = c_.setup.strip_high_bit;
+  options_ = RunTextOptions(c_.setup);
   TextFile text(file, length, options_.utf8);
   PlanGlue(text);
 
@@ -344,6 +343,10 @@ RunOutcome PrintJob::Run() {
     if (c_.interactive) Beep(ui_);
     Notify(refusal);
     return RunOutcome::kRefused;
+  }
+  if (c_.note) {
+    // One more pass over the text, so that the note comes before the pages.
+    if (const std::string note = FitNote(layout_, LongestLine(text, options_)); !note.empty()) c_.note(note);
   }
   plan_ = PassPlan(layout_.columns, layout_.width_magnification, layout_.between_letters);
   glyphs_ = std::make_unique<PassGlyphs>(c_.font, layout_, plan_);
@@ -391,6 +394,19 @@ std::int64_t TextMemoryFrom(const char* environment_value) {
 
 std::int64_t TextMemory() { return TextMemoryFrom(std::getenv("QUERNO_TEXT_MEMORY")); }
 
+TextOptions RunTextOptions(const SetupSettings& setup) {
+  TextOptions options;
+  options.utf8 = setup.utf8_text;
+  options.strip_high_bit = setup.strip_high_bit;
+  return options;
+}
+
+std::int64_t LongestLineOfFile(const std::string& name, const TextOptions& options) {
+  const host::InputFile file(name);
+  TextFile text(file, file.Length(), options.utf8);
+  return LongestLine(text, options);
+}
+
 RunOutcome ReadyToPrint(PrintContext& context) {
   Ui& ui = context.ui;
   UseRole(ui, Role::kMenu);
@@ -412,6 +428,11 @@ RunOutcome PrintRun(PrintContext& context) {
 int RunGo(PrintContext& context, bool interactive, std::ostream& messages) {
   context.go = true;
   context.interactive = interactive;
+  if (!context.note) {
+    context.note = [&context, &messages](const std::string& note) {
+      messages << "querno: " << context.print.print_file << ": " << note << '\n';
+    };
+  }
   if (interactive) return PrintRun(context) == RunOutcome::kPrinted ? 0 : kFailureStatus;
   try {
     return PrintRun(context) == RunOutcome::kPrinted ? 0 : kFailureStatus;

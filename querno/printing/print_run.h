@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "host/printer_target.h"
 #include "querno/fonts/font.h"
 #include "querno/printing/print_settings.h"
+#include "querno/printing/text_reader.h"
 #include "querno/screen/ui.h"
 
 namespace querno {
@@ -33,6 +36,10 @@ struct PrintContext {
   // Bytes of memory for page text, from which ColumnBudget is derived;
   // nullopt: TextMemory(), which QUERNO_TEXT_MEMORY can lower.
   std::optional<std::int64_t> text_memory;
+  // When set, the run looks at the whole text before it prints and hands
+  // over a note that does not stop it: its longest line is longer than the
+  // sheet (FitNote). /GO says it on standard error.
+  std::function<void(const std::string&)> note;
 };
 
 // How a print run ended, for the screen that called it.
@@ -48,6 +55,13 @@ enum class RunOutcome {
 // asks for less. Strips of wide pages are B = (memory - 19000) / P columns.
 std::int64_t TextMemory();
 std::int64_t TextMemoryFrom(const char* environment_value);
+
+// How the run reads the text file: UTF-8 or bytes, bit 7 stripped or not.
+TextOptions RunTextOptions(const SetupSettings& setup);
+
+// The longest line of the text file `name` as the run prints it with
+// `options` (see LongestLine). Failures are host::DosError.
+std::int64_t LongestLineOfFile(const std::string& name, const TextOptions& options);
 
 // "Ready to start printing. When the printer is ready, press a key." on a
 // cleared screen; Esc returns at once, any other key runs PrintRun.
@@ -65,7 +79,9 @@ RunOutcome PrintRun(PrintContext& context);
 // complete run, 1 after any failure. Interactive, ProgramEnd and
 // host::DosError go on to the caller, as elsewhere in the program. Not
 // interactive, every failure is reported as one line "querno: ..." on
-// `messages` (standard error) and gives status 1.
+// `messages` (standard error) and gives status 1. Either way the notes of
+// the run (context.note, unless the caller set it) are lines "querno: FILE:
+// ..." on `messages`.
 int RunGo(PrintContext& context, bool interactive, std::ostream& messages);
 
 }  // namespace querno

@@ -13,6 +13,10 @@ struct ProgramEnd {
   // the terminal takes that screen away, so main() writes this line to
   // standard error afterwards when it is not empty.
   std::string message{};
+  // Whole lines, each ending in a line end, that main() writes to standard
+  // error as they are once the terminal is given back, before `message`:
+  // what a /GO run on the screen had to say (its notes).
+  std::string report{};
 };
 
 }  // namespace querno

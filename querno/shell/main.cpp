@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
   }
 
   int status = 0;
+  std::string report;
   std::string last_word;
   try {
     host::TerminalConsole console;
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     querno::Start(program);
   } catch (const querno::ProgramEnd& end) {
     status = end.status;
+    report = end.report;
     last_word = end.message;
   } catch (const host::DosError& error) {
     status = 1;
@@ -84,6 +86,7 @@ int main(int argc, char** argv) {
     last_word = std::string("internal error: ") + error.what();
   }
   // The terminal has been given back by now; a last word goes below the shell prompt.
+  std::cerr << report;
   if (!last_word.empty()) std::cerr << "querno: " << last_word << "\n";
   return status;
 }

@@ -1,6 +1,6 @@
 #include "querno/shell/menu_actions.h"
 
-#include <iostream>
+#include <ostream>
 
 #include "querno/fonts/font_screens.h"
 #include "querno/printing/print_job_screens.h"
@@ -35,10 +35,10 @@ void RunSetup(Program& program, bool from_title) {
   SetupScreen(program.ui, program.print, program.setup, from_title);
 }
 
-int RunGo(Program& program) {
+int RunGo(Program& program, std::ostream& messages) {
   PrintContext context = ContextOf(program);
   context.go = true;
-  return RunGo(context, /*interactive=*/true, std::cerr);
+  return RunGo(context, /*interactive=*/true, messages);
 }
 
 }  // namespace querno

@@ -14,7 +14,8 @@ void RunSetup(Program& program, bool from_title);
 // The print run's view of the program's records.
 PrintContext ContextOf(Program& program);
 
-// "/GO": prints PrintFile at once; returns the program's exit status.
-int RunGo(Program& program);
+// "/GO" on the screen: prints PrintFile at once; returns the program's exit
+// status. What the run says besides its screen goes to `messages`.
+int RunGo(Program& program, std::ostream& messages);
 
 }  // namespace querno

@@ -1,6 +1,9 @@
 #include "querno/shell/program.h"
 
 #include <new>
+#include <sstream>
+#include <string>
+#include <utility>
 
 #include "host/dos_error.h"
 #include "host/dos_files.h"
@@ -21,7 +24,7 @@ namespace keys = host::keys;
 
 namespace {
 
-[[noreturn]] void EndWithCleanScreen(Program& program, int status) {
+[[noreturn]] void EndWithCleanScreen(Program& program, int status, std::string report = {}) {
   Ui& ui = program.ui;
   SetAttribute(ui, 7);
   ClearScreen(ui);
@@ -30,7 +33,7 @@ namespace {
   MoveCursor(ui);
   ShowCursor(ui);
   Flush(ui);
-  throw ProgramEnd{status};
+  throw ProgramEnd{status, {}, std::move(report)};
 }
 
 // What every restart sets back: the print settings (but the file name), the
@@ -167,8 +170,10 @@ void PrepareRecords(Program& program) {
 Next Restart(Program& program) {
   PrepareRecords(program);
   if (HasGoOption(program.command_line)) {
-    const int status = RunGo(program);
-    EndWithCleanScreen(program, status);
+    // What the run has to say waits until the terminal is given back.
+    std::ostringstream report;
+    const int status = RunGo(program, report);
+    EndWithCleanScreen(program, status, report.str());
   }
 
   switch (TitleScreen(program)) {

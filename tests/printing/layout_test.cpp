@@ -108,3 +108,62 @@ TEST(PrintLayoutTest, ALineWiderThanThePaperIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line too long for the sheet: the need rounded up, the room rounded
+// down, nothing said when it fits or the paper has no fixed length.
+struct FitCase {
+  const char* left_margin;
+  const char* paper_height;
+  const char* width_magnification;
+  const char* between_letters;
+  int columns;
+  std::int64_t longest;
+  const char* note;
+};
+
+TEST(PrintLayoutTest, FitNoteSaysWhenTheLongestLineRunsPastTheSheet) {
+  // clang-format off
+  const FitCase cases[] = {
+      // NORMAL's 6 columns: 18 units a letter; 132 of them are 2376, 11 inches.
+      {"  .5", "11.0", "1", "1", 6, 132, "lines of 132 letters need 11.0 in; a sheet holds 10.5 in: the rest goes on the next sheet"},
+      {"   0", "11.0", "1", "1", 6, 132, ""},             // exactly the sheet
+      {"   0", "11.0", "1", "1", 6, 133, "lines of 133 letters need 11.1 in; a sheet holds 11.0 in: the rest goes on the next sheet"},
+      {"  .5", "11.0", "1", "1", 5, 132, ""},             // NARROW: 1980 units, 9.2 inches
+      {"  .5", "11.0", "2", "1", 5, 132, "lines of 132 letters need 18.4 in; a sheet holds 10.5 in: the rest goes on the next sheet"},
+      {"  .5", "11.0", "1", "3", 5, 132, ""},             // 17 units a letter: 2244 of 2268
+      {"  .5", "11.0", "1", "4", 5, 132, "lines of 132 letters need 11.0 in; a sheet holds 10.5 in: the rest goes on the next sheet"},
+      {"  .5", "   0", "1", "1", 6, 900, ""},             // form feed: no fixed length
+      {"  .5", "11.0", "1", "1", 6, 1, ""},
+  };
+  // clang-format on
+  for (const FitCase& c : cases) {
+    PrintSettings print;
+    print.left_margin = c.left_margin;
+    print.paper_height = c.paper_height;
+    print.width_magnification = c.width_magnification;
+    print.between_letters = c.between_letters;
+    FontHeader font;
+    font.caps_width = c.columns - 1;
+    const querno::PrintLayout layout = querno::ComputePrintLayout(print, querno::SetupSettings{}, font);
+    EXPECT_EQ(querno::FitNote(layout, c.longest), c.note)
+        << c.left_margin << " " << c.paper_height << " W" << c.width_magnification << " L"
+        << c.between_letters << " C" << c.columns << " x" << c.longest;
+  }
+}
+
+TEST(PrintLayoutTest, BriefFitNoteFitsTheScreenForTheLongestLines) {
+  PrintSettings print;
+  print.paper_height = " 3.0";
+  print.width_magnification = "5";
+  print.between_letters = "9";
+  FontHeader font;
+  font.caps_width = 21;
+  const querno::PrintLayout layout = querno::ComputePrintLayout(print, querno::SetupSettings{}, font);
+  const std::string note = querno::FitNote(layout, 4000, /*brief=*/true);
+  EXPECT_EQ(note, "lines of 4000 letters need 6259.3 in; a sheet holds 2.5 in: rest on next sheet");
+  EXPECT_LE(note.size(), 79u);
+}
+
+}  // namespace

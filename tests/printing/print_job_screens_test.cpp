@@ -323,6 +323,24 @@ TEST_F(PrintJobScreensTest, ThirdScreenChecks) {
   EXPECT_EQ(console.bells(), 5);
 }
 
+// A text whose lines are longer than the sheet below the left margin: the
+// third screen says so at row 10, and says nothing once the margin leaves
+// room for them. 132 letters of 6 columns feed 132 x 18 = 2376 units (11.0
+// inches); an 11-inch sheet holds 2376 - 108 below the half-inch margin.
+TEST_F(PrintJobScreensTest, ThirdScreenSaysWhenTheLongestLineDoesNotFitTheSheet) {
+  std::ofstream("REPORT.PRN", std::ios::trunc) << "short\r\n" << std::string(132, 'x') << "\r\nend\r\n";
+  print.print_file = "REPORT.PRN";
+  Keys({keys::kF10, keys::kF10});                 // to field A
+  Keys({kCtrlY, '0', keys::kEnter, keys::kF10});  // no left margin, then print
+  Run(RunOutcome::kTooLarge);
+  ASSERT_EQ(prints, 1);
+  // shots: 0 file, 1 second screen, 2 field A.
+  ASSERT_GE(console.shots.size(), 3u);
+  EXPECT_EQ(Trim(host::RowText(console.shots[2], 10)),
+            "Lines of 132 letters need 11.0 in; a sheet holds 10.5 in: rest on next sheet");
+  EXPECT_EQ(Trim(host::RowText(screen_at_print, 10)), "");
+}
+
 TEST_F(PrintJobScreensTest, EscFromTheLastFieldWithAnAcceptedValueGoesBack) {
   // On the third screen End goes to field F once the cursor stands at the
   // end of field A's text; Esc there goes back.

@@ -461,6 +461,24 @@ TEST_F(GoTest, ACompleteRunEndsWithZeroAndShowsNothing) {
   EXPECT_EQ(target.bytes, Print(text));
 }
 
+// CodeFont letters are 7 columns: 21 units of 1/216 inch, so 108 of them
+// fit the 2268 units below the half-inch margin and 109 do not. The note
+// comes before the pages; the printout is the same as without it.
+TEST_F(GoTest, ALineLongerThanTheSheetIsNotedAndPrintedAsBefore) {
+  for (const std::size_t letters : {108, 109}) {
+    messages_.str("");
+    CaptureTarget target;
+    const std::string text = "short\r\n" + std::string(letters, 'x') + "\r\n";
+    EXPECT_EQ(Go(&text, target), 0);
+    const std::string note = letters == 108
+                                 ? ""
+                                 : "querno: TEXT.PRN: lines of 109 letters need 10.6 in; a sheet holds "
+                                   "10.5 in: the rest goes on the next sheet\n";
+    EXPECT_EQ(messages_.str(), note);
+    EXPECT_EQ(target.bytes, Print(text));
+  }
+}
+
 TEST_F(GoTest, EveryFailureIsAMessageAndStatusOne) {
   struct Case {
     std::function<void(PrintRunTest&)> set_up;
