@@ -11,6 +11,7 @@
 #include "host/printer_port_device.h"
 #include "host/printer_port_file.h"
 #include "host/printer_port_pipe.h"
+#include "host/printer_port_stdout.h"
 
 namespace host {
 
@@ -48,7 +49,15 @@ int PrinterTimeoutMs() {
   return std::max(1, static_cast<int>(std::lround(seconds * 1000)));
 }
 
+std::string PrinterTargetRefusal(std::string_view name) {
+  if (name == kStandardOutputTarget && StandardOutputIsTerminal()) {
+    return "standard output (-), which is a terminal: use > FILE or | COMMAND";
+  }
+  return {};
+}
+
 std::unique_ptr<PrinterTarget> OpenHostPrinterTarget(std::string_view name, int timeout_ms) {
+  if (name == kStandardOutputTarget) return std::make_unique<StdoutPrinter>();
   if (!name.empty() && name.front() == '|') {
     std::string command(name.substr(1));
     command.erase(0, command.find_first_not_of(' '));

@@ -15,7 +15,8 @@ namespace host {
 //   "|command"      the bytes are piped to the command, run by /bin/sh -c;
 //   a device/FIFO   a character device (/dev/usb/lp0, /dev/lp0) or a named
 //                   pipe, written without blocking and with a time-out;
-//   a file path     written anew from its first byte by every print run.
+//   a file path     written anew from its first byte by every print run;
+//   "-"             standard output (refused while it is a terminal).
 // ("preview:FILE" is handled above the host layer.)
 
 // The target name for PrinterPort `port`: 2 is LPT2, 3 is LPT3, any other
@@ -26,6 +27,14 @@ std::string PrinterTargetName(int port);
 // as a time-out: QUERNO_PRINTER_TIMEOUT in seconds (decimals allowed), or
 // 10 seconds.
 int PrinterTimeoutMs();
+
+// The name of the standard-output target.
+inline constexpr std::string_view kStandardOutputTarget = "-";
+
+// Empty when a run may open the target `name`; otherwise why it may not:
+// standard output ("-") while it is a terminal, where the bytes would
+// spoil the screen.
+std::string PrinterTargetRefusal(std::string_view name);
 
 // Opens the host target that `name` describes. A file that cannot be
 // created throws DosError; a device that is missing or does not answer is

@@ -20,6 +20,12 @@ std::unique_ptr<host::PrinterTarget> OpenPrinterTargetNamed(std::string_view nam
   return host::OpenHostPrinterTarget(name, host::PrinterTimeoutMs());
 }
 
+std::string PrinterTargetRefusal(int port) {
+  const std::string refusal = host::PrinterTargetRefusal(host::PrinterTargetName(port));
+  if (refusal.empty()) return refusal;
+  return "LPT" + std::to_string(port == 2 || port == 3 ? port : 1) + " is " + refusal;
+}
+
 std::unique_ptr<host::PrinterTarget> OpenPrinterTarget(int port, int feed_units_per_inch) {
   return OpenPrinterTargetNamed(host::PrinterTargetName(port), feed_units_per_inch);
 }

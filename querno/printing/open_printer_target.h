@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "host/printer_target.h"
@@ -14,6 +15,11 @@ namespace querno {
 // `feed_units_per_inch` (216 or 180). Throws host::DosError when the target
 // cannot be opened at all.
 std::unique_ptr<host::PrinterTarget> OpenPrinterTarget(int port, int feed_units_per_inch = 216);
+
+// Empty when a run may open the target of PrinterPort `port`; otherwise
+// the message that refuses it ("LPT1 is standard output (-), which is a
+// terminal: ...").
+std::string PrinterTargetRefusal(int port);
 
 // The same for a target name as QUERNO_LPTn holds it.
 std::unique_ptr<host::PrinterTarget> OpenPrinterTargetNamed(std::string_view name, int feed_units_per_inch = 216);

@@ -344,6 +344,13 @@ RunOutcome PrintJob::Run() {
     Notify(refusal);
     return RunOutcome::kRefused;
   }
+  if (c_.printer == nullptr) {
+    if (const std::string refusal = PrinterTargetRefusal(c_.setup.printer_port); !refusal.empty()) {
+      if (c_.interactive) Beep(ui_);
+      Notify(refusal);
+      return RunOutcome::kRefused;
+    }
+  }
   if (c_.note) {
     // One more pass over the text, so that the note comes before the pages.
     if (const std::string note = FitNote(layout_, LongestLine(text, options_)); !note.empty()) c_.note(note);

@@ -189,6 +189,8 @@ Environment:
               PATH               a file, written anew by every print run
               |COMMAND           piped to a command run by /bin/sh -c,
                                  for example "|lp -d epson -o raw"
+              -                  standard output, when it is not a
+                                 terminal (> FILE, | COMMAND, a filter)
               preview:FILE.pdf   pictures of the printout (or preview:FILE.png)
             Unset: the file LPT1.OUT (LPT2.OUT, LPT3.OUT) in the current
             directory.

@@ -3,11 +3,11 @@
 #include "host/printer_port.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
@@ -18,6 +18,7 @@
 #include "host/printer_port_device.h"
 #include "host/printer_port_file.h"
 #include "host/printer_port_pipe.h"
+#include "host/printer_port_stdout.h"
 #include "print_test_support.h"
 #include "querno/printing/open_printer_target.h"
 #include "tests/support/files.h"
@@ -190,6 +191,8 @@ TEST(OpenPrinterTargetTest, KindByName) {
   EXPECT_NE(dynamic_cast<host::DevicePrinter*>(querno::OpenPrinterTargetNamed("fifo").get()), nullptr);
   EXPECT_NE(dynamic_cast<host::DevicePrinter*>(querno::OpenPrinterTargetNamed("/dev/null").get()), nullptr);
   EXPECT_NE(dynamic_cast<host::FilePrinter*>(querno::OpenPrinterTargetNamed("out.prn").get()), nullptr);
+  EXPECT_NE(dynamic_cast<host::StdoutPrinter*>(querno::OpenPrinterTargetNamed("-").get()), nullptr);
+  EXPECT_NE(dynamic_cast<host::FilePrinter*>(querno::OpenPrinterTargetNamed("./-").get()), nullptr);
   // An unplugged printer's node is waited for; a file elsewhere under /dev is a file.
   EXPECT_NE(dynamic_cast<host::DevicePrinter*>(querno::OpenPrinterTargetNamed("/dev/usb/lp9").get()), nullptr);
   if (std::filesystem::is_directory("/dev/shm")) {
@@ -201,6 +204,90 @@ TEST(OpenPrinterTargetTest, KindByName) {
   ::unsetenv("QUERNO_LPT3");
   querno::OpenPrinterTarget(3);
   EXPECT_TRUE(std::filesystem::exists("LPT3.OUT"));
+}
+
+// Standard output replaced by `fd` for the life of the object.
+class StandardOutputAs {
+ public:
+  explicit StandardOutputAs(int fd) : saved_(::dup(STDOUT_FILENO)) {
+    std::fflush(stdout);
+    ::dup2(fd, STDOUT_FILENO);
+  }
+  ~StandardOutputAs() {
+    std::fflush(stdout);
+    ::dup2(saved_, STDOUT_FILENO);
+    ::close(saved_);
+  }
+  StandardOutputAs(const StandardOutputAs&) = delete;
+  StandardOutputAs& operator=(const StandardOutputAs&) = delete;
+
+ private:
+  int saved_;
+};
+
+// "-" writes where standard output stands and never truncates it, so that
+// the runs of one program (several files, copies) follow one another.
+TEST(StdoutPrinterTest, RunsFollowOneAnotherWhereStandardOutputStands) {
+  TempDirectory dir;
+  WriteFile("out", "head:");
+  const int fd = ::open("out", O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  {
+    const StandardOutputAs redirect(fd);
+    host::StdoutPrinter printer;
+    EXPECT_EQ(WriteAll(printer, "first"), host::kStatusSelected | host::kStatusNotBusy);
+    printer.Finish();
+    WriteAll(printer, std::string(200000, 'x'));
+    WriteAll(printer, "last");
+    printer.Finish();
+  }
+  ::close(fd);
+  EXPECT_EQ(ReadFile("out"), "head:first" + std::string(200000, 'x') + "last");
+}
+
+// A reader that goes away (| head -c 10) is a time-out, so a run nobody can
+// answer is given up; a run that seemed to end is not taken for printed.
+TEST(StdoutPrinterTest, AReaderThatWentAwayIsATimeOutAndAFailedFinish) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  {
+    const StandardOutputAs redirect(ends[1]);
+    host::StdoutPrinter printer;
+    int status = 0;
+    EXPECT_EQ(printer.WriteSome("short", status), 5u);
+    EXPECT_THROW(printer.Finish(), host::DosError);
+    EXPECT_EQ(printer.WriteSome(std::string(100000, 'x'), status), 0u);
+    EXPECT_EQ(status, host::kStatusTimeOut);
+  }
+  ::close(ends[1]);
+}
+
+TEST(StdoutPrinterTest, StandardOutputThatIsATerminalIsRefused) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminal";
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  TempDirectory dir;
+  ::setenv("QUERNO_LPT2", "-", 1);
+  std::string on_terminal, on_file, other_port;
+  {
+    const StandardOutputAs redirect(terminal);
+    on_terminal = querno::PrinterTargetRefusal(2);
+    other_port = querno::PrinterTargetRefusal(3);
+  }
+  const int file = ::open("out", O_WRONLY | O_CREAT, 0600);
+  {
+    const StandardOutputAs redirect(file);
+    on_file = querno::PrinterTargetRefusal(2);
+  }
+  ::unsetenv("QUERNO_LPT2");
+  ::close(file);
+  ::close(terminal);
+  ::close(master);
+  EXPECT_EQ(on_terminal, "LPT2 is standard output (-), which is a terminal: use > FILE or | COMMAND");
+  EXPECT_EQ(other_port, "");
+  EXPECT_EQ(on_file, "");
 }
 
 TEST(DevicePrinterTest, AFifoWithoutAReaderTimesOutUntilOneComes) {
