@@ -151,6 +151,27 @@ std::string ToHostPath(std::string_view name) {
   return path;
 }
 
+bool WouldWrite(const std::string& target, std::string_view name) {
+  const std::string path = ToHostPath(name);
+  struct stat target_st {};
+  struct stat name_st {};
+  const bool target_exists = ::stat(target.c_str(), &target_st) == 0;
+  const bool name_exists = ::stat(path.c_str(), &name_st) == 0;
+  if (target_exists) return name_exists && target_st.st_dev == name_st.st_dev && target_st.st_ino == name_st.st_ino;
+  if (name_exists) return false;
+  std::string target_dir;
+  std::string target_last;
+  std::string name_dir;
+  std::string name_last;
+  SplitLast(target, target_dir, target_last);
+  SplitLast(path, name_dir, name_last);
+  if (!SameIgnoringCase(target_last, name_last)) return false;
+  struct stat a {};
+  struct stat b {};
+  return ::stat(target_dir.empty() ? "/" : target_dir.c_str(), &a) == 0 &&
+         ::stat(name_dir.empty() ? "/" : name_dir.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool FileExists(std::string_view name) {
   if (name.find_first_of("*?") != std::string_view::npos) return !FindFiles(name).empty();
   return IsRegular(ToHostPath(name));

@@ -36,6 +36,13 @@ bool DirectoryExists(std::string_view name);
 // directory gives none.
 std::vector<std::string> FindFiles(std::string_view pattern);
 
+// True when writing the file at the Linux path `target` would write the
+// file that the DOS or Linux name `name` finds: both exist and are one file
+// (the same device and inode, so also a hard link or a symbolic link to
+// it), or `target` does not exist yet and creating it would give `name` a
+// file (the same directory, the last component the same but for case).
+bool WouldWrite(const std::string& target, std::string_view name);
+
 // The working directory as an absolute Linux path without a final "/"; the
 // root directory gives the empty text.
 std::string CurrentDirectory();

@@ -56,6 +56,13 @@ std::string PrinterTargetRefusal(std::string_view name) {
   return {};
 }
 
+std::string PrinterTargetFile(std::string_view name) {
+  if (name == kStandardOutputTarget || (!name.empty() && name.front() == '|')) return {};
+  std::string path = ToHostPath(name);
+  if (IsDevicePath(path)) return {};
+  return path;
+}
+
 std::unique_ptr<PrinterTarget> OpenHostPrinterTarget(std::string_view name, int timeout_ms) {
   if (name == kStandardOutputTarget) return std::make_unique<StdoutPrinter>();
   if (!name.empty() && name.front() == '|') {

@@ -36,6 +36,11 @@ inline constexpr std::string_view kStandardOutputTarget = "-";
 // spoil the screen.
 std::string PrinterTargetRefusal(std::string_view name);
 
+// The file that the target `name` writes, as a Linux path, when it is a
+// file (existing or not); empty for a "|command", a device, a FIFO or
+// standard output.
+std::string PrinterTargetFile(std::string_view name);
+
 // Opens the host target that `name` describes. A file that cannot be
 // created throws DosError; a device that is missing or does not answer is
 // reported by its writes (status 1), so the user can connect it and retry.

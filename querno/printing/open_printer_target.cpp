@@ -20,10 +20,18 @@ std::unique_ptr<host::PrinterTarget> OpenPrinterTargetNamed(std::string_view nam
   return host::OpenHostPrinterTarget(name, host::PrinterTimeoutMs());
 }
 
+std::string PrinterTargetFileOf(int port) {
+  const std::string name = host::PrinterTargetName(port);
+  if (name.substr(0, kPreviewPrefix.size()) == kPreviewPrefix) return {};
+  return host::PrinterTargetFile(name);
+}
+
+std::string PrinterPortName(int port) { return "LPT" + std::to_string(port == 2 || port == 3 ? port : 1); }
+
 std::string PrinterTargetRefusal(int port) {
   const std::string refusal = host::PrinterTargetRefusal(host::PrinterTargetName(port));
   if (refusal.empty()) return refusal;
-  return "LPT" + std::to_string(port == 2 || port == 3 ? port : 1) + " is " + refusal;
+  return PrinterPortName(port) + " is " + refusal;
 }
 
 std::unique_ptr<host::PrinterTarget> OpenPrinterTarget(int port, int feed_units_per_inch) {

@@ -21,6 +21,14 @@ std::unique_ptr<host::PrinterTarget> OpenPrinterTarget(int port, int feed_units_
 // terminal: ...").
 std::string PrinterTargetRefusal(int port);
 
+// The file that the target of PrinterPort writes, as a Linux path, when
+// the target is a plain file (existing or not); empty for a command, a
+// device, a FIFO or a preview.
+std::string PrinterTargetFileOf(int port);
+
+// "LPT1", "LPT2" or "LPT3": the port's name as the user sees it.
+std::string PrinterPortName(int port);
+
 // The same for a target name as QUERNO_LPTn holds it.
 std::unique_ptr<host::PrinterTarget> OpenPrinterTargetNamed(std::string_view name, int feed_units_per_inch = 216);
 

@@ -60,6 +60,7 @@ class PrintJob {
 
  private:
   bool LoadRunFont();
+  std::string TargetRefusal() const;
   void CorrectSettings();
   void PlanGlue(TextFile& text);
   void PrintPages(TextFile& text);
@@ -140,6 +141,22 @@ bool PrintJob::LoadRunFont() {
     return false;
   }
   return true;
+}
+
+// A printer target that is a file is written from its first byte: were it
+// the text or the font the run reads, or the settings file, the printout
+// would wipe it. Pre: the text and the font exist (the run has read them).
+std::string PrintJob::TargetRefusal() const {
+  const std::string target = PrinterTargetFileOf(c_.setup.printer_port);
+  if (target.empty()) return {};
+  const std::string port = PrinterPortName(c_.setup.printer_port);
+  if (host::WouldWrite(target, c_.print.print_file)) return "The printer target " + port + " is the file being printed.";
+  const std::string font_file = FontFileName(c_.print.font_name);
+  if (host::WouldWrite(target, font_file)) return "The printer target " + port + " is the font file " + font_file + ".";
+  if (!c_.settings_file.empty() && host::WouldWrite(target, c_.settings_file)) {
+    return "The printer target " + port + " is the settings file " + c_.settings_file + ".";
+  }
+  return {};
 }
 
 void PrintJob::CorrectSettings() {
@@ -345,7 +362,10 @@ RunOutcome PrintJob::Run() {
     return RunOutcome::kRefused;
   }
   if (c_.printer == nullptr) {
-    if (const std::string refusal = PrinterTargetRefusal(c_.setup.printer_port); !refusal.empty()) {
+    // Checked before the target is opened, which empties a file.
+    std::string refusal = PrinterTargetRefusal(c_.setup.printer_port);
+    if (refusal.empty()) refusal = TargetRefusal();
+    if (!refusal.empty()) {
       if (c_.interactive) Beep(ui_);
       Notify(refusal);
       return RunOutcome::kRefused;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string>
 
 #include "host/printer_target.h"
 #include "querno/fonts/font.h"
@@ -28,6 +29,9 @@ struct PrintContext {
   // Where the bytes go. nullptr: every run opens the target of PrinterPort
   // (OpenPrinterTarget) and finishes it at its end.
   host::PrinterTarget* printer = nullptr;
+  // The settings file, which a printer target that is a file must never be
+  // (nor may it be the text or the font the run reads); empty for none.
+  std::string settings_file;
   // The command line holds /GO.
   bool go = false;
   // A screen and a keyboard are there. Without them (/GO from a script) the

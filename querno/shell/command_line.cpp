@@ -187,6 +187,7 @@ Environment:
             where the bytes for LPT1, LPT2 and LPT3 go, one of:
               /dev/usb/lp0       a printer device (any character device)
               PATH               a file, written anew by every print run
+                                 (never the text, its font or QUERNO.PRO)
               |COMMAND           piped to a command run by /bin/sh -c,
                                  for example "|lp -d epson -o raw"
               -                  standard output, when it is not a

@@ -5,12 +5,15 @@
 #include "querno/fonts/font_screens.h"
 #include "querno/printing/print_job_screens.h"
 #include "querno/printing/print_run.h"
+#include "querno/shell/settings_file.h"
 #include "querno/shell/setup_screen.h"
 
 namespace querno {
 
 PrintContext ContextOf(Program& program) {
-  return PrintContext(program.print, program.setup, program.ui, program.font, program.top_of_sheet);
+  PrintContext context(program.print, program.setup, program.ui, program.font, program.top_of_sheet);
+  context.settings_file = std::string(kSettingsFileName);
+  return context;
 }
 
 void RunPrintJob(Program& program) {

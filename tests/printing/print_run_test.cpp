@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "host/keys.h"
@@ -536,6 +538,102 @@ TEST_F(GoTest, InteractiveMissingFontWaitsForAKeyAndEnds) {
   EXPECT_THROW(querno::RunGo(context, true, messages_), querno::ProgramEnd);
   ASSERT_EQ(records_.console.waits.size(), 1u);
   EXPECT_NE(records_.console.waits[0].find("NORMAL.FNT font file is not on the disk. Press a key."), std::string::npos);
+}
+
+// Every file of the current directory and its bytes.
+std::map<std::string, std::string> Snapshot() {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    files[entry.path().filename().string()] = test_support::ReadFile(entry.path());
+  }
+  return files;
+}
+
+// The names of the files made, removed or changed between two snapshots.
+std::string Changes(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
+  std::string changes;
+  for (const auto& [name, bytes] : after) {
+    const auto old = before.find(name);
+    if (old == before.end()) changes += name + " made; ";
+    else if (old->second != bytes) changes += name + " changed; ";
+  }
+  for (const auto& [name, bytes] : before) {
+    if (after.count(name) == 0) changes += name + " removed; ";
+  }
+  return changes;
+}
+
+// The file-target table: a printer target that is a file used to be
+// emptied and written over whatever it was, so QUERNO_LPT1=TEXT.PRN left the
+// text as 141 bytes of printer commands, and normal.fnt wiped the font.
+// Every way of naming a file the run reads is refused before the target is
+// opened; nothing is truncated, nothing created.
+TEST_F(GoTest, APrinterTargetThatIsAFileTheRunReadsIsRefused) {
+  const std::string text = "abc\r\n";
+  const std::string printed = Print(text);
+  struct Case {
+    const char* row;
+    const char* target;  // QUERNO_LPT1; nullptr: unset, LPT1.OUT
+    std::function<void()> set_up;
+    const char* message;  // nullptr: printed
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"text",                  "TEXT.PRN",    [] {}, "The printer target LPT1 is the file being printed."},
+      {"text, case variant",    "text.prn",    [] {}, "The printer target LPT1 is the file being printed."},
+      {"text, symbolic link",   "LINK.OUT",    [] { std::filesystem::create_symlink("TEXT.PRN", "LINK.OUT"); },
+       "The printer target LPT1 is the file being printed."},
+      {"text, hard link",       "HARD.OUT",    [] { std::filesystem::create_hard_link("TEXT.PRN", "HARD.OUT"); },
+       "The printer target LPT1 is the file being printed."},
+      {"text, default target",  nullptr,       [] { std::filesystem::rename("TEXT.PRN", "LPT1.OUT"); },
+       "The printer target LPT1 is the file being printed."},
+      {"font",                  "normal.fnt",  [] {}, "The printer target LPT1 is the font file NORMAL.FNT."},
+      {"QUERNO.PRO",            "QUERNO.PRO",  [] { WriteFile("QUERNO.PRO", "SOUND OFF\r\n"); },
+       "The printer target LPT1 is the settings file QUERNO.PRO."},
+      {"missing QUERNO.PRO",    "querno.pro",  [] {}, "The printer target LPT1 is the settings file QUERNO.PRO."},
+      {"missing file",          "OUT.BIN",     [] {}, nullptr},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    TempDirectory dir("querno-target");
+    querno::WriteFont("NORMAL", printing_test::CodeFont());
+    WriteFile("TEXT.PRN", text);
+    c.set_up();
+    const std::string print_file = std::filesystem::exists("TEXT.PRN") ? "TEXT.PRN" : "LPT1.OUT";
+    const std::map<std::string, std::string> before = Snapshot();
+    if (c.target != nullptr) ::setenv("QUERNO_LPT1", c.target, 1);
+    records_.print.print_file = print_file;
+    querno::PrintContext context = records_.Context(nullptr);
+    context.settings_file = "QUERNO.PRO";
+    messages_.str("");
+    const int status = querno::RunGo(context, false, messages_);
+    ::unsetenv("QUERNO_LPT1");
+    std::map<std::string, std::string> after = Snapshot();
+    if (c.message == nullptr) {
+      EXPECT_EQ(status, 0) << c.row;
+      EXPECT_EQ(after["OUT.BIN"], printed) << c.row;
+      after.erase("OUT.BIN");
+    } else {
+      EXPECT_EQ(status, 1) << c.row;
+      EXPECT_EQ(messages_.str(), std::string("querno: ") + c.message + "\n") << c.row;
+    }
+    EXPECT_EQ(Changes(before, after), "") << c.row;
+  }
+}
+
+// On the screen the refusal is a message that waits for a key, and the run
+// goes back to its caller having sent nothing.
+TEST_F(PrintRunTest, APrinterTargetThatIsTheTextIsRefusedOnTheScreen) {
+  WriteFile("TEXT.PRN", "abc\r\n");
+  ::setenv("QUERNO_LPT1", "TEXT.PRN", 1);
+  records_.console.Push(host::keys::kEnter);
+  querno::PrintContext context = records_.Context(nullptr);
+  EXPECT_EQ(querno::PrintRun(context), RunOutcome::kRefused);
+  ::unsetenv("QUERNO_LPT1");
+  ASSERT_EQ(records_.console.waits.size(), 1u);
+  EXPECT_NE(records_.console.waits[0].find("The printer target LPT1 is the file being printed. Press a key."),
+            std::string::npos);
+  EXPECT_EQ(test_support::ReadFile("TEXT.PRN"), "abc\r\n");
 }
 
 TEST_F(PrintRunTest, ReadyToPrintEscReturnsAtOnce) {
