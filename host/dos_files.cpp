@@ -83,6 +83,44 @@ void SplitLast(const std::string& path, std::string& dir, std::string& last) {
   }
 }
 
+// The file that `path` leads to: symbolic links in its last component are
+// followed (a link to a link too) to the file they name, which need not
+// exist yet.
+std::string FollowLinks(std::string path) {
+  constexpr int kMostLinks = 40;  // as the kernel's own limit
+  for (int links = 0; links < kMostLinks; ++links) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) ThrowErrno(errno, "read link " + path);
+    if (static_cast<std::size_t>(n) >= target.size()) continue;  // the link changed meanwhile: read it again
+    target.resize(static_cast<std::size_t>(n));
+    if (target.empty() || target.front() != '/') {
+      const auto slash = path.rfind('/');
+      if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    }
+    path = std::move(target);
+  }
+  throw DosError(ErrorCode::kPathFileAccessError, path + ": too many symbolic links");
+}
+
+// A file the user may not write, or whose permissions grant nobody write
+// (chmod a-w: read-only, as DOS knows it; the superuser could write it),
+// is write-protected: it is not replaced. `shown` names it in the error.
+void RequireWritablePath(const std::string& path, const std::string& shown) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) {
+    throw DosError(ErrorCode::kPermissionDenied, "write " + shown + ": write protected");
+  }
+}
+
+bool IsLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 }  // namespace
 
 std::vector<std::pair<char, std::string>> DriveMap() {
@@ -254,6 +292,22 @@ void LinkFile(std::string_view from, std::string_view to) {
   ReplaceFile(to, ReadWholeFile(from));
 }
 
+void RequireWritable(std::string_view name) {
+  const std::string path = ToHostPath(name);
+  RequireWritablePath(FollowLinks(path), path);
+}
+
+void SetAside(std::string_view from, std::string_view to) {
+  const std::string a = ToHostPath(from);
+  if (!IsLink(a)) {
+    RenameFile(from, to);
+    return;
+  }
+  const std::string b = ToHostPath(to);
+  if (Exists(b)) throw DosError(ErrorCode::kFileAlreadyExists, "copy " + a + " to " + b + ": exists");
+  ReplaceFile(to, ReadWholeFile(from));
+}
+
 void DeleteFile(std::string_view name) {
   const std::string path = ToHostPath(name);
   if (::unlink(path.c_str()) != 0) ThrowErrno(errno, "delete " + path);
@@ -330,10 +384,15 @@ struct ReplacementFile::SignalHold {
 
 ReplacementFile::ReplacementFile(std::string_view name)
     : hold_(std::make_unique<SignalHold>()), path_(ToHostPath(name)) {
+  if (IsDirectory(path_)) throw DosError(ErrorCode::kPathFileAccessError, "write " + path_ + ": a directory");
+  // A symbolic link stays one: the file it leads to is replaced, through a
+  // temporary file beside that file.
+  const std::string shown = path_;
+  path_ = FollowLinks(path_);
+  RequireWritablePath(path_, shown);
   std::string dir;
   std::string last;
   SplitLast(path_, dir, last);
-  if (IsDirectory(path_)) throw DosError(ErrorCode::kPathFileAccessError, "write " + path_ + ": a directory");
   temp_path_ = (dir.empty() ? std::string() : dir) + "/." + last + ".XXXXXX";
   fd_ = ::mkostemp(temp_path_.data(), O_CLOEXEC);
   if (fd_ < 0) ThrowErrno(errno == ENOENT ? ENOTDIR : errno, "create " + path_);

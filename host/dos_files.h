@@ -62,6 +62,19 @@ void RenameFile(std::string_view from, std::string_view to);
 void LinkFile(std::string_view from, std::string_view to);
 void DeleteFile(std::string_view name);
 
+// Throws the write-protected error (70) when the file `name` exists and may
+// not be written: the user lacks the permission, or its permissions grant
+// nobody write (chmod a-w), as a read-only file under DOS. A symbolic link
+// is judged by the file it leads to.
+void RequireWritable(std::string_view name);
+
+// Keeps the file `from` under the name `to` before `from` is written anew
+// (a font before a resize or a conversion): renamed; but a symbolic link
+// stays where it is, so that it is still a link once `from` is written
+// through it, and `to` gets a copy of the bytes it leads to. Fails when
+// `to` exists.
+void SetAside(std::string_view from, std::string_view to);
+
 // Free bytes on the file system holding `name` (statvfs); -1 on error.
 std::int64_t FreeSpace(std::string_view name);
 
@@ -90,7 +103,11 @@ class InputFile {
 
 // A file written from its first byte on through a temporary file; Commit()
 // renames it into place. Destroyed without Commit(), the temporary file is
-// removed and the old file, if any, stays as it was. While the temporary
+// removed and the old file, if any, stays as it was. A symbolic link is
+// followed: the file it leads to is replaced, through a temporary file in
+// that file's directory, and the link stays a link. A file that may not be
+// written (RequireWritable) is not replaced: the constructor throws the
+// write-protected error (70) before anything is made. While the temporary
 // file exists, the signals that end the program (SIGTERM, SIGHUP, SIGINT,
 // SIGQUIT) wait in the calling thread: one that comes meanwhile takes
 // effect once the file is renamed or removed, so that no temporary file is

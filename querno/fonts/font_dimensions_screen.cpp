@@ -502,8 +502,11 @@ bool DimensionsScreen(FontScreensContext& context, bool make_new) {
 void ResizeFont(std::string_view font_name, Font& font, const FontHeader& new_header) {
   const std::string file_name = FontFileName(font_name);
   const std::string old_name = FontOldName(font_name);
+  // A font that may not be written is not replaced: it stays as it is,
+  // under its own name.
+  host::RequireWritable(file_name);
   if (host::FileExists(old_name)) host::DeleteFile(old_name);
-  host::RenameFile(file_name, old_name);
+  host::SetAside(file_name, old_name);
 
   std::int64_t total = 0;
   {

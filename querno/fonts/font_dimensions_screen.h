@@ -28,7 +28,9 @@ bool DimensionsScreen(FontScreensContext& context, bool make_new);
 // its dots at the same row and column from the top left; rows and columns
 // beyond the new size are cut off at the bottom and right, new ones are
 // added blank. The font file NAME.FNT is first renamed to NAME.OLD (an older
-// NAME.OLD is deleted). The new letters are built in TEMPFONT.$$$ in pieces
+// NAME.OLD is deleted; a NAME.FNT that is a symbolic link stays one, and
+// NAME.OLD gets a copy; a NAME.FNT that may not be written is refused with
+// the write-protected error before anything changes). The new letters are built in TEMPFONT.$$$ in pieces
 // of a little over 5000 bytes and read back after the old letters are
 // dropped, so two whole fonts are never held at once; TEMPFONT.$$$ is gone
 // afterwards, whether the resize succeeded or not. NAME.FNT is not written

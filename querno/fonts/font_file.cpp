@@ -238,7 +238,7 @@ void ConvertVersion1(Ui& ui, std::string_view font_name, const FontHeader& heade
   host::ReplacementFile replacement(file_name);
   replacement.Write(FontFileBytes(font));
   const std::string backup_name = FontBackupName(font_name);
-  if (!host::FileExists(backup_name)) host::RenameFile(file_name, backup_name);
+  if (!host::FileExists(backup_name)) host::SetAside(file_name, backup_name);
   replacement.Commit();
 
   PrintAtIn(ui, kDoneRow, kNoticeColumn, Role::kMessage, kConversionDone);

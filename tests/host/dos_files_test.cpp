@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "host/dos_error.h"
 #include "tests/support/files.h"
@@ -84,6 +85,81 @@ TEST_F(DosFilesTest, ReplaceKeepsOldFileWhenWriteFails) {
   }
   EXPECT_EQ(host::ReadWholeFile("QUERNO.PRO"), "new");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator{}), 1);
+}
+
+// A file replaced through a temporary file and a rename used to be replaced
+// whatever its permissions, and a symbolic link became a plain file. Each
+// row: where the name leads, what ReplaceFile must leave there.
+TEST_F(DosFilesTest, ReadOnlyFilesStayAndLinksStayLinks) {
+  struct Case {
+    const char* row;
+    std::function<void()> set_up;
+    bool refused;           // the write-protected error, nothing changed
+    const char* file;       // where the bytes must be afterwards
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"read-only file",         [] { Touch("QUERNO.PRO", "old"); fs::permissions("QUERNO.PRO", fs::perms(0444)); },
+       true, "QUERNO.PRO"},
+      {"no write bit for anyone", [] { Touch("QUERNO.PRO", "old"); fs::permissions("QUERNO.PRO", fs::perms(0404)); },
+       true, "QUERNO.PRO"},
+      {"link",                   [] { Touch("shared/real.pro", "old"); fs::create_symlink("shared/real.pro", "QUERNO.PRO"); },
+       false, "shared/real.pro"},
+      {"link to a link",         [] { Touch("shared/real.pro", "old"); fs::create_symlink("real.pro", "shared/mid.pro");
+                                      fs::create_symlink("shared/mid.pro", "QUERNO.PRO"); },
+       false, "shared/real.pro"},
+      {"absolute link",          [] { Touch("shared/real.pro", "old");
+                                      fs::create_symlink(fs::absolute("shared/real.pro"), "QUERNO.PRO"); },
+       false, "shared/real.pro"},
+      {"link to nothing yet",    [] { fs::create_symlink("shared/new.pro", "QUERNO.PRO"); },
+       false, "shared/new.pro"},
+      {"link to a read-only file", [] { Touch("shared/real.pro", "old"); fs::permissions("shared/real.pro", fs::perms(0444));
+                                        fs::create_symlink("shared/real.pro", "QUERNO.PRO"); },
+       true, "shared/real.pro"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    test_support::TempDirectory dir("querno-links");
+    fs::create_directory("shared");
+    c.set_up();
+    const bool was_link = fs::is_symlink("QUERNO.PRO");
+    const std::string old_bytes = test_support::ReadFile(c.file);
+    try {
+      host::ReplaceFile("querno.pro", "new");
+      EXPECT_FALSE(c.refused) << c.row;
+    } catch (const host::DosError& e) {
+      EXPECT_TRUE(c.refused) << c.row << ": " << e.what();
+      EXPECT_EQ(e.number(), 70) << c.row;
+      EXPECT_NE(std::string(e.what()).find("write protected"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(test_support::ReadFile(c.file), c.refused ? old_bytes : "new") << c.row;
+    EXPECT_EQ(fs::is_symlink("QUERNO.PRO"), was_link) << c.row;
+    for (const char* where : {".", "shared"}) {
+      for (const auto& entry : fs::directory_iterator(where)) {
+        EXPECT_NE(entry.path().filename().string().substr(0, 1), ".") << c.row << ": left " << entry.path();
+      }
+    }
+  }
+}
+
+TEST_F(DosFilesTest, SetAsideRenamesButKeepsALinkWhereItIs) {
+  fs::create_directory("shared");
+  Touch("shared/real.fnt", "font");
+  fs::create_symlink("shared/real.fnt", "LINKED.FNT");
+  Touch("PLAIN.FNT", "plain");
+  host::SetAside("linked.fnt", "LINKED.OLD");
+  host::SetAside("plain.fnt", "PLAIN.OLD");
+  EXPECT_TRUE(fs::is_symlink("LINKED.FNT"));
+  EXPECT_FALSE(fs::is_symlink("LINKED.OLD"));
+  EXPECT_EQ(test_support::ReadFile("LINKED.OLD"), "font");
+  EXPECT_FALSE(fs::exists("PLAIN.FNT"));
+  EXPECT_EQ(test_support::ReadFile("PLAIN.OLD"), "plain");
+  Touch("PLAIN.FNT", "again");
+  EXPECT_THROW(host::SetAside("PLAIN.FNT", "PLAIN.OLD"), host::DosError);
+  fs::permissions("PLAIN.FNT", fs::perms(0444));
+  EXPECT_THROW(host::RequireWritable("plain.fnt"), host::DosError);
+  EXPECT_NO_THROW(host::RequireWritable("LINKED.FNT"));
+  EXPECT_NO_THROW(host::RequireWritable("NEW.FNT"));
 }
 
 TEST_F(DosFilesTest, FailuresCarryTheirNumbers) {
