@@ -9,3 +9,13 @@ querno_fuzzer(teletype_fuzz
 )
 target_include_directories(teletype_fuzz PRIVATE ${PROJECT_SOURCE_DIR})
 querno_warnings(teletype_fuzz)
+
+# The installer's reader of LHA archive headers.
+querno_fuzzer(archive_listing_fuzz
+  ${PROJECT_SOURCE_DIR}/fuzz/archive_listing_fuzz.cpp
+  ${PROJECT_SOURCE_DIR}/install/archive_listing.cpp
+  ${PROJECT_SOURCE_DIR}/host/dos_files.cpp
+  ${PROJECT_SOURCE_DIR}/host/dos_error.cpp
+)
+target_include_directories(archive_listing_fuzz PRIVATE ${PROJECT_SOURCE_DIR})
+querno_warnings(archive_listing_fuzz)
