@@ -1,12 +1,16 @@
 // The destination dialogue: drive, subdirectory, its creation, and the
 // summary before the installation starts.
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/dos_drives.h"
 #include "host/dos_error.h"
 #include "host/dos_files.h"
 #include "host/keys.h"
+#include "install/archive_listing.h"
 #include "install/edit_line.h"
 #include "install/installer.h"
 #include "install/keyboard.h"
@@ -78,21 +82,37 @@ bool CreatePath(const std::string& full) {
 
 // The typed subdirectory as the installer uses it: upper case, "/" written
 // as "\\", no blanks at the end of a component (the file services ignore
-// them at the end of a whole name, so a level must not keep them either)
-// and one trailing backslash removed.
-std::string CleanSubdirectory(const std::string& typed) {
-  std::string cleaned;
+// them at the end of a whole name, so a level must not keep them either),
+// no empty components, and "." and ".." taken as DOS takes them: "." is
+// the directory itself, ".." its parent, and ".." at the root stays at the
+// root, so that the destination never leaves the directory its drive
+// letter stands for. `shortened` tells whether a ".." was dropped there.
+std::string CleanSubdirectory(const std::string& typed, bool& shortened) {
+  shortened = false;
+  std::vector<std::string> components;
   std::string component;
+  const auto take = [&] {
+    const std::string name = TrimRight(component);
+    component.clear();
+    if (name.empty() || name == ".") return;
+    if (name != "..") {
+      components.push_back(name);
+    } else if (components.empty()) {
+      shortened = true;
+    } else {
+      components.pop_back();
+    }
+  };
   for (const char c : UpperCase(TrimRight(typed))) {
     if (c == '\\' || c == '/') {
-      cleaned += TrimRight(component) + "\\";
-      component.clear();
+      take();
     } else {
       component += c;
     }
   }
-  cleaned += TrimRight(component);
-  if (!cleaned.empty() && cleaned.back() == '\\') cleaned.pop_back();
+  take();
+  std::string cleaned;
+  for (const std::string& name : components) cleaned += (cleaned.empty() ? "" : "\\") + name;
   return cleaned;
 }
 
@@ -122,7 +142,8 @@ Step AskSubdirectory(Installer& installer) {
     PushBackKey(ui, keys::kEnd);
     std::string field = subdirectory;
     if (EditLine(ui, 14, 11, field, kSubdirectoryWidth, ui.colors.input) == keys::kEsc) return Step::kDrive;
-    subdirectory = CleanSubdirectory(field);
+    bool shortened = false;
+    subdirectory = CleanSubdirectory(field, shortened);
     const std::string full = installer.target_drive + "\\" + subdirectory;
 
     if (!TryChangeDirectory(full)) {
@@ -147,6 +168,12 @@ Step AskSubdirectory(Installer& installer) {
     Header(installer);
     WriteText(ui, 4, 4, "Install From: " + Cp437FromUtf8(installer.source_drive + installer.source_dir), ui.colors.text);
     WriteText(ui, 5, 4, "Install To  : " + installer.target_drive + installer.target_dir, ui.colors.text);
+    if (shortened) {
+      WriteText(
+          ui, 9, 4,
+          "Note: \"..\" cannot go above " + installer.target_drive + "\\, so the path typed was shortened.",
+          ui.colors.highlight);
+    }
     WriteText(ui, 7, 2, "Press any key to begin Installation Process or <Esc> if changes are needed",
               ui.colors.highlight);
     return WaitKeyAt(ui, 7, 77) == keys::kEsc ? Step::kMenu : Step::kConfirmed;
@@ -154,6 +181,33 @@ Step AskSubdirectory(Installer& installer) {
 }
 
 }  // namespace
+
+std::int64_t RequiredBytes(const Installer& installer, char letter, DriveCheck mode) {
+  const bool floppy = IsFloppy(letter);
+  std::int64_t figure = kHardDiskBytes;
+  if (floppy) figure = mode == DriveCheck::kSecondDisk ? kSecondFloppyBytes : kFloppyBytes;
+  const auto on_disk = [](std::int64_t size) {
+    return (std::max<std::int64_t>(size, 0) + kDiskBlockBytes - 1) / kDiskBlockBytes * kDiskBlockBytes;
+  };
+  std::int64_t bytes = 0;
+  const auto count_archive = [&](const char* archive) {
+    const std::optional<std::vector<ArchiveEntry>> listing = ArchiveListingOf(SourceFile(installer, archive));
+    if (!listing) return;
+    for (const ArchiveEntry& entry : *listing) bytes += on_disk(entry.size);
+  };
+  if (!floppy || mode == DriveCheck::kNormal) {
+    try {
+      const std::string readme = SourceFile(installer, "README");
+      if (host::FileExists(readme)) bytes += on_disk(host::FileLength(readme));
+    } catch (const host::DosError&) {
+      // Unreadable: the copy will say so.
+    }
+    count_archive("QUERNO1.PAK");
+    count_archive("QUERNOX.PAK");
+  }
+  if (!floppy || mode != DriveCheck::kNormal) count_archive("QUERNO2.PAK");
+  return std::max(figure, bytes);
+}
 
 bool CheckDrive(Installer& installer, char letter, DriveCheck mode) {
   Ui& ui = installer.ui;
@@ -163,15 +217,16 @@ bool CheckDrive(Installer& installer, char letter, DriveCheck mode) {
     BlankRow(ui, 24, ui.colors.text);
     return false;
   }
+  if (mode == DriveCheck::kNormal)
+    installer.archives_counted = host::FileExists(SourceFile(installer, "QUERNO1.PAK"));
   const std::int64_t free_bytes = installer.free_space(letter - 'A' + 1);
-  long required = kHardDiskBytes;
-  if (IsFloppy(letter)) required = mode == DriveCheck::kSecondDisk ? kSecondFloppyBytes : kFloppyBytes;
+  const std::int64_t required = RequiredBytes(installer, letter, mode);
   if (required <= free_bytes) return true;
   if (mode == DriveCheck::kSilent) return false;
 
   char message[96];
-  std::snprintf(message, sizeof message, "%ld bytes disk space required.  Available %lld.", required,
-                static_cast<long long>(free_bytes));
+  std::snprintf(message, sizeof message, "%lld bytes disk space required.  Available %lld.",
+                static_cast<long long>(required), static_cast<long long>(free_bytes));
   WriteText(ui, 22, 17, message, ui.colors.highlight);
   WriteText(ui, 24, 0, "You do not have enough disk space on this drive.  Select another or make room",
             ui.colors.error);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/break_guard.h"
@@ -16,15 +18,23 @@ inline constexpr const char* kProductName = "Querno";
 // The default directory and the name of the program that is installed.
 inline constexpr const char* kProductUpper = "QUERNO";
 inline constexpr const char* kProgramFile = "querno";
+// Every program of the product (installed executable); the other files
+// are data.
+inline constexpr std::array<std::string_view, 3> kProgramFiles = {"querno", "querno-preview", "querno-font"};
 
-// Free space the destination needs, in bytes.
+// The least free space the destination needs, in bytes; more when the
+// archives on the disk unpack to more (RequiredBytes).
 inline constexpr long kHardDiskBytes = 405000;
 inline constexpr long kFloppyBytes = 315000;
 inline constexpr long kSecondFloppyBytes = 95000;
+// Each unpacked file is counted in whole blocks of this size, the block of
+// the usual Linux file systems.
+inline constexpr std::int64_t kDiskBlockBytes = 4096;
 
-// Runs one outside program, waiting for it; the real one is
-// host::RunProgram in the current directory, tests record the calls.
-using ProgramRunner = std::function<host::ProgramResult(const std::vector<std::string>& argv)>;
+// Runs one outside program in a directory (a Linux path), waiting for it;
+// the real one is host::RunProgram, tests record the calls.
+using ProgramRunner =
+    std::function<host::ProgramResult(const std::vector<std::string>& argv, const std::string& directory)>;
 // Free bytes of a drive (1 = A:); the real one is FreeSpace.
 using SpaceQuery = std::function<std::int64_t(int drive_number)>;
 
@@ -63,6 +73,10 @@ struct Installer {
   std::string target_drive;
   std::string target_dir;
   std::string target_host_dir;
+
+  // Set when the drive check could read the program disk's archives, so
+  // that it counted what they unpack to.
+  bool archives_counted = false;
 };
 
 // The whole run after the console exists: start-up, menu, dialogue,
@@ -77,6 +91,11 @@ bool MainMenu(Installer& installer);
 // True when a destination was chosen and confirmed; false for Esc.
 bool DestinationDialogue(Installer& installer);
 bool CheckDrive(Installer& installer, char letter, DriveCheck mode);
+// The free space a check of `mode` on drive `letter` asks for: the figure
+// of the drive's kind, or what the files of that disk unpack to when that
+// is more (for A: and B: the first disk takes README, QUERNO1.PAK and
+// QUERNOX.PAK, the second QUERNO2.PAK; another drive takes them all).
+std::int64_t RequiredBytes(const Installer& installer, char letter, DriveCheck mode);
 Outcome Installation(Installer& installer);
 void Closing(Installer& installer, Outcome outcome);
 
@@ -94,10 +113,14 @@ bool MakeDriveCurrent(Installer& installer, char letter);
 // The two commands that unpack an archive into the current directory with
 // Debian's LHA extractors, lhasa first and lha when lhasa cannot be
 // started: extract ("e"), ignore stored directories ("i", as DOS LHA's e
-// does), overwrite without asking ("f", DOS's /m and /c) and quietly ("q").
+// does), overwrite without asking ("f", DOS's /m and /c), and one line per
+// file ("q1": its name and how it went, no progress bar).
 std::vector<std::vector<std::string>> LhaCommands(const std::string& archive_path);
 // COPY: the README beside the installer into the destination directory.
 std::vector<std::string> CopyCommand(const std::string& source_path, const std::string& target_directory);
+
+// The path of a file beside the installer.
+std::string SourceFile(const Installer& installer, const std::string& name);
 
 // The text as a Linux file name: code page 437 characters above 127 in
 // their UTF-8 form.

@@ -51,7 +51,10 @@ int main() {
     install::Ui ui(console);
     host::BreakGuard break_guard;
     install::Installer installer(
-        ui, break_guard, [](const std::vector<std::string>& argv) { return host::RunProgram(argv); },
+        ui, break_guard,
+        [](const std::vector<std::string>& argv, const std::string& directory) {
+          return host::RunProgram(argv, directory);
+        },
         install::FreeSpace, host::OwnProgramPath());
     exit_code = install::RunInstaller(installer);
     last_screen = ui.video;

@@ -1,15 +1,17 @@
 # Makes the distribution disk directories; run by the "disks" target with
 #   -DDISKS_DIR=<output> -DINSTALLER=<install program> -DPROGRAM=<querno>
+#   -DPREVIEW=<querno-preview> -DFONT_TOOL=<querno-font>
 #   -DREADME=<README> -DFONTS=<font;font...> -DLHA_CREATE=<jlha>
 #   [-DLHA_CHECK=<lhasa>] [-DSTRIP=<strip>]
 #
 # DISK1 holds everything the installer reads from beside itself: install,
-# README, QUERNO1.PAK with the program and QUERNO2.PAK with the fonts.
+# README, QUERNO1.PAK with the program, QUERNOX.PAK with the virtual printer
+# and the font tool, and QUERNO2.PAK with the fonts.
 # jlha exits with 0 even when it could not write an archive, so every
 # archive is listed back (with lhasa when it is there) before the disk
 # counts as made.
 
-foreach(var DISKS_DIR INSTALLER PROGRAM README FONTS LHA_CREATE)
+foreach(var DISKS_DIR INSTALLER PROGRAM PREVIEW FONT_TOOL README FONTS LHA_CREATE)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "make_disks: ${var} is not set")
   endif()
@@ -18,7 +20,7 @@ endforeach()
 set(stage "${DISKS_DIR}/.stage")
 set(disk1 "${DISKS_DIR}/DISK1")
 file(REMOVE_RECURSE "${stage}" "${disk1}")
-file(MAKE_DIRECTORY "${stage}/program" "${stage}/fonts" "${disk1}")
+file(MAKE_DIRECTORY "${stage}/program" "${stage}/tools" "${stage}/fonts" "${disk1}")
 
 # Programs go onto the disk without their debugging data, which only makes
 # the disk larger.
@@ -35,6 +37,8 @@ function(copy_program from to)
 endfunction()
 
 copy_program("${PROGRAM}" "${stage}/program/querno")
+copy_program("${PREVIEW}" "${stage}/tools/querno-preview")
+copy_program("${FONT_TOOL}" "${stage}/tools/querno-font")
 
 set(font_names "")
 foreach(font IN LISTS FONTS)
@@ -72,6 +76,7 @@ function(make_archive archive directory)
 endfunction()
 
 make_archive(QUERNO1.PAK "${stage}/program" querno)
+make_archive(QUERNOX.PAK "${stage}/tools" querno-preview querno-font)
 make_archive(QUERNO2.PAK "${stage}/fonts" ${font_names})
 
 copy_program("${INSTALLER}" "${disk1}/install")

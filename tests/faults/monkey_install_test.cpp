@@ -99,7 +99,7 @@ int RunInstallMonkey(const fs::path& base, bool shut_in, std::uint64_t seed, std
     host::BreakGuard guard;
     install::Installer installer(
         ui, guard,
-        [&](const std::vector<std::string>& argv) {
+        [&](const std::vector<std::string>& argv, const std::string& directory) {
           ++tally.commands;
           host::ProgramResult result;
           if (console.Chance(4)) {
@@ -109,9 +109,14 @@ int RunInstallMonkey(const fs::path& base, bool shut_in, std::uint64_t seed, std
           result.started = true;
           result.exit_status = console.Chance(5) ? 1 : 0;
           result.output = argv[0] + ": done\n";
-          // An unpacking leaves the program where it runs.
-          if (argv[0] != "cp" && result.exit_status == 0)
-            WriteText(fs::current_path() / "querno", "program\n");
+          // A copy leaves README where it runs, an unpacking the program.
+          if (result.exit_status == 0) {
+            if (argv[0] == "cp") {
+              fs::copy_file(argv[2], fs::path(directory) / "README");
+            } else {
+              WriteText(fs::path(directory) / "querno", "program\n");
+            }
+          }
           return result;
         },
         [&](int) -> std::int64_t {
@@ -170,11 +175,20 @@ TEST(MonkeyInstall, RandomKeysNeverCrashOrHang) {
   ASSERT_TRUE(status.has_value()) << "fork failed";
   EXPECT_EQ(*status, 0) << "seed " << seed << ": the installer failed (see the output above)";
 
-  // Where the typed destinations went: each under a drive, or (through
-  // "..") beside them; never anywhere the sandbox does not reach.
+  // Where the typed destinations went: each under a drive, never beside
+  // them through "..", nor anywhere the sandbox does not reach; and no
+  // staging directory of an unpacking is left anywhere.
   long directories = 0;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_directory()) ++directories;
+    if (!entry.is_directory()) continue;
+    ++directories;
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.starts_with(".staging.")) << entry.path();
+    if (entry.path().parent_path() == root) {
+      EXPECT_TRUE(name == "a" || name == "b" || name == "c" || name == "d" || name == "disk" ||
+                  name == "proc")
+          << "a destination left its drive: " << entry.path();
+    }
   }
   std::printf("install monkey: %ld directories in the sandbox afterwards\n", directories);
   if (!HasFailure()) fs::remove_all(root);

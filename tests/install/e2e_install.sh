@@ -13,6 +13,15 @@
 #   e2e_install.sh DISK_DIR floppy   A: on a small tmpfs: the space message and
 #                                    the second-disk request (needs root for
 #                                    mount; exit 77, skipped, without)
+#   e2e_install.sh DISK_DIR climb    ..\..\ and \..\..\..\etc stay inside the
+#                                    directory C: stands for
+#   e2e_install.sh DISK_DIR small    C: on a tmpfs above the least a hard disk
+#                                    needs and below what the archives unpack
+#                                    to: refused before anything is unpacked
+#                                    (needs root)
+#   e2e_install.sh DISK_DIR full     C: fills up while QUERNO1.PAK is
+#                                    unpacked: lhasa's message, nothing of
+#                                    the step left, the menu (needs root)
 set -euo pipefail
 
 disk=$(realpath "$1")
@@ -74,6 +83,7 @@ start() {
   shift
   rm -f "$work/exit" "$work/pid"
   {
+    echo "umask 022"
     echo "cd $(printf '%q' "$dir") || exit"
     echo "echo \$\$ > $(printf '%q' "$work/pid")"
     printf 'env'
@@ -126,11 +136,39 @@ install_to_c() {
   keys Space
 }
 
+# The whole product, under the names it is shipped with: programs 0755,
+# data 0644 (the umask of the runs is 022), no staging directory left.
 check_installed() {
-  local dir=$1
-  [ -x "$dir/querno" ] || fail "no executable querno in $dir"
-  [ -f "$dir/README" ] || fail "no README in $dir"
-  ls "$dir" | grep -qi '\.fnt$' || fail "no fonts in $dir"
+  local dir=$1 name
+  for name in querno querno-preview querno-font; do
+    [ "$(stat -c %a "$dir/$name" 2>/dev/null)" = 755 ] || fail "$dir/$name is not a program of mode 755"
+  done
+  for name in README NORMAL.FNT SMALL.FNT MEDIUM.FNT LARGE.FNT; do
+    [ "$(stat -c %a "$dir/$name" 2>/dev/null)" = 644 ] || fail "$dir/$name is not a file of mode 644"
+  done
+  ls "$dir" | grep -q '\.fnt$' && fail "font names in small letters in $dir"
+  [ -z "$(find "$dir" -maxdepth 1 -name '.staging.*')" ] || fail "a staging directory is left in $dir"
+  return 0
+}
+
+# The size of the files of an archive once unpacked, in 4096-byte blocks.
+unpacked_size() {
+  local dir
+  dir=$(mktemp -d "$work/measure.XXXXXX")
+  (cd "$dir" && lhasa -eifq "$1")
+  local total=0 f
+  for f in "$dir"/*; do total=$(( total + ($(stat -c %s "$f") + 4095) / 4096 * 4096 )); done
+  rm -rf "$dir"
+  echo "$total"
+}
+
+needs_root() {
+  mkdir "$work/probe"
+  if ! mount -t tmpfs -o size=64k tmpfs "$work/probe" 2>/dev/null; then
+    echo "SKIP: mounting a tmpfs needs root"
+    exit 77
+  fi
+  umount "$work/probe"
 }
 
 case "$case_name" in
@@ -175,13 +213,16 @@ main)
   cmp -s "$disk/README" "$target/README" || fail "README was not copied whole"
 
   # The installed program, started from its directory, prints with /GO.
-  font=$(ls "$target" | grep -i '\.fnt$' | head -1)
-  font=${font%.*}
   printf 'Querno prints this sideways.\r\nA second line.\r\n' > "$target/TEST.PRN"
-  start "$target" QUERNO_LPT1="$work/out.prn" ./querno TEST.PRN "${font^^}" /GO
+  start "$target" QUERNO_LPT1="$work/out.prn" ./querno TEST.PRN NORMAL /GO
   wait_exit 0
   [ -s "$work/out.prn" ] || fail "querno printed nothing"
   grep -qaF $'\eL' "$work/out.prn" || fail "the printer stream holds no ESC L graphics"
+  # The virtual printer and the font tool installed beside it work there.
+  (cd "$target" && ./querno-preview "$work/out.prn" -o "$work/out.pdf") || fail "querno-preview failed"
+  [ -s "$work/out.pdf" ] || fail "querno-preview made no PDF"
+  (cd "$target" && ./querno-font sheet NORMAL "$work/normal.png") || fail "querno-font failed"
+  [ -s "$work/normal.png" ] || fail "querno-font made no sheet"
   ;;
 
 hostile)
@@ -214,24 +255,16 @@ $want"
   ;;
 
 floppy)
-  mkdir "$work/probe"
-  if ! mount -t tmpfs -o size=64k tmpfs "$work/probe" 2>/dev/null; then
-    echo "SKIP: mounting a tmpfs needs root"
-    exit 77
-  fi
-  umount "$work/probe"
-
+  needs_root
   cp -r "$disk" "$work/D"
-  mkdir "$work/floppy" "$work/measure"
-  (cd "$work/measure" && lhasa -eifq "$work/D/QUERNO1.PAK")
-  page=4096
-  pages() { echo $(( ($1 + page - 1) / page * page )); }
-  program=$(pages "$(stat -c %s "$work/measure/querno")")
-  readme=$(pages "$(stat -c %s "$work/D/README")")
-  # The first disk takes the program and README with about 120 KB to
-  # spare: enough for the check at the drive prompt (315000 bytes), too
-  # little for the fonts to follow on the same disk (315000 again).
-  first=$(( program + readme + 120 * 1024 ))
+  mkdir "$work/floppy"
+  programs=$(( $(unpacked_size "$work/D/QUERNO1.PAK") + $(unpacked_size "$work/D/QUERNOX.PAK") ))
+  readme=$(( ($(stat -c %s "$work/D/README") + 4095) / 4096 * 4096 ))
+  # The first disk takes the programs and README with about 120 KB to
+  # spare: enough for the check at the drive prompt (what they unpack to,
+  # at least 315000 bytes), too little for the fonts to follow on the same
+  # disk (315000 again).
+  first=$(( programs + readme + 120 * 1024 ))
   [ "$first" -ge 330000 ] || first=330000
   mount -t tmpfs -o "size=$first" tmpfs "$work/floppy"
   mounts+=("$work/floppy")
@@ -243,7 +276,7 @@ floppy)
   keys 1
   wait_for "Install to which drive?"
   keys BSpace a Enter
-  wait_for "315000 bytes disk space required.  Available"
+  wait_for "$(( programs + readme > 315000 ? programs + readme : 315000 )) bytes disk space required.  Available"
   wait_for "You do not have enough disk space on this drive.  Select another or make room"
   rm "$work/floppy/FILLER"
   keys Space
@@ -256,6 +289,7 @@ floppy)
   wait_for "Please insert another floppy disk and then"
   wait_for "press any key to continue or <Esc> to quit."
   [ -x "$work/floppy/querno" ] || fail "the first disk has no program"
+  [ -x "$work/floppy/querno-preview" ] || fail "the first disk has no virtual printer"
   [ -f "$work/floppy/README" ] || fail "the first disk has no README"
 
   # A disk that is too small: the second-disk check wants 95000 bytes.
@@ -273,8 +307,113 @@ floppy)
   keys Space
   wait_exit 0
   wait_for "successfully installed"
-  ls "$work/floppy" | grep -qi '\.fnt$' || fail "the second disk has no fonts"
+  [ "$(stat -c %a "$work/floppy/NORMAL.FNT" 2>/dev/null)" = 644 ] || fail "the second disk has no NORMAL.FNT of mode 644"
   [ ! -e "$work/floppy/querno" ] || fail "the program is on the second disk as well"
+  ;;
+
+climb)
+  cp -r "$disk" "$work/A"
+  mkdir -p "$work/drives/C"
+  # On DOS ".." at the root stays at the root: the destination never
+  # leaves the directory the drive letter stands for.
+  start "$work/A" QUERNO_DRIVES="A=$work/A,C=$work/drives/C" ./install
+  wait_for "Enter selection [1-2]?"
+  keys 1
+  wait_for "Install to which drive?"
+  keys Enter
+  replace_subdirectory '..\..\'
+  wait_for "Install To  : C:\\"
+  screen | grep -qxF '    Install To  : C:\' || fail "the destination is not the root of C:"
+  wait_for 'Note: ".." cannot go above C:\, so the path typed was shortened.'
+  keys Space
+  wait_exit 0
+  wait_for "successfully installed"
+  wait_for "cd $work/drives/C  [Enter]"
+  check_installed "$work/drives/C"
+  [ "$(ls "$work/drives")" = C ] || fail "something was installed beside C: $(ls "$work/drives")"
+  [ ! -e "$work/querno" ] && [ ! -e "$work/README" ] || fail "something was installed above C:"
+
+  start "$work/A" QUERNO_DRIVES="A=$work/A,C=$work/drives/C" ./install
+  install_to_c '\..\..\..\etc'
+  wait_exit 0
+  wait_for "successfully installed"
+  wait_for "cd $work/drives/C/ETC  [Enter]"
+  check_installed "$work/drives/C/ETC"
+  [ "$(ls "$work/drives")" = C ] || fail "something was installed beside C:"
+  [ ! -e /etc/querno ] || fail "the installer wrote into /etc"
+  ;;
+
+small)
+  needs_root
+  cp -r "$disk" "$work/A"
+  mkdir "$work/C"
+  need=0
+  for archive in QUERNO1.PAK QUERNOX.PAK QUERNO2.PAK; do need=$(( need + $(unpacked_size "$work/A/$archive") )); done
+  need=$(( need + ($(stat -c %s "$work/A/README") + 4095) / 4096 * 4096 ))
+  # More than the 405000 bytes a hard disk needs at least, less than what
+  # the archives unpack to.
+  size=$(( need > 1048576 ? need / 2 / 4096 * 4096 : 600 * 1024 ))
+  mount -t tmpfs -o "size=$size" tmpfs "$work/C"
+  mounts+=("$work/C")
+  start "$work/A" QUERNO_DRIVES="A=$work/A,C=$work/C" ./install
+  wait_for "Enter selection [1-2]?"
+  keys 1
+  wait_for "Install to which drive?"
+  keys Enter
+  wait_for "$need bytes disk space required.  Available $size."
+  wait_for "You do not have enough disk space on this drive.  Select another or make room"
+  keys Space
+  wait_gone "bytes disk space required"
+  keys Escape
+  wait_for "Enter selection [1-2]?"
+  keys 2
+  wait_exit 0
+  [ -z "$(ls -A "$work/C")" ] || fail "the refused disk holds $(ls -A "$work/C")"
+  ;;
+
+full)
+  needs_root
+  cp -r "$disk" "$work/A"
+  mkdir "$work/C"
+  need=0
+  for archive in QUERNO1.PAK QUERNOX.PAK QUERNO2.PAK; do need=$(( need + $(unpacked_size "$work/A/$archive") )); done
+  size=$(( need + 1024 * 1024 ))
+  mount -t tmpfs -o "size=$size" tmpfs "$work/C"
+  mounts+=("$work/C")
+  mkdir "$work/C/QUERNO"
+  printf 'the program installed before\n' > "$work/C/QUERNO/querno"
+  start "$work/A" QUERNO_DRIVES="A=$work/A,C=$work/C" ./install
+  wait_for "Enter selection [1-2]?"
+  keys 1
+  wait_for "Install to which drive?"
+  keys Enter
+  wait_for "Enter the complete name of the destination subdirectory:"
+  keys Enter
+  wait_for "Press any key to begin Installation Process"
+  # The check passed; another program fills the disk meanwhile, up to
+  # 64 KB before its end.
+  dd if=/dev/zero of="$work/C/FILLER" bs=4096 count=$(( (size - 64 * 1024) / 4096 )) status=none 2>/dev/null || true
+  keys Space
+  wait_for "querno  - Failure"
+  wait_for "Drive C: is full."
+  wait_for "Error: QUERNO1.PAK could not be unpacked.  Press any key to return"
+  screen | grep -qE "querno: [0-9]+ of [0-9]+ bytes unpacked" || fail "no line says how far querno got"
+  [ -z "$(find "$work/C/QUERNO" -name '.staging.*')" ] || fail "the failed step left its staging directory"
+  [ "$(cat "$work/C/QUERNO/querno")" = "the program installed before" ] || fail "the old querno was overwritten"
+  keys Space
+  wait_for "Enter selection [1-2]?"
+  # Room again: the same installation goes through.
+  rm "$work/C/FILLER"
+  keys 1
+  wait_for "Install to which drive?"
+  keys Enter
+  wait_for "Enter the complete name of the destination subdirectory:"
+  keys Enter
+  wait_for "Press any key to begin Installation Process"
+  keys Space
+  wait_exit 0
+  wait_for "successfully installed"
+  check_installed "$work/C/QUERNO"
   ;;
 
 *)

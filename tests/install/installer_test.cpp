@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -14,7 +16,11 @@
 
 #include "host/keys.h"
 #include "host/scripted_console.h"
+#include "install/archive_listing.h"
 #include "install/screen.h"
+#include "install/text.h"
+#include "tests/support/files.h"
+#include "tests/support/lha_archive.h"
 #include "tests/support/temp_directory.h"
 
 namespace install {
@@ -48,7 +54,8 @@ class RecordingConsole : public host::ScriptedConsole {
 
 struct Call {
   std::vector<std::string> argv;
-  std::string directory;
+  std::string directory;  // where it ran: a staging directory inside the destination
+  std::string destination() const { return fs::path(directory).parent_path().string(); }
 };
 
 void WriteFile(const fs::path& path, const std::string& bytes = "x") {
@@ -80,9 +87,11 @@ class InstallerTest : public ::testing::Test {
     Ui ui(console_);
     Installer installer(
         ui, guard_,
-        [this](const std::vector<std::string>& argv) {
-          calls_.push_back({argv, fs::current_path().string()});
-          if (on_command) return on_command(argv);
+        [this](const std::vector<std::string>& argv, const std::string& directory) {
+          calls_.push_back({argv, directory});
+          if (on_command) return on_command(argv, directory);
+          // README is really copied: the installer checks that it arrived.
+          if (argv[0] == "cp") return host::RunProgram(argv, directory);
           return host::ProgramResult{true, 0, 0, ""};
         },
         [this](int drive) -> std::int64_t {
@@ -106,7 +115,7 @@ class InstallerTest : public ::testing::Test {
   host::BreakGuard guard_;
   std::vector<Call> calls_;
   std::map<int, std::deque<std::int64_t>> free_;
-  std::function<host::ProgramResult(const std::vector<std::string>&)> on_command;
+  std::function<host::ProgramResult(const std::vector<std::string>&, const std::string&)> on_command;
   std::string final_screen_;
 };
 
@@ -119,10 +128,12 @@ TEST_F(InstallerTest, FromTheRootOfAToTheDefaultDirectoryOnC) {
   EXPECT_TRUE(fs::is_directory(root_.path() / "c" / "QUERNO"));
   const std::string target = Path("c/QUERNO");
   ASSERT_EQ(calls_.size(), 3u);
-  EXPECT_EQ(calls_[0].argv, (Argv{"cp", "--", Path("a/README"), target + "/."}));
-  EXPECT_EQ(calls_[1].argv, (Argv{"lhasa", "-eifq", Path("a/QUERNO1.PAK")}));
-  EXPECT_EQ(calls_[2].argv, (Argv{"lhasa", "-eifq", Path("a/QUERNO2.PAK")}));
-  for (const Call& call : calls_) EXPECT_EQ(call.directory, target) << call.argv[0] << " runs in the destination";
+  EXPECT_EQ(calls_[0].argv, (Argv{"cp", "--", Path("a/README"), calls_[0].directory + "/."}));
+  EXPECT_EQ(calls_[1].argv, (Argv{"lhasa", "-eifq1", Path("a/QUERNO1.PAK")}));
+  EXPECT_EQ(calls_[2].argv, (Argv{"lhasa", "-eifq1", Path("a/QUERNO2.PAK")}));
+  for (const Call& call : calls_)
+    EXPECT_EQ(call.destination(), target) << call.argv[0] << " runs in the destination";
+  EXPECT_EQ(test_support::ReadFile(root_.path() / "c" / "QUERNO" / "README"), "x");
 
   EXPECT_TRUE(console_.Showed("QUERNO INSTALLATION"));
   EXPECT_TRUE(console_.Showed("Install From: A:      ")) << "SourceDir is empty for a root";
@@ -192,7 +203,7 @@ TEST_F(InstallerTest, TwoLevelsThatDoNotExistAreCreatedOneAfterTheOther) {
   EXPECT_EQ(Run({}), 0);
   EXPECT_TRUE(fs::is_directory(root_.path() / "c" / "A" / "B"));
   ASSERT_EQ(calls_.size(), 3u);
-  EXPECT_EQ(calls_[1].directory, Path("c/A/B"));
+  EXPECT_EQ(calls_[1].destination(), Path("c/A/B"));
   EXPECT_TRUE(console_.Showed("Install To  : C:\\A\\B\\ "));
 }
 
@@ -255,8 +266,9 @@ TEST_F(InstallerTest, HostileNamesBecomeDirectoriesAndRunNothing) {
     EXPECT_TRUE(fs::is_directory(made)) << made;
     EXPECT_TRUE(console_.Showed("Install To  : " + c.shown + " ")) << c.typed;
     // Each path is one argument, whatever it holds.
-    EXPECT_EQ(calls_[0].argv, (Argv{"cp", "--", Path("a/README"), made.string() + "/."})) << c.typed;
-    EXPECT_EQ(calls_[1].directory, made.string()) << c.typed;
+    EXPECT_EQ(calls_[0].argv, (Argv{"cp", "--", Path("a/README"), calls_[0].directory + "/."})) << c.typed;
+    EXPECT_EQ(calls_[0].destination(), made.string()) << c.typed;
+    EXPECT_EQ(calls_[1].destination(), made.string()) << c.typed;
   }
 }
 
@@ -288,9 +300,9 @@ TEST_F(InstallerTest, EscAtTheProgramDiskRequestGoesBackToTheMenu) {
 }
 
 TEST_F(InstallerTest, AFailingCommandIsNotReportedAsSuccess) {
-  on_command = [](const std::vector<std::string>& argv) {
+  on_command = [](const std::vector<std::string>& argv, const std::string& directory) {
     if (argv[0] == "lhasa") return host::ProgramResult{true, 0, 1, "lhasa: disk full\n"};
-    return host::ProgramResult{true, 0, 0, ""};
+    return host::RunProgram(argv, directory);
   };
   EXPECT_EQ(Run({'1', keys::kEnter, keys::kEnter, 'Y', ' ', ' ', '2'}), 0);
   EXPECT_EQ(calls_.size(), 2u) << "nothing runs after the failure";
@@ -300,26 +312,15 @@ TEST_F(InstallerTest, AFailingCommandIsNotReportedAsSuccess) {
 }
 
 TEST_F(InstallerTest, LhaIsTriedWhenLhasaCannotBeStarted) {
-  on_command = [](const std::vector<std::string>& argv) {
+  on_command = [](const std::vector<std::string>& argv, const std::string& directory) {
     if (argv[0] == "lhasa") return host::ProgramResult{false, 2, -1, ""};
+    if (argv[0] == "cp") return host::RunProgram(argv, directory);
     return host::ProgramResult{true, 0, 0, ""};
   };
   EXPECT_EQ(Run({'1', keys::kEnter, keys::kEnter, 'Y', ' '}), 0);
   ASSERT_EQ(calls_.size(), 5u);
-  EXPECT_EQ(calls_[2].argv, (Argv{"lha", "-eifq", Path("a/QUERNO1.PAK")}));
+  EXPECT_EQ(calls_[2].argv, (Argv{"lha", "-eifq1", Path("a/QUERNO1.PAK")}));
   EXPECT_NE(final_screen_.find("successfully"), std::string::npos);
-}
-
-TEST_F(InstallerTest, TheUnpackedProgramBecomesExecutable) {
-  on_command = [](const std::vector<std::string>& argv) {
-    if (argv.back().ends_with("QUERNO1.PAK")) {
-      WriteFile("querno");
-      fs::permissions("querno", fs::perms(0600));
-    }
-    return host::ProgramResult{true, 0, 0, ""};
-  };
-  EXPECT_EQ(Run({'1', keys::kEnter, keys::kEnter, 'Y', ' '}), 0);
-  EXPECT_EQ(fs::status(root_.path() / "c" / "QUERNO" / "querno").permissions(), fs::perms(0700));
 }
 
 TEST_F(InstallerTest, FloppyRulesSpaceMessageAndSecondDisk) {
@@ -337,9 +338,9 @@ TEST_F(InstallerTest, FloppyRulesSpaceMessageAndSecondDisk) {
   EXPECT_TRUE(console_.Showed("                    Please insert another floppy disk and then"));
   EXPECT_TRUE(console_.Showed("95000 bytes disk space required.  Available 50000."));
   ASSERT_EQ(calls_.size(), 3u);
-  EXPECT_EQ(calls_[1].directory, Path("floppy"));
+  EXPECT_EQ(calls_[1].destination(), Path("floppy"));
   EXPECT_EQ(calls_[2].argv.back(), Path("d/QUERNO2.PAK"));
-  EXPECT_EQ(calls_[2].directory, Path("floppy"));
+  EXPECT_EQ(calls_[2].destination(), Path("floppy"));
   EXPECT_NE(final_screen_.find("successfully"), std::string::npos);
 }
 
@@ -358,6 +359,267 @@ TEST_F(InstallerTest, EnoughRoomOnTheFloppyNeedsNoSecondDisk) {
   EXPECT_EQ(Run({'1', keys::kBackspace, 'B', keys::kEnter, keys::kEnter, ' '}), 0);
   EXPECT_FALSE(console_.Showed("Please insert another floppy disk"));
   EXPECT_EQ(calls_.size(), 3u);
+}
+
+// The keys from the menu to the start of the installation, with `typed` in
+// place of the subdirectory offered and Y to create it.
+std::vector<int> ToSubdirectory(const std::string& typed) {
+  std::vector<int> script = {'1', keys::kEnter};
+  for (int i = 0; i < 7; ++i) script.push_back(keys::kBackspace);
+  for (const char c : typed) script.push_back(static_cast<unsigned char>(c));
+  script.insert(script.end(), {keys::kEnter, 'Y', ' '});
+  return script;
+}
+
+struct ClimbCase {
+  std::string typed;
+  std::string made;  // below the root of C:, "" for the root itself
+  std::string shown;
+  bool shortened;
+};
+
+TEST_F(InstallerTest, DotDotStaysInsideTheDrive) {
+  // clang-format off
+  const ClimbCase cases[] = {
+    {"..\\..\\",               "",       "C:\\",        true},
+    {"\\..\\..\\..\\etc",      "ETC",    "C:\\ETC\\",   true},
+    {"a\\..\\b",               "B",      "C:\\B\\",     false},
+    {"a\\.\\b\\..\\..\\..\\x", "X",      "C:\\X\\",     true},
+    {".\\QUERNO\\.",           "QUERNO", "C:\\QUERNO\\", false},
+    {"../../q",                "Q",      "C:\\Q\\",     true},
+  };
+  // clang-format on
+  const auto entries = [](const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> beside_drives = entries(root_.path());
+  for (const ClimbCase& c : cases) {
+    calls_.clear();
+    console_.screens.clear();
+    for (const auto& entry : fs::directory_iterator(root_.path() / "c")) fs::remove_all(entry.path());
+    fs::current_path(source_);
+    for (const int key : ToSubdirectory(c.typed)) console_.Push(key);
+    ASSERT_EQ(Run({}), 0) << c.typed;
+    ASSERT_EQ(calls_.size(), 3u) << c.typed;
+    const std::string target = c.made.empty() ? Path("c") : Path("c/" + c.made);
+    EXPECT_EQ(calls_[1].destination(), target) << c.typed;
+    EXPECT_TRUE(fs::exists(fs::path(target) / "README")) << c.typed;
+    EXPECT_TRUE(console_.Showed("Install To  : " + c.shown + " ")) << c.typed;
+    EXPECT_EQ(console_.Showed("Note: \"..\" cannot go above C:\\, so the path typed was shortened."),
+              c.shortened)
+        << c.typed;
+    EXPECT_EQ(entries(root_.path()), beside_drives) << c.typed << ": something was made beside the drives";
+  }
+}
+
+TEST_F(InstallerTest, TheSpaceCheckCountsWhatTheArchivesUnpackTo) {
+  WriteFile(source_ / "QUERNO1.PAK", test_support::LhaArchive({{"querno", std::string(700000, 'p')}}));
+  WriteFile(source_ / "QUERNOX.PAK", test_support::LhaArchive({{"querno-preview", std::string(300000, 'v')},
+                                                               {"querno-font", std::string(200000, 'f')}}));
+  WriteFile(source_ / "QUERNO2.PAK", test_support::LhaArchive({{"NORMAL.FNT", std::string(3354, 'n')}}));
+  // 1 MB is more than the least a hard disk needs, less than the product.
+  free_[3] = {1'000'000};
+  EXPECT_EQ(Run({'1', keys::kEnter, ' ', keys::kEsc, '2'}), 0);
+  // README, querno, querno-preview, querno-font and NORMAL.FNT in whole
+  // 4096-byte blocks: 1 + 171 + 74 + 49 + 1 blocks.
+  EXPECT_TRUE(console_.Showed("1212416 bytes disk space required.  Available 1000000."));
+  EXPECT_TRUE(calls_.empty()) << "nothing is unpacked onto a disk too small";
+  EXPECT_TRUE(fs::is_empty(root_.path() / "c"));
+}
+
+struct RequiredCase {
+  char drive;
+  DriveCheck mode;
+  std::int64_t small_archives;  // bytes required with archives of a few bytes
+  std::int64_t large_archives;  // with the archives below
+};
+
+TEST_F(InstallerTest, RequiredBytesForEachDiskAreTheLargerOfTheFigureAndTheFiles) {
+  // clang-format off
+  const RequiredCase cases[] = {
+    // README 4096 + querno 700416 + querno-font 102400 = 806912; the fonts 401408.
+    {'C', DriveCheck::kNormal,     405000, 806912 + 401408},
+    {'D', DriveCheck::kNormal,     405000, 806912 + 401408},
+    {'A', DriveCheck::kNormal,     315000, 806912},
+    {'B', DriveCheck::kSilent,     315000, 401408},
+    {'A', DriveCheck::kSecondDisk,  95000, 401408},
+  };
+  // clang-format on
+  Ui ui(console_);
+  Installer installer(
+      ui, guard_, [](const std::vector<std::string>&, const std::string&) { return host::ProgramResult{}; },
+      [](int) -> std::int64_t { return 0; }, (source_ / "install").string());
+  installer.source_host_dir = source_.string();
+  WriteFile(source_ / "QUERNOX.PAK", test_support::LhaArchive({{"querno-font", "f"}}));
+  for (const RequiredCase& c : cases) {
+    EXPECT_EQ(RequiredBytes(installer, c.drive, c.mode), c.small_archives)
+        << c.drive << static_cast<int>(c.mode);
+  }
+  WriteFile(source_ / "QUERNO1.PAK", test_support::LhaArchive({{"querno", std::string(700000, 'p')}}));
+  WriteFile(source_ / "QUERNOX.PAK",
+            test_support::LhaArchive({{"querno-font", std::string(100000, 'f')}}, 1));
+  WriteFile(source_ / "QUERNO2.PAK", test_support::LhaArchive({{"BIG.FNT", std::string(400000, 'n')}}, 0));
+  for (const RequiredCase& c : cases) {
+    EXPECT_EQ(RequiredBytes(installer, c.drive, c.mode), c.large_archives)
+        << c.drive << static_cast<int>(c.mode);
+  }
+}
+
+TEST_F(InstallerTest, AProgramDiskThatCameLateIsCountedBeforeUnpacking) {
+  fs::remove(source_ / "QUERNO1.PAK");
+  console_.before_key = [&](const std::string& screen) {
+    if (screen.find("Please insert disk labeled 'PROGRAM DISK' and") == std::string::npos) return;
+    WriteFile(source_ / "QUERNO1.PAK", test_support::LhaArchive({{"querno", std::string(700000, 'p')}}));
+  };
+  free_[3] = {600000};
+  EXPECT_EQ(Run({'1', keys::kEnter, keys::kEnter, 'Y', ' ', ' ', ' ', '2'}), 0);
+  EXPECT_TRUE(console_.Showed("704512 bytes disk space required.  Available 600000."));
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(final_screen_.find("successfully"), std::string::npos);
+}
+
+// The files of a staging directory's parent that are not hidden, and
+// whether a staging directory is left.
+std::vector<std::string> VisibleFiles(const fs::path& dir, bool& staging_left) {
+  std::vector<std::string> names;
+  staging_left = false;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".staging.")) staging_left = true;
+    if (!name.starts_with(".")) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct FailureCase {
+  const char* what;
+  int exit_status;
+  std::string output;
+  std::string shown;  // a line the screen shows about it
+};
+
+TEST_F(InstallerTest, AFailedUnpackingLeavesNothingOfItselfAndTheOldFilesWhole) {
+  WriteFile(source_ / "QUERNO1.PAK",
+            test_support::LhaArchive({{"querno", std::string(700000, 'p')}, {"SMALL.FNT", "s"}}));
+  // clang-format off
+  const FailureCase cases[] = {
+    // lhasa on a full disk: its own line, and an exit status of 1.
+    {"lhasa fails",                 1, "\rquerno :\rquerno\t- Failure  \n", "querno  - Failure"},
+    // The Java lha exits with 0 after "No space left on device".
+    {"lha says nothing went wrong", 0, "SEVERE: java.io.IOException: No space left on device\n",
+                                       "SEVERE: java.io.IOException: No space left on device"},
+  };
+  // clang-format on
+  for (const FailureCase& c : cases) {
+    const fs::path target = root_.path() / "c" / "QUERNO";
+    fs::remove_all(target);
+    fs::create_directories(target);
+    WriteFile(target / "querno", "the program installed before");
+    calls_.clear();
+    console_.screens.clear();
+    fs::current_path(source_);
+    on_command = [&c](const std::vector<std::string>& argv, const std::string& directory) {
+      if (argv[0] == "cp") return host::RunProgram(argv, directory);
+      WriteFile(fs::path(directory) / "querno", std::string(100, 'p'));  // as far as it got
+      return host::ProgramResult{true, 0, c.exit_status, c.output};
+    };
+    EXPECT_EQ(Run({'1', keys::kEnter, keys::kEnter, ' ', ' ', '2'}), 0) << c.what;
+    EXPECT_TRUE(console_.Showed(c.shown)) << c.what;
+    EXPECT_TRUE(console_.Showed("querno: 100 of 700000 bytes unpacked")) << c.what;
+    EXPECT_TRUE(console_.Showed("SMALL.FNT: not unpacked")) << c.what;
+    EXPECT_TRUE(console_.Showed("Error: QUERNO1.PAK could not be unpacked.  Press any key to return"))
+        << c.what;
+    EXPECT_TRUE(console_.Showed("Enter selection [1-2]?")) << c.what << ": back at the menu";
+    EXPECT_EQ(final_screen_.find("successfully"), std::string::npos) << c.what;
+    EXPECT_EQ(calls_.size(), 2u) << c.what << ": nothing runs after the failure";
+    bool staging_left = true;
+    EXPECT_EQ(VisibleFiles(target, staging_left), (std::vector<std::string>{"README", "querno"})) << c.what;
+    EXPECT_FALSE(staging_left) << c.what;
+    EXPECT_EQ(test_support::ReadFile(target / "querno"), "the program installed before") << c.what;
+  }
+}
+
+struct ModeCase {
+  mode_t umask;
+  fs::perms program;
+  fs::perms data;
+};
+
+TEST_F(InstallerTest, FilesKeepTheirShippedNamesProgramsAre0755AndData0644UnderTheUmask) {
+  WriteFile(source_ / "QUERNO1.PAK", test_support::LhaArchive({{"querno", "program"}}));
+  WriteFile(source_ / "QUERNOX.PAK",
+            test_support::LhaArchive({{"querno-preview", "p"}, {"querno-font", "f"}}));
+  WriteFile(source_ / "QUERNO2.PAK", test_support::LhaArchive({{"NORMAL.FNT", "font"}, {"SMALL.FNT", "f2"}}));
+  // An extractor as lhasa is: all-capital names in small letters, files
+  // only for their owner.
+  on_command = [](const std::vector<std::string>& argv, const std::string& directory) {
+    if (argv[0] == "cp") return host::RunProgram(argv, directory);
+    const std::optional<std::vector<ArchiveEntry>> listing = ArchiveListingOf(argv.back());
+    for (const ArchiveEntry& entry : *listing) {
+      std::string name = entry.name;
+      if (UpperCase(name) == name) {
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      }
+      WriteFile(fs::path(directory) / name, std::string(static_cast<std::size_t>(entry.size), 'z'));
+      fs::permissions(fs::path(directory) / name, fs::perms(0600));
+    }
+    return host::ProgramResult{true, 0, 0, ""};
+  };
+  // clang-format off
+  const ModeCase cases[] = {
+    {022, fs::perms(0755), fs::perms(0644)},
+    {077, fs::perms(0700), fs::perms(0600)},
+    {027, fs::perms(0750), fs::perms(0640)},
+  };
+  // clang-format on
+  for (const ModeCase& c : cases) {
+    const fs::path target = root_.path() / "c" / "QUERNO";
+    fs::remove_all(target);
+    fs::create_directories(target);
+    // Left by an earlier installation that kept lhasa's small letters.
+    WriteFile(target / "normal.fnt", "old");
+    fs::current_path(source_);
+    const mode_t old_umask = ::umask(c.umask);
+    EXPECT_EQ(Run({'1', keys::kEnter, keys::kEnter, ' '}), 0);
+    ::umask(old_umask);
+    bool staging_left = true;
+    EXPECT_EQ(VisibleFiles(target, staging_left),
+              (std::vector<std::string>{"NORMAL.FNT", "README", "SMALL.FNT", "querno", "querno-font",
+                                        "querno-preview"}));
+    EXPECT_FALSE(staging_left);
+    for (const char* program : {"querno", "querno-preview", "querno-font"}) {
+      EXPECT_EQ(fs::status(target / program).permissions(), c.program) << program << " umask " << c.umask;
+    }
+    for (const char* data : {"NORMAL.FNT", "SMALL.FNT", "README"}) {
+      EXPECT_EQ(fs::status(target / data).permissions(), c.data) << data << " umask " << c.umask;
+    }
+    EXPECT_EQ(test_support::ReadFile(target / "NORMAL.FNT"), "zzzz");
+  }
+}
+
+TEST_F(InstallerTest, WithTheRealLhasaTheFilesArriveAsShipped) {
+  if (!host::RunProgram({"lhasa"}).started) GTEST_SKIP() << "lhasa is not installed";
+  const std::string font = test_support::ReadFile(test_support::ShippedFont("NORMAL"));
+  WriteFile(source_ / "QUERNO1.PAK", test_support::LhaArchive({{"querno", "#!/bin/sh\necho hello\n"}}));
+  WriteFile(source_ / "QUERNO2.PAK", test_support::LhaArchive({{"NORMAL.FNT", font}}, 1));
+  on_command = [](const std::vector<std::string>& argv, const std::string& directory) {
+    return host::RunProgram(argv, directory);
+  };
+  const mode_t old_umask = ::umask(022);
+  EXPECT_EQ(Run({'1', keys::kEnter, keys::kEnter, 'Y', ' '}), 0);
+  ::umask(old_umask);
+  const fs::path target = root_.path() / "c" / "QUERNO";
+  bool staging_left = true;
+  EXPECT_EQ(VisibleFiles(target, staging_left), (std::vector<std::string>{"NORMAL.FNT", "README", "querno"}));
+  EXPECT_FALSE(staging_left);
+  EXPECT_EQ(test_support::ReadFile(target / "NORMAL.FNT"), font);
+  EXPECT_EQ(fs::status(target / "querno").permissions(), fs::perms(0755));
+  EXPECT_EQ(fs::status(target / "NORMAL.FNT").permissions(), fs::perms(0644));
+  EXPECT_EQ(host::RunProgram({(target / "querno").string()}).output, "hello\n");
 }
 
 TEST_F(InstallerTest, MAndCSwitchTheColourSets) {
