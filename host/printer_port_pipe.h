@@ -9,32 +9,52 @@ namespace host {
 
 // "|command": the bytes go to the standard input of a command that the user
 // set, run by /bin/sh -c (for example "lp -d epson -o raw"). The command
-// starts with the first byte of a run. A command that stops reading is a
-// time-out after timeout_ms; one that ends before the run does is a
-// time-out too, and the next write starts it again. Its output reaches the
-// program's own output unless that is the terminal, where it would spoil
-// the screen.
+// starts with the first byte of a run, in a process group of its own. A
+// command that stops reading is a time-out after timeout_ms; one that ends
+// before the run does is a time-out too, and the next write starts it
+// again. Its output reaches the program's own output unless that is the
+// terminal, where it would spoil the screen.
+//
+// Once its input is closed, a command has a grace time to end; then its
+// process group gets SIGTERM and, after the grace time again, SIGKILL, so
+// that a command that neither reads nor ends cannot keep the program.
 class PipePrinter : public PrinterTarget {
  public:
-  PipePrinter(std::string command, int timeout_ms);
+  // The grace time after the end of the input of a run that was given up.
+  static constexpr int kGraceMs = 2000;
+
+  PipePrinter(std::string command, int timeout_ms, int grace_ms = kGraceMs);
   ~PipePrinter() override;
   PipePrinter(const PipePrinter&) = delete;
   PipePrinter& operator=(const PipePrinter&) = delete;
 
   int Write(std::uint8_t byte) override { return WriteOneByte(byte); }
   std::size_t WriteSome(std::string_view bytes, int& status) override;
-  // Ends the command's input and waits for it; a command that fails throws
-  // DosError 57 (device input/output error), so the run is not taken for
-  // printed.
+  // Waits while the command reads what the pipe still holds (as long as it
+  // takes bytes within timeout_ms), ends its input and waits for it, at
+  // least the grace time and at most timeout_ms. A command that fails, or
+  // that had to be stopped, throws DosError 57 (device input/output error),
+  // so the run is not taken for printed.
   void Finish() override;
+  // Ends the command's input and stops the command after the grace time.
+  std::string Abandon() override;
 
  private:
   void Start();
-  // Closes the pipe and collects the command; returns its wait status.
-  int Stop(bool wait);
+  // Closes the pipe and brings the command to its end, waiting at most
+  // grace_ms for each step. Returns how it ended (its wait status, and the
+  // signal that had to be sent).
+  struct Ending {
+    int wait_status = 0;
+    int signal_sent = 0;
+  };
+  Ending EndCommand(int grace_ms);
+  // Why a stopped command was stopped, for the messages.
+  std::string StoppedText(const Ending& ending, int grace_ms) const;
 
   std::string command_;
   int timeout_ms_;
+  int grace_ms_;
   int fd_ = -1;
   pid_t child_ = -1;
 };

@@ -28,6 +28,11 @@ class PrinterTarget {
   virtual std::size_t WriteSome(std::string_view bytes, int& status);
   // End of a print run: pending bytes are delivered (a preview renders).
   virtual void Finish() {}
+  // The run ends before its end (given up at a time-out, Esc at the
+  // prompt): the target lets go of the printer without waiting for it.
+  // Returns a sentence for the user when it had to do more than close it
+  // (a printer command that had to be stopped), else the empty text.
+  virtual std::string Abandon() { return {}; }
 
  protected:
   // Write() for a target whose own WriteSome() takes the bytes: the one

@@ -1,13 +1,19 @@
 #include "host/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include "host/dos_error.h"
 #include "host/dos_files.h"
@@ -96,6 +102,73 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
   }
   result.exit_status = StatusOf(wait_status);
   return result;
+}
+
+namespace {
+
+// Waits at most timeout_ms for the child `pid` to end. With `collect` the
+// child is collected and its wait status stored; without, it stays a
+// zombie, so that its pid (and process group id) cannot be given to
+// another process meanwhile.
+bool WaitForEnd(pid_t pid, int timeout_ms, bool collect, int& wait_status) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
+  // A pidfd becomes readable when the child ends, so the wait sleeps in
+  // poll(); without one (a kernel before 5.3) it looks every 10 ms.
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  bool ended = false;
+  for (;;) {
+    siginfo_t info{};
+    int done = 0;
+    do {
+      done = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | (collect ? 0 : WNOWAIT));
+    } while (done < 0 && errno == EINTR);
+    // ECHILD: collected elsewhere; nothing is left to wait for.
+    if (done < 0 || info.si_pid == pid) {
+      ended = true;
+      if (done == 0) {
+        wait_status =
+            info.si_code == CLD_EXITED ? W_EXITCODE(info.si_status, 0) : W_EXITCODE(0, info.si_status);
+      }
+      break;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    if (pidfd >= 0) {
+      pollfd waiting{pidfd, POLLIN, 0};
+      ::poll(&waiting, 1, static_cast<int>(left));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(left, 10)));
+    }
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  return ended;
+}
+
+}  // namespace
+
+bool WaitForChild(pid_t pid, int timeout_ms, int& wait_status) {
+  return WaitForEnd(pid, timeout_ms, /*collect=*/true, wait_status);
+}
+
+GroupEnd EndProcessGroup(pid_t pid, int grace_ms) {
+  GroupEnd end;
+  if (WaitForChild(pid, grace_ms, end.wait_status)) {
+    end.reaped = true;
+    return end;
+  }
+  // Until the leader is collected its pid is not given to anyone else, so
+  // its group id still names the command's group.
+  ::kill(-pid, SIGTERM);
+  end.signal_sent = SIGTERM;
+  if (!WaitForEnd(pid, grace_ms, /*collect=*/false, end.wait_status)) {
+    end.signal_sent = SIGKILL;
+  }
+  // A member that ignores SIGTERM (a shell's child after trap '' TERM)
+  // outlives its leader; SIGKILL takes it too.
+  ::kill(-pid, SIGKILL);
+  end.reaped = WaitForChild(pid, grace_ms, end.wait_status);
+  return end;
 }
 
 std::string OwnProgramPath() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,25 @@ struct ProgramResult {
 // output and error captured; the call waits until it ends.
 // Pre: argv is not empty.
 ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& working_directory = {});
+
+// Waits at most timeout_ms for the child `pid` to end and collects it.
+// True, with its wait status, when it ended in time.
+bool WaitForChild(pid_t pid, int timeout_ms, int& wait_status);
+
+// How a child was brought to its end by EndProcessGroup.
+struct GroupEnd {
+  bool reaped = false;  // false: it outlived even SIGKILL's grace (stuck in the kernel)
+  int wait_status = 0;  // as waitpid gave it, when reaped
+  int signal_sent = 0;  // 0 when it ended by itself, else SIGTERM or SIGKILL
+};
+
+// Gives the child `pid` grace_ms to end by itself; then sends SIGTERM to
+// its process group and waits grace_ms more; then SIGKILL, and waits a last
+// grace_ms. The group is signalled, not only the child, so that a pipeline
+// or a shell's own children end with it.
+// Pre: `pid` is a child of this process, not yet collected, that leads its
+// own process group (started with POSIX_SPAWN_SETPGROUP and group 0).
+GroupEnd EndProcessGroup(pid_t pid, int grace_ms);
 
 // The absolute path of the running program's own file.
 std::string OwnProgramPath();

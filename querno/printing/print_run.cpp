@@ -71,6 +71,8 @@ class PrintJob {
   bool BypassPage(const StripRead& read, std::int64_t end, std::int64_t page_number);
   void PrintPage(TextFile& text, std::int64_t page_start, StripRead read);
   void EndSheet();
+  // From the start-of-run bytes to the end of the run.
+  RunOutcome PrintAndFinish(TextFile& text, host::PrinterTarget& target);
 
   void Send(const OutputStrings& strings) { SendToPrinter(*channel_, strings); }
   void Poll();
@@ -385,6 +387,21 @@ RunOutcome PrintJob::Run() {
   }
   channel_ = std::make_unique<PrinterChannel>(PrinterChannel{*target, ui_, c_.interactive});
 
+  try {
+    return PrintAndFinish(text, *target);
+  } catch (ProgramEnd& end) {
+    // Given up, or Esc at the printer's prompt: the printer is let go of at
+    // once, and what that took is said with the program's last word. The
+    // screen shows meanwhile that the program has taken the key.
+    if (c_.interactive) Flush(ui_);
+    if (const std::string note = target->Abandon(); !note.empty()) {
+      end.message += (end.message.empty() ? "" : " ") + note;
+    }
+    throw;
+  }
+}
+
+RunOutcome PrintJob::PrintAndFinish(TextFile& text, host::PrinterTarget& target) {
   out_.Clear();
   StartOfRunBytes(out_, c_.setup.printer_init);
   Send(out_);
@@ -403,7 +420,7 @@ RunOutcome PrintJob::Run() {
   out_.Clear();
   EndOfRunBytes(out_, c_.setup.printer_term);
   Send(out_);
-  target->Finish();
+  target.Finish();
   page_.Clear();
   return RunOutcome::kPrinted;
 }

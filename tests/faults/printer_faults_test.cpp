@@ -17,15 +17,19 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/keys.h"
+#include "host/null_console.h"
 #include "host/printer_target.h"
 #include "host/scripted_console.h"
 #include "querno/printing/print_run.h"
@@ -231,7 +235,22 @@ class PrinterUserConsole : public host::ScriptedConsole {
 struct RunEnd {
   bool program_ended = false;  // ProgramEnd (else the script ran dry back on the screens)
   int status = 0;
+  std::string message;  // the program's last word
 };
+
+// The processes whose command line holds `marker`.
+std::vector<pid_t> ProcessesWith(const std::string& marker) {
+  std::vector<pid_t> found;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (line.find(marker) != std::string::npos) found.push_back(static_cast<pid_t>(std::stoi(name)));
+  }
+  return found;
+}
 
 class PrinterFaultTest : public ::testing::Test {
  protected:
@@ -259,10 +278,23 @@ class PrinterFaultTest : public ::testing::Test {
     try {
       querno::Start(program);
     } catch (const querno::ProgramEnd& end) {
-      return {true, end.status};
+      return {true, end.status, end.message};
     } catch (const host::ScriptExhausted&) {
     }
     return {};
+  }
+
+  // querno TEXT.PRN /GO without a terminal; the message is what it writes
+  // on standard error.
+  RunEnd PrintGo(const std::string& target) {
+    ::setenv("QUERNO_LPT1", target.c_str(), 1);
+    host::NullConsole console;
+    querno::Program program(console, {"TEXT.PRN", "/GO"});
+    querno::PrepareRecords(program);
+    querno::PrintContext context = querno::ContextOf(program);
+    std::ostringstream messages;
+    const int status = querno::RunGo(context, /*interactive=*/false, messages);
+    return {true, status, messages.str()};
   }
 
   // The job printed to a file: what every faulty run is measured against.
@@ -480,6 +512,59 @@ TEST_F(PrinterFaultTest, EscAtThePromptEndsWithoutTheEndOfRun) {
   const std::string got = reader.bytes();
   ASSERT_LT(got.size(), reference.size());
   EXPECT_TRUE(SameBytes(got, reference.substr(0, got.size()))) << "no end-of-run bytes, no sheet eject";
+}
+
+// A "|command" printer that neither reads nor ends, or reads and does not
+// end, must not keep the program: once the run ends or is given up, the
+// pipe is closed, the command gets 2 seconds, then SIGTERM, then SIGKILL
+// (its whole process group), and the program says it stopped it. Before,
+// the program waited for such a command for as long as it ran.
+TEST_F(PrinterFaultTest, PrinterCommandThatDoesNotEndIsStopped) {
+  enum class How { kEscAtPrompt, kEnterThenEsc, kGo };
+  struct Case {
+    const char* what;
+    std::string command;  // MARK stands for a sleep that no other process runs
+    How how;
+    const char* says;  // in the program's last word
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"reads nothing, Esc at the prompt",         "MARK",                              How::kEscAtPrompt,  "(SIGTERM)"},
+      {"reads nothing, /GO gives up",              "MARK",                              How::kGo,           "(SIGTERM)"},
+      {"ignores SIGTERM, /GO gives up",            "trap '' TERM; MARK",                How::kGo,           "(SIGKILL)"},
+      {"a pipeline, /GO gives up",                 "MARK | MARK",                       How::kGo,           "(SIGTERM)"},
+      {"closes its input and runs on, Enter, Esc", "exec 0<&-; MARK",                   How::kEnterThenEsc, "(SIGTERM)"},
+      {"reads everything, does not end (/GO)",     "cat >/dev/null; MARK",              How::kGo,           "(SIGTERM)"},
+  };
+  // clang-format on
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string marker = "3600." + std::to_string(::getpid()) + "0" + std::to_string(++number);
+    std::string command = "|" + c.command;
+    for (std::size_t at; (at = command.find("MARK")) != std::string::npos;) {
+      command.replace(at, 4, "sleep " + marker);
+    }
+    PrinterUserConsole console;
+    console.on_prompt = [&](int prompt) {
+      return c.how == How::kEnterThenEsc && prompt == 1 ? keys::kEnter : keys::kEsc;
+    };
+    std::future<RunEnd> run = std::async(
+        std::launch::async, [&] { return c.how == How::kGo ? PrintGo(command) : Print(console, command); });
+    if (run.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      ADD_FAILURE() << "the program still waits for the command after 30 seconds";
+      for (const pid_t pid : ProcessesWith(marker)) ::kill(pid, SIGKILL);
+    }
+    const RunEnd end = run.get();
+    EXPECT_TRUE(end.program_ended);
+    EXPECT_EQ(end.status, 1);
+    EXPECT_NE(end.message.find("topped the printer command"), std::string::npos) << end.message;
+    EXPECT_NE(end.message.find(c.says), std::string::npos) << end.message;
+    EXPECT_TRUE(ProcessesWith(marker).empty()) << "a process of the command is left";
+    if (c.how == How::kEnterThenEsc) {
+      EXPECT_EQ(console.prompts.size(), 2u);
+    }
+  }
 }
 
 }  // namespace
