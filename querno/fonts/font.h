@@ -14,6 +14,11 @@ constexpr int kGlyphCount = 222;
 
 // No letter cell is taller or wider than this many dots.
 constexpr int kMaxCellDots = 22;
+// The dimensions the font screens allow: CapsHeight and CapsWidth 4 to 20,
+// LowerCaseHeight 4 to CapsHeight, Spacing 0 to 9 (and the cell within 22).
+constexpr int kMinCapsDots = 4;
+constexpr int kMaxCapsDots = 20;
+constexpr int kMaxSpacingDots = 9;
 // Columns per band: a glyph byte holds the dots of seven columns.
 constexpr int kBandColumns = 7;
 

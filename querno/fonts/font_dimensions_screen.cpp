@@ -32,9 +32,9 @@ constexpr int kPictureTop = 15;
 
 // The largest letter cell, in dots, and the dimension limits of the fields.
 constexpr int kMaxDots = kMaxCellDots;
-constexpr int kMinCaps = 4;
-constexpr int kMaxCaps = 20;
-constexpr int kMaxSpacing = 9;
+constexpr int kMinCaps = kMinCapsDots;
+constexpr int kMaxCaps = kMaxCapsDots;
+constexpr int kMaxSpacing = kMaxSpacingDots;
 
 // The temporary file takes the new letters in pieces of a little over this.
 constexpr std::size_t kResizePiece = 5000;

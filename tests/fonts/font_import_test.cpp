@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "tools/font/bdf_export.h"
@@ -41,6 +42,65 @@ std::string Bdf(const std::vector<BdfChar>& chars, int ascent, int descent, int 
     bdf += "ENDCHAR\n";
   }
   return bdf + "ENDFONT\n";
+}
+
+// Big-endian numbers, as TrueType files hold them.
+std::string Be16(int v) {
+  const auto u = static_cast<std::uint16_t>(v);
+  return {static_cast<char>(u >> 8), static_cast<char>(u & 0xFF)};
+}
+std::string Be32(std::uint32_t v) {
+  return Be16(static_cast<int>(v >> 16)) + Be16(static_cast<int>(v & 0xFFFF));
+}
+
+// A scalable TrueType font of 1000 units to the em (ascender 800, descender
+// 200, advance 600) with two glyphs, each a filled box: "H" from (100, 0)
+// to (300, 200) and "x" from (100, 0) to (300, 100). Small boxes, so that
+// even a huge pixel size renders in little memory where it is rendered.
+std::string TrueTypeBoxes() {
+  struct Box {
+    int x0, y0, x1, y1;
+  };
+  const std::vector<Box> boxes = {{100, 0, 300, 200}, {100, 0, 300, 100}};
+  std::string glyf;
+  std::string loca = Be16(0) + Be16(0);  // glyph 0, .notdef, is empty
+  for (const Box& b : boxes) {
+    glyf += Be16(1) + Be16(b.x0) + Be16(b.y0) + Be16(b.x1) + Be16(b.y1);  // one contour and its bounds
+    glyf += Be16(3) + Be16(0) + std::string(4, '\x01');                 // 4 points, no code, all on the curve
+    for (int x : {b.x0, 0, b.x1 - b.x0, 0}) glyf += Be16(x);            // x deltas
+    for (int y : {b.y0, b.y1 - b.y0, 0, b.y0 - b.y1}) glyf += Be16(y);  // y deltas
+    loca += Be16(static_cast<int>(glyf.size() / 2));
+  }
+  const int glyphs = 1 + static_cast<int>(boxes.size());
+  std::string head =
+      Be32(0x00010000) + Be32(0x00010000) + Be32(0) + Be32(0x5F0F3CF5) + Be16(0x000B) + Be16(1000);
+  head += std::string(16, '\0') + Be16(0) + Be16(-200) + Be16(600) + Be16(800);
+  head += Be16(0) + Be16(8) + Be16(2) + Be16(0) + Be16(0);
+  std::string hhea =
+      Be32(0x00010000) + Be16(800) + Be16(-200) + Be16(0) + Be16(600) + Be16(0) + Be16(0) + Be16(600);
+  hhea += Be16(1) + Be16(0) + Be16(0) + std::string(8, '\0') + Be16(0) + Be16(glyphs);
+  std::string maxp = Be32(0x00010000) + Be16(glyphs) + Be16(4) + Be16(1) + Be16(0) + Be16(0) + Be16(2);
+  maxp += std::string(18, '\0');
+  std::string hmtx;
+  for (int g = 0; g < glyphs; ++g) hmtx += Be16(600) + Be16(g == 0 ? 0 : 100);
+  // cmap format 4: "H" -> 1, "x" -> 2, and the closing segment.
+  std::string cmap4 = Be16(4) + Be16(16 + 8 * 3) + Be16(0) + Be16(6) + Be16(4) + Be16(1) + Be16(2);
+  cmap4 += Be16('H') + Be16('x') + Be16(0xFFFF) + Be16(0) + Be16('H') + Be16('x') + Be16(0xFFFF);
+  cmap4 += Be16(1 - 'H') + Be16(2 - 'x') + Be16(1) + Be16(0) + Be16(0) + Be16(0);
+  const std::string cmap = Be16(0) + Be16(1) + Be16(3) + Be16(1) + Be32(12) + cmap4;
+
+  const std::vector<std::pair<std::string, std::string>> tables = {
+      {"cmap", cmap}, {"glyf", glyf}, {"head", head}, {"hhea", hhea},
+      {"hmtx", hmtx}, {"loca", loca}, {"maxp", maxp}};
+  std::string font = Be32(0x00010000) + Be16(static_cast<int>(tables.size())) + Be16(64) + Be16(2) + Be16(48);
+  std::string data;
+  std::size_t offset = 12 + 16 * tables.size();
+  for (const auto& [tag, table] : tables) {
+    font += tag + Be32(0) + Be32(static_cast<std::uint32_t>(offset + data.size())) +
+            Be32(static_cast<std::uint32_t>(table.size()));
+    data += table + std::string((4 - table.size() % 4) % 4, '\0');
+  }
+  return font + data;
 }
 
 std::string Le32(std::uint32_t v) {
@@ -207,6 +267,82 @@ TEST(ImportBdf, AnExportedFontImportsAsTheSameFont) {
   }
 }
 
+// --- TrueType at a pixel size. ---------------------------------------------
+
+TEST(ImportTrueType, TheBoxesAtFifteenPixels) {
+  ImportOptions options;
+  options.pixel_size = 15;
+  const ImportResult result = ImportFontFile(TrueTypeBoxes(), options);
+  ASSERT_TRUE(result.font) << result.error;
+  // Ascender 12 dots, descender 3, advance 9 (one of them the spacing).
+  EXPECT_EQ(result.font->header, (FontHeader{12, 8, 1, 4, 3}));
+  EXPECT_EQ(result.missing.size(), 220u);
+}
+
+// The size is checked before a glyph is rendered: a huge pixel size took
+// gigabytes (and overflowed an int with 99999) before it was refused, and
+// one the font screens cannot take (a letter 1 dot high) was written.
+TEST(ImportTrueType, PixelSizesThatGiveNoPrintableFontAreRefused) {
+  struct Case {
+    int pixel_size;
+    const char* says;
+    bool refused_unread;  // by the reader, before any glyph was rendered
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {99999, "at most 22 x 22 can be printed",  true},
+      {5000,  "the letter cell would be 5000 x", true},
+      {23,    "the letter cell would be 24 x 14", true},
+      {1,     "capital letters would be 1 dot",  false},
+      {4,     "dot wide; a font takes 4 to 20",  false},
+  };
+  // clang-format on
+  const std::string ttf = TrueTypeBoxes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pixel_size);
+    ImportOptions options;
+    options.pixel_size = c.pixel_size;
+    const ImportResult result = ImportFontFile(ttf, options);
+    EXPECT_FALSE(result.font);
+    EXPECT_NE(result.error.find(c.says), std::string::npos) << result.error;
+    const SourceResult read = ReadSourceFont(ttf, c.pixel_size, AllImportCandidates());
+    EXPECT_EQ(!read.font, c.refused_unread) << read.error;
+  }
+}
+
+TEST(ImportBdf, SizesTheFontScreensRefuseAreRefused) {
+  struct Case {
+    int ascent, descent, width;
+    std::optional<int> spacing;
+    const char* says;  // empty: imported
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {3,  1, 6, {},  "capital letters would be 3 dots high"},
+      {21, 1, 6, {},  "capital letters would be 21 dots high"},
+      {12, 3, 4, {},  "capital letters would be 3 dots wide"},
+      {12, 3, 22, 10, "the spacing would be 10 dots; a font takes 0 to 9"},
+      {4,  0, 4, 0,   ""},
+      {20, 2, 22, 2,  ""},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ascent) + "+" + std::to_string(c.descent) + " x " +
+                 std::to_string(c.width));
+    const std::string bdf = Bdf({{U'x', "1 1 0 0", {"80"}}}, c.ascent, c.descent, c.width);
+    ImportOptions options;
+    options.spacing = c.spacing;
+    const ImportResult result = ImportFontFile(bdf, options);
+    if (*c.says == '\0') {
+      ASSERT_TRUE(result.font) << result.error;
+      EXPECT_GE(result.font->header.lower_case_height, 4) << "raised to what the screens take";
+    } else {
+      EXPECT_FALSE(result.font);
+      EXPECT_NE(result.error.find(c.says), std::string::npos) << result.error;
+    }
+  }
+}
+
 // --- PSF. -----------------------------------------------------------------
 
 TEST(ImportPsf, Psf2WithAUnicodeTableImports) {
@@ -304,6 +440,26 @@ TEST(Gunzip, DamagedDataGivesNothing) {
   EXPECT_FALSE(Gunzip(broken));
 }
 
+TEST(Gunzip, TooLargeIsToldFromDamaged) {
+  const std::string packed = Gzip(std::string(5000, 'q'));
+  GunzipFault fault = GunzipFault::kNone;
+  EXPECT_FALSE(Gunzip(packed, 4999, &fault));
+  EXPECT_EQ(fault, GunzipFault::kTooLarge);
+  EXPECT_FALSE(Gunzip(packed.substr(0, packed.size() / 2), 10000, &fault));
+  EXPECT_EQ(fault, GunzipFault::kDamaged);
+  EXPECT_TRUE(Gunzip(packed, 5000, &fault));
+  EXPECT_EQ(fault, GunzipFault::kNone);
+}
+
+// A gzip bomb (65 MB of zeros in 64 KB) is refused as too large, not as
+// damaged data.
+TEST(ImportGzip, ABombIsTooLargeNotDamaged) {
+  const ImportResult result = ImportFontFile(Gzip(std::string((64u << 20) + 1, '\0')), ImportOptions{});
+  EXPECT_FALSE(result.font);
+  EXPECT_NE(result.error.find("too large"), std::string::npos) << result.error;
+  EXPECT_EQ(result.error.find("damaged"), std::string::npos) << result.error;
+}
+
 // --- Padding. -------------------------------------------------------------
 
 SourceFont FourByFour(const std::map<char32_t, std::vector<std::string>>& pictures) {
@@ -349,7 +505,8 @@ TEST(ImportPadding, BoxAndBlockCharactersReachTheNewEdges) {
   const ImportResult result = ImportFont(source, options);
   ASSERT_TRUE(result.font) << result.error;
   const Font& font = *result.font;
-  EXPECT_EQ(font.header, (FontHeader{4, 4, 1, 2, 3}));
+  // The x height measured (2) is raised to the 4 dots the font screens take.
+  EXPECT_EQ(font.header, (FontHeader{4, 4, 1, 4, 3}));
   using P = std::vector<std::string>;
   EXPECT_EQ(Picture(font, 'A'), (P{".....", ".#...", "#.#..", "###..", ".....", ".....", "....."}));
   EXPECT_EQ(Picture(font, 179), (P{".#...", ".#...", ".#...", ".#...", ".#...", ".#...", ".#..."}));

@@ -116,6 +116,10 @@ std::optional<int> MeasuredXHeight(const SourceFont& source, int ascent) {
   return std::nullopt;
 }
 
+std::string DotsText(int count) {
+  return std::to_string(count) + (count == 1 ? " dot" : " dots");
+}
+
 }  // namespace
 
 std::vector<char32_t> ImportCandidates(int code) {
@@ -173,9 +177,28 @@ ImportResult ImportFont(const SourceFont& source, const ImportOptions& options) 
   header.descender_height = descent + options.pad_bottom;
   header.caps_width = columns - spacing;
   header.spacing = spacing;
+  // What the dimensions screen accepts, so that the font can be changed
+  // there as well as printed.
+  if (header.caps_height < kMinCapsDots || header.caps_height > kMaxCapsDots) {
+    result.error = "capital letters would be " + DotsText(header.caps_height) + " high; a font takes " +
+                   std::to_string(kMinCapsDots) + " to " + std::to_string(kMaxCapsDots) +
+                   " (another --pixel-size, --pad-top or --descender)";
+    return result;
+  }
+  if (header.caps_width < kMinCapsDots || header.caps_width > kMaxCapsDots) {
+    result.error = "capital letters would be " + DotsText(header.caps_width) + " wide; a font takes " +
+                   std::to_string(kMinCapsDots) + " to " + std::to_string(kMaxCapsDots) +
+                   " (another --pixel-size, --pad-right or --spacing)";
+    return result;
+  }
+  if (header.spacing > kMaxSpacingDots) {
+    result.error = "the spacing would be " + DotsText(header.spacing) + "; a font takes 0 to " +
+                   std::to_string(kMaxSpacingDots) + " (--spacing)";
+    return result;
+  }
   const int x_height = options.x_height.value_or(
       source.x_height.value_or(MeasuredXHeight(source, ascent).value_or(header.caps_height * 2 / 3)));
-  header.lower_case_height = std::clamp(x_height, 0, header.caps_height);
+  header.lower_case_height = std::clamp(x_height, kMinCapsDots, header.caps_height);
   if (x_height != header.lower_case_height) {
     result.notes.push_back("x height " + std::to_string(x_height) + " set to " +
                            std::to_string(header.lower_case_height));
@@ -193,6 +216,10 @@ ImportResult ImportFont(const SourceFont& source, const ImportOptions& options) 
     if (character != host::Cp437ToUnicode(static_cast<std::uint8_t>(code))) result.stand_ins.emplace_back(code, character);
     PutGlyph(font, code, PlaceGlyph(*found, code, header, options.pad_top));
   }
+  if (source.oversized_glyphs > 0) {
+    result.notes.push_back(std::to_string(source.oversized_glyphs) +
+                           " glyphs are far larger than any letter cell and were left out");
+  }
   if (source.clipped_glyphs > 0) {
     result.notes.push_back(std::to_string(source.clipped_glyphs) + " glyphs reach outside the cell and were cut");
   }
@@ -201,7 +228,15 @@ ImportResult ImportFont(const SourceFont& source, const ImportOptions& options) 
 }
 
 ImportResult ImportFontFile(std::string_view source_bytes, const ImportOptions& options) {
-  SourceResult source = ReadSourceFont(source_bytes, options.pixel_size, AllImportCandidates());
+  if (options.pad_top < 0 || options.pad_bottom < 0 || options.pad_right < 0) {
+    ImportResult result;
+    result.error = "padding cannot be negative";
+    return result;
+  }
+  // The source's cell may take what the padding leaves of the largest
+  // letter cell.
+  const CellLimit limit{options.pad_top + options.pad_bottom, options.pad_right};
+  SourceResult source = ReadSourceFont(source_bytes, options.pixel_size, AllImportCandidates(), limit);
   if (!source.font) {
     ImportResult result;
     result.error = source.error;

@@ -27,9 +27,12 @@ struct FaceCloser {
 using LibraryHandle = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryCloser>;
 using FaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceCloser>;
 
-// A glyph as rendered, before the cell width is known.
+// A glyph bitmap wider or taller than this many dots is not rendered: four
+// times the largest letter cell.
+constexpr long long kFarBeyondCell = 4 * 22;
+
+// A glyph as rendered.
 struct Rendered {
-  char32_t code = 0;
   int left = 0;  // columns from the pen position to the bitmap
   int top = 0;   // rows from the baseline up to the bitmap's top row
   int rows = 0;
@@ -89,8 +92,8 @@ std::string SelectSize(FT_Face face, int pixel_size) {
   return {};
 }
 
-bool RenderOne(FT_Library library, FT_Face face, FT_UInt index, Rendered& out, int& advance) {
-  if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return false;
+// Pre: the glyph has been loaded into the face's slot (LoadWanted).
+bool RenderLoaded(FT_Library library, FT_Face face, Rendered& out) {
   FT_GlyphSlot slot = face->glyph;
   if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return false;
   FT_Bitmap converted;
@@ -103,22 +106,34 @@ bool RenderOne(FT_Library library, FT_Face face, FT_UInt index, Rendered& out, i
   out.top = slot->bitmap_top;
   out.rows = static_cast<int>(converted.rows);
   out.columns = static_cast<int>(converted.width);
-  out.dots.assign(static_cast<std::size_t>(out.rows) * static_cast<std::size_t>(out.columns), 0);
+  const auto columns = static_cast<std::size_t>(out.columns);
+  out.dots.assign(static_cast<std::size_t>(out.rows) * columns, 0);
   const int grays = std::max(2, static_cast<int>(converted.num_grays));
   for (int r = 0; r < out.rows; ++r) {
     const unsigned char* line = converted.buffer + static_cast<std::ptrdiff_t>(r) * converted.pitch;
-    for (int c = 0; c < out.columns; ++c) {
-      out.dots[static_cast<std::size_t>(r * out.columns + c)] = line[c] * 2 >= grays ? 1 : 0;
+    for (std::size_t c = 0; c < columns; ++c) {
+      out.dots[static_cast<std::size_t>(r) * columns + c] = line[c] * 2 >= grays ? 1 : 0;
     }
   }
   FT_Bitmap_Done(library, &converted);
-  advance = static_cast<int>((slot->advance.x + 32) >> 6);
   return true;
+}
+
+// Loads the glyph into the face's slot as it will be rendered (hinted for
+// one bit per dot), without rendering it.
+bool LoadGlyph(FT_Face face, FT_UInt index) {
+  return FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0;
+}
+
+// Dots, rounded, of a 26.6 length, held within int.
+long long Dots(FT_Pos value) {
+  return (static_cast<long long>(value) + 32) >> 6;
 }
 
 }  // namespace
 
-SourceResult ReadFreeTypeFont(std::string_view bytes, int pixel_size, const std::vector<char32_t>& wanted) {
+SourceResult ReadFreeTypeFont(std::string_view bytes, int pixel_size, const std::vector<char32_t>& wanted,
+                              CellLimit limit) {
   FT_Library raw_library = nullptr;
   if (FT_Init_FreeType(&raw_library) != 0) return {std::nullopt, "FreeType cannot start"};
   LibraryHandle library(raw_library);
@@ -137,42 +152,70 @@ SourceResult ReadFreeTypeFont(std::string_view bytes, int pixel_size, const std:
   const char* format = FT_Get_Font_Format(face.get());
   font.format = format != nullptr ? format : "font";
   const FT_Size_Metrics& metrics = face->size->metrics;
-  font.ascent = IntegerProperty(face.get(), "FONT_ASCENT").value_or(Ceil26Dot6(metrics.ascender));
-  font.descent = IntegerProperty(face.get(), "FONT_DESCENT").value_or(Ceil26Dot6(-metrics.descender));
+  const long long ascent = IntegerProperty(face.get(), "FONT_ASCENT").value_or(Ceil26Dot6(metrics.ascender));
+  const long long descent =
+      IntegerProperty(face.get(), "FONT_DESCENT").value_or(Ceil26Dot6(-metrics.descender));
+  // The cell's height is known before any glyph is loaded: a size that
+  // cannot be printed (--pixel-size 5000) is refused here, at no cost.
+  if (ascent < 0 || descent < 0 || ascent + descent < 1) {
+    return {std::nullopt, "the font's ascent " + std::to_string(ascent) + " and descent " +
+                              std::to_string(descent) + " give no letter cell"};
+  }
+  if (ascent + descent > limit.rows()) {
+    return {std::nullopt, CellTooLarge(ascent + descent, Dots(metrics.max_advance), limit)};
+  }
+  font.ascent = static_cast<int>(ascent);
+  font.descent = static_cast<int>(descent);
   font.x_height = IntegerProperty(face.get(), "X_HEIGHT");
   font.spacing = IntegerProperty(face.get(), "QUERNO_SPACING");
 
-  std::vector<Rendered> rendered;
-  int width = 0;
+  // The width: the widest advance of the characters wanted, from the
+  // glyphs loaded but not rendered. A glyph far larger than any letter
+  // cell (only a damaged or hostile font has one) is not rendered at all.
+  struct Found {
+    char32_t code;
+    FT_UInt index;
+  };
+  std::vector<Found> found;
+  long long width = 0;
   for (char32_t code : wanted) {
     const FT_UInt index = FT_Get_Char_Index(face.get(), code);
-    if (index == 0) continue;
-    Rendered glyph;
-    glyph.code = code;
-    int advance = 0;
-    if (!RenderOne(library.get(), face.get(), index, glyph, advance)) continue;
-    width = std::max(width, advance);
-    rendered.push_back(std::move(glyph));
+    if (index == 0 || !LoadGlyph(face.get(), index)) continue;
+    const FT_Glyph_Metrics& glyph = face->glyph->metrics;
+    if (Dots(glyph.width) > kFarBeyondCell || Dots(glyph.height) > kFarBeyondCell) {
+      ++font.oversized_glyphs;
+      continue;
+    }
+    width = std::max(width, Dots(face->glyph->advance.x));
+    found.push_back({code, index});
   }
-  font.width = width > 0 ? width : Ceil26Dot6(metrics.max_advance);
+  if (width <= 0) width = (static_cast<long long>(metrics.max_advance) + 63) >> 6;
+  if (width > limit.columns()) return {std::nullopt, CellTooLarge(font.rows(), width, limit)};
+  font.width = static_cast<int>(std::max<long long>(width, 0));
 
-  for (const Rendered& glyph : rendered) {
+  for (const Found& wanted_glyph : found) {
+    Rendered glyph;
+    if (!LoadGlyph(face.get(), wanted_glyph.index) || !RenderLoaded(library.get(), face.get(), glyph))
+      continue;
     CellBitmap cell(font.rows(), font.width);
     bool clipped = false;
     for (int r = 0; r < glyph.rows; ++r) {
       for (int c = 0; c < glyph.columns; ++c) {
-        if (glyph.dots[static_cast<std::size_t>(r * glyph.columns + c)] == 0) continue;
-        const int row = font.ascent - glyph.top + r;
-        const int column = glyph.left + c;
+        if (glyph.dots[static_cast<std::size_t>(r) * static_cast<std::size_t>(glyph.columns) +
+                       static_cast<std::size_t>(c)] == 0) {
+          continue;
+        }
+        const long long row = static_cast<long long>(font.ascent) - glyph.top + r;
+        const long long column = static_cast<long long>(glyph.left) + c;
         if (row < 0 || row >= cell.rows || column < 0 || column >= cell.columns) {
           clipped = true;
         } else {
-          cell.Set(row, column, true);
+          cell.Set(static_cast<int>(row), static_cast<int>(column), true);
         }
       }
     }
     if (clipped) ++font.clipped_glyphs;
-    font.glyphs.emplace(glyph.code, std::move(cell));
+    font.glyphs.emplace(wanted_glyph.code, std::move(cell));
   }
   return {std::move(font), {}};
 }

@@ -12,12 +12,21 @@ bool IsGzip(std::string_view bytes) {
          static_cast<unsigned char>(bytes[1]) == 0x8B;
 }
 
-std::optional<std::string> Gunzip(std::string_view bytes, std::size_t limit) {
+std::optional<std::string> Gunzip(std::string_view bytes, std::size_t limit, GunzipFault* fault) {
+  GunzipFault ignored = GunzipFault::kNone;
+  GunzipFault& why = fault != nullptr ? *fault : ignored;
+  why = GunzipFault::kNone;
   // Font files are far below 4 GiB; anything larger is refused rather than fed in pieces.
-  if (bytes.size() > 0xFFFFFFFFu) return std::nullopt;
+  if (bytes.size() > 0xFFFFFFFFu) {
+    why = GunzipFault::kTooLarge;
+    return std::nullopt;
+  }
   z_stream stream{};
   // 15 + 16: a gzip wrapper, not zlib.
-  if (inflateInit2(&stream, 15 + 16) != Z_OK) return std::nullopt;
+  if (inflateInit2(&stream, 15 + 16) != Z_OK) {
+    why = GunzipFault::kDamaged;
+    return std::nullopt;
+  }
   // zlib does not write through next_in; the cast only drops const.
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
   stream.avail_in = static_cast<uInt>(bytes.size());
@@ -42,7 +51,14 @@ std::optional<std::string> Gunzip(std::string_view bytes, std::size_t limit) {
     if (stream.avail_in == 0 && stream.avail_out != 0) break;  // truncated
   }
   inflateEnd(&stream);
-  if (!ended || out.size() > limit) return std::nullopt;
+  if (out.size() > limit) {
+    why = GunzipFault::kTooLarge;
+    return std::nullopt;
+  }
+  if (!ended) {
+    why = GunzipFault::kDamaged;
+    return std::nullopt;
+  }
   return out;
 }
 

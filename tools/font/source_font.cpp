@@ -22,7 +22,10 @@ int PsfDescent(const PsfFont& psf, const std::map<char32_t, int>& index_of) {
   return psf.height / 4;
 }
 
-SourceResult FromPsf(const PsfFont& psf, const std::vector<char32_t>& wanted) {
+SourceResult FromPsf(const PsfFont& psf, const std::vector<char32_t>& wanted, CellLimit limit) {
+  if (psf.height > limit.rows() || psf.width > limit.columns()) {
+    return {std::nullopt, CellTooLarge(psf.height, psf.width, limit)};
+  }
   std::map<char32_t, int> index_of;
   if (psf.has_unicode_table) {
     for (const auto& [code, glyph] : psf.unicode) index_of.emplace(code, glyph);
@@ -52,10 +55,25 @@ SourceResult FromPsf(const PsfFont& psf, const std::vector<char32_t>& wanted) {
 
 }  // namespace
 
-SourceResult ReadSourceFont(std::string_view bytes, int pixel_size, const std::vector<char32_t>& wanted) {
+std::string CellTooLarge(long long rows, long long columns, CellLimit limit) {
+  // With the padding, as the import would make the cell.
+  const long long padded_rows = rows + limit.pad_rows;
+  const long long padded_columns = columns + limit.pad_columns;
+  return "the letter cell would be " + std::to_string(padded_rows) + " x " + std::to_string(padded_columns) +
+         " dots (rows x columns); at most 22 x 22 can be printed";
+}
+
+SourceResult ReadSourceFont(std::string_view bytes, int pixel_size, const std::vector<char32_t>& wanted,
+                            CellLimit limit) {
   std::string inflated;
   if (IsGzip(bytes)) {
-    std::optional<std::string> content = Gunzip(bytes);
+    GunzipFault fault = GunzipFault::kNone;
+    std::optional<std::string> content = Gunzip(bytes, kGunzipLimit, &fault);
+    if (fault == GunzipFault::kTooLarge) {
+      return {std::nullopt, "the gzip-compressed data inflates to more than " +
+                                std::to_string(kGunzipLimit >> 20) +
+                                " MB, far more than any font: too large to import"};
+    }
     if (!content) return {std::nullopt, "the gzip-compressed data is damaged"};
     inflated = std::move(*content);
     bytes = inflated;
@@ -63,9 +81,9 @@ SourceResult ReadSourceFont(std::string_view bytes, int pixel_size, const std::v
   if (LooksLikePsf(bytes)) {
     PsfResult psf = ReadPsf(bytes);
     if (!psf.font) return {std::nullopt, psf.error};
-    return FromPsf(*psf.font, wanted);
+    return FromPsf(*psf.font, wanted, limit);
   }
-  return ReadFreeTypeFont(bytes, pixel_size, wanted);
+  return ReadFreeTypeFont(bytes, pixel_size, wanted, limit);
 }
 
 }  // namespace querno::font_tool

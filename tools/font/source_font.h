@@ -25,12 +25,27 @@ struct CellBitmap {
         dots(static_cast<std::size_t>(rows_count) * static_cast<std::size_t>(columns_count), 0) {}
   bool At(int row, int column) const {
     if (row < 0 || row >= rows || column < 0 || column >= columns) return false;
-    return dots[static_cast<std::size_t>(row * columns + column)] != 0;
+    return dots[Index(row, column)] != 0;
   }
   void Set(int row, int column, bool on) {
     if (row < 0 || row >= rows || column < 0 || column >= columns) return;
-    dots[static_cast<std::size_t>(row * columns + column)] = on ? 1 : 0;
+    dots[Index(row, column)] = on ? 1 : 0;
   }
+
+ private:
+  std::size_t Index(int row, int column) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+           static_cast<std::size_t>(column);
+  }
+};
+
+// The largest cell, in dots, that a source font may have: the letter cell
+// of a Querno font (22 x 22) less the padding the import adds.
+struct CellLimit {
+  int pad_rows = 0;     // rows the import adds (--pad-top, --pad-bottom)
+  int pad_columns = 0;  // columns it adds (--pad-right)
+  long long rows() const { return 22LL - pad_rows; }
+  long long columns() const { return 22LL - pad_columns; }
 };
 
 struct SourceFont {
@@ -42,6 +57,7 @@ struct SourceFont {
   std::optional<int> spacing;   // a Spacing recorded by querno-font export-bdf
   std::map<char32_t, CellBitmap> glyphs;  // only the characters asked for
   int clipped_glyphs = 0;  // glyphs with dots outside the cell, cut off
+  int oversized_glyphs = 0;  // glyphs far larger than any cell, left out
 
   int rows() const { return ascent + descent; }
 };
@@ -53,10 +69,18 @@ struct SourceResult {
 
 // Reads a font file's bytes (gzip-compressed or not). `pixel_size` picks the
 // size of a scalable font (required for one) or the strike of a bitmap font
-// with several (0: its first). `wanted` lists the characters to load.
-SourceResult ReadSourceFont(std::string_view bytes, int pixel_size, const std::vector<char32_t>& wanted);
+// with several (0: its first). `wanted` lists the characters to load. A
+// cell larger than `limit` is refused before any glyph is loaded, so that a
+// huge size costs neither time nor memory.
+SourceResult ReadSourceFont(std::string_view bytes, int pixel_size, const std::vector<char32_t>& wanted,
+                            CellLimit limit = {});
 
 // The FreeType part, for everything but PSF. Pre: `bytes` not compressed.
-SourceResult ReadFreeTypeFont(std::string_view bytes, int pixel_size, const std::vector<char32_t>& wanted);
+SourceResult ReadFreeTypeFont(std::string_view bytes, int pixel_size, const std::vector<char32_t>& wanted,
+                              CellLimit limit = {});
+
+// The refusal of a source cell of rows x columns dots that exceeds `limit`
+// (the message gives the cell with the padding).
+std::string CellTooLarge(long long rows, long long columns, CellLimit limit);
 
 }  // namespace querno::font_tool
