@@ -1,0 +1,130 @@
+// querno-font's command line, run in the test process in a directory of
+// its own: what it writes, refuses and leaves behind.
+
+#include "tools/font/font_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "querno/fonts/font_file.h"
+#include "querno/screen/text.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_directory.h"
+#include "tools/font/bdf_export.h"
+
+namespace querno::font_tool {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ReadFile;
+using test_support::ShippedFont;
+
+struct ToolRun {
+  int status = 0;
+  std::string out;       // standard output
+  std::string messages;  // standard error
+};
+
+ToolRun FontTool(const std::vector<std::string>& words) {
+  std::ostringstream out;
+  std::ostringstream messages;
+  const int status = RunFontTool(words, out, messages);
+  return {status, out.str(), messages.str()};
+}
+
+class FontToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(ShippedFont("NORMAL"), "NORMAL.FNT");
+    fs::copy_file(ShippedFont("SMALL"), "SMALL.FNT");
+    // A source that is not NORMAL: SMALL as a BDF font.
+    ASSERT_EQ(FontTool({"export-bdf", "SMALL", "small.bdf"}).status, 0);
+    normal_ = ReadFile("NORMAL.FNT");
+    small_ = ReadFile("SMALL.FNT");
+  }
+  test_support::TempDirectory dir_{"querno-font-tool"};
+  std::string normal_;
+  std::string small_;
+};
+
+// An import over an existing font: refused without --force (nothing
+// written), and with it the old font is kept as NAME.OLD. Before, the
+// font was replaced without a word.
+TEST_F(FontToolTest, ImportOverAnExistingFont) {
+  struct Case {
+    std::vector<std::string> words;
+    int status;
+    const char* says;
+    bool replaced;  // NORMAL.FNT holds the import, NORMAL.OLD the old font
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {{"import", "small.bdf", "NORMAL"},            1, "NORMAL.FNT exists: nothing was written", false},
+      {{"import", "small.bdf", "normal"},            1, "NORMAL.FNT exists: nothing was written", false},
+      {{"import", "small.bdf", "NORMAL", "--force"}, 0, "the old NORMAL.FNT is kept as NORMAL.OLD", true},
+      {{"import", "small.bdf", "--force", "normal"}, 2, "the font name must be", false},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[2] + " " + c.words.back());
+    fs::remove("NORMAL.OLD");
+    test_support::WriteFile("NORMAL.FNT", normal_);
+    const ToolRun run = FontTool(c.words);
+    EXPECT_EQ(run.status, c.status) << run.messages;
+    EXPECT_NE(run.messages.find(c.says), std::string::npos) << run.messages;
+    EXPECT_TRUE(ReadFile("NORMAL.FNT") == (c.replaced ? small_ : normal_));
+    EXPECT_EQ(fs::exists("NORMAL.OLD"), c.replaced);
+    if (c.replaced) {
+      EXPECT_TRUE(ReadFile("NORMAL.OLD") == normal_);
+    }
+  }
+  // An older NORMAL.OLD makes way, as at a resize.
+  test_support::WriteFile("NORMAL.OLD", "older");
+  EXPECT_EQ(FontTool({"import", "small.bdf", "NORMAL", "--force"}).status, 0);
+  EXPECT_TRUE(ReadFile("NORMAL.OLD") == normal_);
+}
+
+// The name of a new font: a leading "-" (or other sign) was taken although
+// the message asks for letters or digits.
+TEST_F(FontToolTest, FontNames) {
+  struct Case {
+    const char* name;
+    bool taken;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"-dash", false}, {"_x", false}, {"#1", false}, {"", false}, {"NINECHARS", false}, {"A B", false},
+      {"A-B", true},    {"x_1", true}, {"8", true},   {"lower", true},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = FontTool({"import", "small.bdf", c.name});
+    EXPECT_EQ(run.status, c.taken ? 0 : 2) << run.messages;
+    const std::string file = FontFileName(ToUpper(c.name));
+    EXPECT_EQ(fs::exists(file), c.taken);
+    if (!c.taken) {
+      EXPECT_NE(run.messages.find("the font name must be 1 to 8 letters or digits"), std::string::npos);
+    }
+  }
+}
+
+// "-" as the output is standard output; before, a file named "-" was made.
+TEST_F(FontToolTest, DashIsStandardOutput) {
+  const ToolRun bdf = FontTool({"export-bdf", "SMALL", "-"});
+  EXPECT_EQ(bdf.status, 0) << bdf.messages;
+  EXPECT_EQ(bdf.out, ReadFile("small.bdf"));
+  const ToolRun sheet = FontTool({"sheet", "SMALL", "-", "--scale", "1"});
+  EXPECT_EQ(sheet.status, 0) << sheet.messages;
+  ASSERT_EQ(FontTool({"sheet", "SMALL", "small.png", "--scale", "1"}).status, 0);
+  EXPECT_TRUE(sheet.out == ReadFile("small.png"));
+  EXPECT_EQ(sheet.out.substr(0, 4), "\x89PNG");
+  EXPECT_FALSE(fs::exists("-"));
+}
+
+}  // namespace
+}  // namespace querno::font_tool
