@@ -130,12 +130,15 @@ Outcome Ending(const Ui& ui) {
   return Outcome::kNext;
 }
 
-// Rows 3..5: free texts of up to 40 characters on the screen.
+// Rows 3..5: free texts of up to 40 characters on the screen. The two
+// printer strings keep the case typed: ESC/P commands are told apart by
+// it (ESC x 1 selects letter quality, ESC X is another command), and the
+// settings file keeps them as they stand.
 Outcome EditPathField(Ui& ui, SetupSettings& setup, int field) {
   std::string& value = setup.*kValueRows[static_cast<std::size_t>(field)].text;
   const std::string start = LeftAlign(Trim(value), kPathWidth);
   std::string text = start;
-  ui.field.upper_case = true;
+  ui.field.upper_case = field == 0;
   EditField(ui, text, RowOf(field), kValueColumn);
   if (ui.last_key == keys::kEsc) return Outcome::kLeave;
   // A longer value (from the settings file) shows its first 40 characters;

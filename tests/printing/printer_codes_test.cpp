@@ -32,6 +32,7 @@ TEST(ExpandPrinterCodesTest, Table) {
       {"<>",             "<>"},
       {"<NONSENSE>",     "<NONSENSE>"},
       {"<ESC>E<ESC>x1",  "\x1B" "E\x1B" "x1"},
+      {"<esc>x1<Esc>X",  "\x1B" "x1\x1B" "X"},  // names in any case, the rest as it stands
       {"<ESC>@ abc",     "\x1B@ abc"},
       {"<F1>",           "\x00\x3B"s},
       {"<F10>",          "\x00\x44"s},

@@ -155,6 +155,8 @@ std::string Display(const Records& r)    { return r.setup.display_text + (r.ui.d
 std::string Port(const Records& r)       { return r.setup.port_text + "|" + std::to_string(r.setup.printer_port); }
 std::string Background(const Records& r) { return std::to_string(r.ui.colors[Role::kBackground]); }
 std::string Drive(const Records& r)      { return r.setup.data_drive; }
+std::string Init(const Records& r)       { return r.setup.printer_init; }
+std::string Term(const Records& r)       { return r.setup.printer_term; }
 
 const EntryCase kEntryCases[] = {
     {"Feed180",          7, "180",              Feed,       "180",          0, 11},
@@ -173,6 +175,9 @@ const EntryCase kEntryCases[] = {
     {"LtWhiteOnBlue",   10, "lt white on blue", Background, "31",           0, 14},
     {"BlueOnYellowBeeps", 10, "blue on yellow", Background, "48",           1, 13},
     {"DriveUpperCased",  0, "/home/me/text",    Drive,      "/HOME/ME/TEXT", 0, 4},
+    // ESC/P tells commands apart by case: ESC x 1 is letter quality.
+    {"InitKeepsItsCase", 1, "<esc>x1",          Init,       "<esc>x1",      0, 5},
+    {"TermKeepsItsCase", 2, "<Esc>@<ff>",       Term,       "<Esc>@<ff>",   0, 6},
 };
 // clang-format on
 
@@ -187,6 +192,20 @@ TEST_P(SetupEntryTest, AcceptsOrRefuses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, SetupEntryTest, ::testing::ValuesIn(kEntryCases), CaseName<EntryCase>);
+
+// The printer strings as typed reach the settings file and come back from
+// it; the print run expands "<esc>x1" to ESC "x" "1" (letter quality), not
+// ESC "X" "1" (printer_codes_test).
+TEST_F(SetupScreenTest, PrinterStringsKeepTheCaseTypedIntoTheSettingsFile) {
+  EXPECT_TRUE(Run({keys::kEnter, "<esc>x1", keys::kEnter, "<Esc>x0", keys::kF10}));
+  const std::string file = host::ReadWholeFile("QUERNO.PRO");
+  EXPECT_NE(file.find("PRINTER INIT <esc>x1\r\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("PRINTER TERM <Esc>x0\r\n"), std::string::npos) << file;
+  Records read;
+  ReadSettingsFile(read.ui, read.print, read.setup);
+  EXPECT_EQ(read.setup.printer_init, "<esc>x1");
+  EXPECT_EQ(read.setup.printer_term, "<Esc>x0");
+}
 
 TEST_F(SetupScreenTest, AcceptedColourShowsAtOnce) {
   EXPECT_FALSE(Run(Then(Enters(10), {keys::kCtrlY, "lt white on blue", keys::kEnter, keys::kEsc})));
