@@ -158,16 +158,24 @@ void WaitAndRestore(Ui& ui) {
 
 // Edits a field until `accept` takes its text (it may correct the text);
 // each refusal beeps and edits again. Esc leaves at once unless
-// `check_on_esc`. `before` runs before every edit. Returns the ending key.
+// `check_on_esc`, but a text outside the field's range is not kept: the
+// field gets back the value it held before (a value corrected on leaving,
+// such as a paper width above 15, is corrected as well), so that no later
+// screen, print run or saved settings file works with it. `before` runs
+// before every edit. Returns the ending key.
 template <typename Accept, typename Before>
 int EditChecked(Ui& ui, std::string& text, int row, int column, const FieldOptions& options, Accept accept,
                 Before before, bool check_on_esc = false) {
+  const std::string held = text;
   for (;;) {
     before();
     ui.field = options;
     EditField(ui, text, row, column);
     const int key = ui.last_key;
-    if (key == keys::kEsc && !check_on_esc) return key;
+    if (key == keys::kEsc && !check_on_esc) {
+      if (!accept(text)) text = held;
+      return key;
+    }
     if (accept(text)) return key;
     Beep(ui);
   }
@@ -487,20 +495,34 @@ Next MagnificationScreen(Job& job) {
 
 // --- The third screen: margins and spacing. -------------------------------
 
+// The picture at column 11, rows 12 to 23; or the wider copy at column 3,
+// rows 12 to 25, drawn over what the lines-per-page help window and its
+// shadow covered: the same sheet with more of it in view, its top edge from
+// column 3 and its tractor strip on down to row 25, the letters and the
+// strip where they stand in the narrow one (the markers of fields A to D
+// point at them).
 void DrawPrintout(Ui& ui, bool wide) {
-  for (std::size_t i = 0; i < kPrintoutPicture.size(); ++i) {
-    const int row = 12 + static_cast<int>(i);
-    std::string line = LeftAlign(PictureRow(kPrintoutPicture[i]), kPrintoutWidth);
-    // The wide copy also blanks what the help window and its shadow covered.
-    if (wide) {
-      line = std::string(kPrintoutColumn - 3, ' ') + line +
-             std::string(80 - kPrintoutColumn + 1 - kPrintoutWidth, ' ');
+  if (!wide) {
+    for (std::size_t i = 0; i < kPrintoutPicture.size(); ++i) {
+      PrintAtIn(ui, 12 + static_cast<int>(i), kPrintoutColumn, Role::kBackground,
+                LeftAlign(PictureRow(kPrintoutPicture[i]), kPrintoutWidth));
     }
-    PrintAtIn(ui, row, wide ? 3 : kPrintoutColumn, Role::kBackground, line);
+    return;
   }
-  if (wide) {
-    PrintAtIn(ui, 24, 3, Role::kBackground, std::string(78, ' '));
-    PrintAtIn(ui, 25, 3, Role::kBackground, std::string(78, ' '));
+  constexpr int kWideColumn = 3;
+  constexpr std::size_t kLeft = kPrintoutColumn - kWideColumn;
+  constexpr std::size_t kWideWidth = 80 - kWideColumn + 1;
+  for (int row = 12; row <= 25; ++row) {
+    const auto i = static_cast<std::size_t>(row - 12);
+    std::string art;
+    if (i < kPrintoutPicture.size()) {
+      art = std::string(kLeft, i == 0 ? '_' : ' ') + std::string(kPrintoutPicture[i]);
+    } else {
+      // Below the narrow picture the strip goes on, its holes every other row.
+      const std::string_view strip = kPrintoutPicture[i % 2 == 0 ? 2 : 1];
+      art = std::string(kLeft, ' ') + std::string(strip);
+    }
+    PrintAtIn(ui, row, kWideColumn, Role::kBackground, LeftAlign(PictureRow(art), kWideWidth));
   }
 }
 

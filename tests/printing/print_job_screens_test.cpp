@@ -260,6 +260,56 @@ TEST_F(PrintJobScreensTest, MagnificationFieldsTakeOneToFive) {
   EXPECT_TRUE(SawText("Width 3,"));
 }
 
+// Esc leaves a screen without the field's check, but never keeps a value
+// outside the field's range: the field gets back what it held. A kept 6
+// made the third screen compute its maximum with it and Setup's F10 wrote
+// HEIGHT MAGNIFICATION 6 into QUERNO.PRO.
+TEST_F(PrintJobScreensTest, EscNeverKeepsAValueOutsideItsRange) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;  // from the first screen back to the main menu
+    std::string PrintSettings::*field;
+    std::string kept;
+  };
+  const int esc = keys::kEsc;
+  const int f10 = keys::kF10;
+  const int enter = keys::kEnter;
+  // The one-digit fields end by themselves when typed into: a refused
+  // digit is edited again, and there Esc is pressed.
+  // clang-format off
+  const Case cases[] = {
+    {"height 6",             {f10, enter, '6', esc, esc},                          &PrintSettings::height_magnification, "1"},
+    {"height 0",             {f10, enter, '0', esc, esc},                          &PrintSettings::height_magnification, "1"},
+    {"width 9",              {f10, '9', esc, esc},                                 &PrintSettings::width_magnification,  "1"},
+    {"double strike X",      {enter, enter, enter, 'x', esc},                      &PrintSettings::double_strike,        "N"},
+    {"paper width 20",       {keys::kLeft, keys::kUp, kCtrlY, '2', '0', esc},      &PrintSettings::paper_width,          "15  "},
+    {"top margin 9",         {f10, f10, enter, kCtrlY, '9', esc, esc, esc},        &PrintSettings::top_margin,           "  .5"},
+    {"top margin 7.5 kept",  {f10, f10, enter, kCtrlY, '7', '.', '5', esc, esc, esc},
+                                                                                   &PrintSettings::top_margin,           " 7.5"},
+    {"between letters 0",    {f10, f10, enter, enter, '0', esc, esc, esc},         &PrintSettings::between_letters,      "1"},
+    {"glue lines 600",       {f10, f10, keys::kEnd, keys::kUp, kCtrlY, '6', '0', '0', esc, esc, esc},
+                                                                                   &PrintSettings::glue_lines,           "   "},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    print = PrintSettings{};
+    for (const int key : c.keys) Keys({key});
+    Run();
+    EXPECT_EQ(print.*c.field, c.kept) << c.what;
+  }
+}
+
+// The third screen after an Esc on the magnification screen: its maximum
+// is computed with the height kept, not with the 6 typed.
+TEST_F(PrintJobScreensTest, AnInvalidHeightLeftWithEscDoesNotReachTheThirdScreen) {
+  Keys({keys::kF10, keys::kEnter, '6', keys::kEsc});  // the second screen, Esc to the first
+  Keys({keys::kF10, keys::kF10, keys::kF10});          // first, second, third screen: print
+  Run(RunOutcome::kTooLarge);
+  ASSERT_EQ(prints, 1);
+  EXPECT_EQ(printed.height_magnification, "1");
+  EXPECT_EQ(Text(screen_at_print, 8, 7, 34), "F. Lines per page (maximum of 60):");
+}
+
 TEST_F(PrintJobScreensTest, MaximumLinesOfTheWorkedExample) {
   struct Case {
     std::string height_magnification;
@@ -395,8 +445,21 @@ TEST_F(PrintJobScreensTest, LinesPerPageHelpWindowAndTheRedrawnPicture) {
   EXPECT_EQ(help.At(16, 9).attribute, ui.colors[Role::kMessage]);
   EXPECT_EQ(host::RowText(help, 13), std::string(80, ' '));
   EXPECT_EQ(host::RowText(help, 24).find("<F10>"), std::string::npos);
+  // Afterwards the wider copy of the picture, at column 3 from row 12 to
+  // row 25: the paper's top edge from column 3, the tractor strip with its
+  // holes down to the last row, nothing of the help window left.
   const host::VideoMemory& after = console.shots[5];
-  EXPECT_EQ(after.At(12, 11).character, 0xDC);  // the paper's top edge again
+  for (const int column : {3, 10, 11, 66}) EXPECT_EQ(after.At(12, column).character, 0xDC) << column;
+  EXPECT_EQ(after.At(12, 67).character, ' ');
+  for (int row = 13; row <= 25; ++row) {
+    EXPECT_EQ(after.At(row, 61).character, 0xB3) << row;
+    EXPECT_EQ(after.At(row, 66).character, 0xB3) << row;
+    EXPECT_EQ(after.At(row, 64).character, row % 2 == 1 ? 'o' : ' ') << row;
+    for (const int column : {3, 4, 77, 78, 80}) {
+      EXPECT_EQ(after.At(row, column).character, ' ') << row << "," << column;
+      EXPECT_EQ(after.At(row, column).attribute, ui.colors[Role::kBackground]) << row << "," << column;
+    }
+  }
   EXPECT_EQ(after.At(16, 9).attribute, ui.colors[Role::kBackground]);
   EXPECT_EQ(Text(after, 24, 11, 38), "<F10>Next Screen  <Esc>Previous Screen");
 }
