@@ -262,6 +262,10 @@ void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read
 }
 
 void PrintJob::EndSheet() {
+  if (c_.sheets_done) {
+    const std::int64_t page = layout_.page_length;
+    c_.sheets_done(page > 0 && feed_counter_ > page ? (feed_counter_ - 1) / page + 1 : 1);
+  }
   out_.Clear();
   FeedToNextPage(out_, feed_counter_, layout_);
   Send(out_);

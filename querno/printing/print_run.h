@@ -44,6 +44,10 @@ struct PrintContext {
   // over a note that does not stop it: its longest line is longer than the
   // sheet (FitNote). /GO says it on standard error.
   std::function<void(const std::string&)> note;
+  // When set, called each time the paper is fed on to the top of the next
+  // sheet, with the sheets the page (or glued band) just printed took: 1,
+  // or more where its text ran past the foot of a sheet.
+  std::function<void(std::int64_t sheets)> sheets_done;
 };
 
 // How a print run ended, for the screen that called it.
