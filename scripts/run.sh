@@ -30,7 +30,9 @@ tell_path() {  # bin directory
 
 if [ "${1:-}" = --install ]; then
   prefix=${2:-$HOME/.local}
-  cmake --install "$build" --prefix "$prefix" >/dev/null
+  # The programs, fonts and manual pages; the CUPS filter and PPDs belong
+  # under the prefix CUPS reads (/usr: the .deb), not in a home directory.
+  cmake --install "$build" --prefix "$prefix" --component Unspecified >/dev/null
   echo "Installed querno, querno-preview and querno-font in $prefix/bin, the fonts in"
   echo "$prefix/share/querno/fonts and the manual pages in $prefix/share/man (man querno)."
   tell_path "$prefix/bin"

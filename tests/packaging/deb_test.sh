@@ -22,6 +22,8 @@ expected=(
   ./usr/share/man/man1/querno.1.gz ./usr/share/man/man1/querno-preview.1.gz
   ./usr/share/man/man1/querno-font.1.gz
   ./usr/share/doc/querno/README.md ./usr/share/doc/querno/reliability.md
+  ./usr/lib/cups/filter/texttoquerno
+  ./usr/share/ppd/querno/querno-9pin.ppd ./usr/share/ppd/querno/querno-24pin.ppd
 )
 for path in "${expected[@]}"; do
   grep -qxF -- "$path" "$scratch/contents" || { echo "the .deb lacks $path"; cat "$scratch/contents"; exit 1; }
@@ -36,7 +38,14 @@ for library in libc6 libstdc++6 libcairo2 libpng16-16 libfreetype6; do
   grep -q "$library" <<<"$depends" || { echo "Depends lacks $library: $depends"; exit 1; }
 done
 
-# The packaged program runs.
+# The packaged program runs, and the packaged PPDs find the packaged filter
+# where CUPS looks for it.
 dpkg-deb -x "$deb" "$scratch/root"
 "$scratch/root/usr/bin/querno" --version | grep -q '^querno [0-9]'
+if command -v cupstestppd >/dev/null; then
+  for ppd in "$scratch"/root/usr/share/ppd/querno/*.ppd; do
+    report=$(cupstestppd -W all -R "$scratch/root" "$ppd" 2>&1) || { echo "$report"; exit 1; }
+    if grep -q WARN <<<"$report"; then echo "$report"; exit 1; fi
+  done
+fi
 echo "deb: ok ($(basename "$deb"))"

@@ -15,12 +15,13 @@ expected=(
   share/querno/fonts/MEDIUM.FNT share/querno/fonts/LARGE.FNT share/querno/fonts/NARROW.FNT
   share/doc/querno/README.md share/doc/querno/reliability.md
   share/man/man1/querno.1.gz share/man/man1/querno-preview.1.gz share/man/man1/querno-font.1.gz
+  lib/cups/filter/texttoquerno share/ppd/querno/querno-9pin.ppd share/ppd/querno/querno-24pin.ppd
 )
 for file in "${expected[@]}"; do
   [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
-for program in querno querno-preview querno-font; do
-  [ -x "$prefix/bin/$program" ] || { echo "not executable: bin/$program"; exit 1; }
+for program in bin/querno bin/querno-preview bin/querno-font lib/cups/filter/texttoquerno; do
+  [ -x "$prefix/$program" ] || { echo "not executable: $program"; exit 1; }
 done
 # The installer copies Querno from its disks; it is no program for PATH
 # (and "install" would hide coreutils' install).
