@@ -90,6 +90,9 @@ int Job::PrintCopies(const FilterSettings& settings, int copies) {
     context.go = true;
     context.interactive = false;
     context.sheets_done = [this](std::int64_t count) { Sheets(count); };
+    // A note does not stop the run (lines longer than the sheet): the
+    // scheduler shows it as the job's state.
+    if (copy == 1) context.note = [this](const std::string& note) { log_ << "INFO: " << note << std::endl; };
     try {
       if (PrintRun(context) != RunOutcome::kPrinted) return Fail("the text could not be printed");
     } catch (const ProgramEnd& end) {

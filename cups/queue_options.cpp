@@ -96,9 +96,14 @@ std::optional<bool> Boolean(std::string_view text) {
   return std::nullopt;
 }
 
-// A font name as fonts are named: 1 to 8 letters, digits or _-$!#%&'()@^`{}~.
+// A font name as querno-font makes them: 1 to 8 letters, digits or
+// _-$!#%&'()@^`{}~, the first a letter or digit.
 bool FontNameAllowed(std::string_view name) {
   if (name.empty() || name.size() > 8) return false;
+  const char first = name.front();
+  if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || (first >= '0' && first <= '9'))) {
+    return false;
+  }
   return std::all_of(name.begin(), name.end(), [](char c) {
     const bool letter_or_digit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
     return letter_or_digit || std::string_view("_-$!#%&'()@^`{}~").find(c) != std::string_view::npos;
@@ -120,7 +125,7 @@ std::string Apply(const QueueOption& option, std::string_view given_name, std::s
   const std::string shown = std::string(given_name) + "=" + std::string(value);
   switch (option.kind) {
     case OptionKind::kFont: {
-      if (!FontNameAllowed(value)) return shown + ": a font name is 1 to 8 letters or digits";
+      if (!FontNameAllowed(value)) return shown + ": a font name is 1 to 8 letters or digits, the first a letter or digit";
       settings.font_name = ToUpper(value);
       settings.print.font_name = settings.font_name;
       return {};

@@ -133,6 +133,7 @@ TEST(QueueOptions, ABadValueIsRefusedWithItsNameAndRange) {
       {"QuernoDoubleStrike=maybe",    "", "True or False"},
       {"QuernoFont=../../etc/passwd", "", "a font name is 1 to 8 letters or digits"},
       {"QuernoFont=TOOLONGNAME",      "", "a font name is 1 to 8"},
+      {"QuernoFont=-dash",            "", "the first a letter or digit"},
       {"PageSize=Legal",              "", "PageSize=Legal: not a paper size of this queue (Letter, 11x14.875Rotated"},
       {"QuernoFnt=SMALL",             "", "QuernoFnt: not an option of Querno (QuernoFont,"},
       {"",                            "*QuernoPaperFeed: \"200\"\n", "paper feed 200 (216 or 180)"},
