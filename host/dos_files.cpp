@@ -5,6 +5,7 @@
 #include <fnmatch.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -369,21 +370,154 @@ void InputFile::Close() {
   fd_ = -1;
 }
 
-struct ReplacementFile::SignalHold {
-  SignalHold() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&ending, signal_number);
-    ::pthread_sigmask(SIG_BLOCK, &ending, &saved);
-  }
-  ~SignalHold() { ::pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
-  SignalHold(const SignalHold&) = delete;
-  SignalHold& operator=(const SignalHold&) = delete;
-  sigset_t saved{};
+struct EndingSignalsHeld::Saved {
+  sigset_t mask{};
 };
 
+EndingSignalsHeld::EndingSignalsHeld() : saved_(std::make_unique<Saved>()) {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&ending, signal_number);
+  ::pthread_sigmask(SIG_BLOCK, &ending, &saved_->mask);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_->mask, nullptr); }
+
+namespace {
+
+// True when `fd` is still the file at `path` (it has not been removed, or
+// removed and made anew, since it was opened).
+bool StillNamed(int fd, const std::string& path) {
+  struct stat open_st {};
+  struct stat named_st {};
+  return ::fstat(fd, &open_st) == 0 && ::stat(path.c_str(), &named_st) == 0 && open_st.st_dev == named_st.st_dev &&
+         open_st.st_ino == named_st.st_ino;
+}
+
+int LockWithoutWaiting(int fd) {
+  int result = 0;
+  do {
+    result = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
+// "." NAME "." six letters or digits (mkostemp's), NAME ending in one of the
+// extensions of the files the program replaces.
+bool IsOwnTemporaryName(const std::string& name) {
+  if (name.size() < 1 + 5 + 1 + 6 || name[0] != '.' || name[name.size() - 7] != '.') return false;
+  for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  }
+  const std::string inner = Upper(name.substr(1, name.size() - 8));
+  for (const char* extension : {".PRO", ".FNT", ".OLD", ".V1", ".$$$"}) {
+    const std::string_view end(extension);
+    if (inner.size() > end.size() && inner.compare(inner.size() - end.size(), end.size(), end) == 0) return true;
+  }
+  return false;
+}
+
+// Opens the file at `path` and takes its lock; -1 when it is missing or a
+// live process holds it. A file removed by its holder between the open
+// and the lock is not taken.
+int TakeUnheld(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (LockWithoutWaiting(fd) != 0 || !StillNamed(fd, path)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+LockedScratchFile::LockedScratchFile(std::string_view name) : path_(ToHostPath(name)) {
+  // A holder removes the file before it gives up its lock, so a file locked
+  // here may have lost its name meanwhile: then it is made again.
+  for (;;) {
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) ThrowErrno(errno == ENOENT ? ENOTDIR : errno, "create " + path_);
+    // Where the file system keeps no locks (ENOLCK), the file is used
+    // without one, as before locks.
+    if (LockWithoutWaiting(fd) != 0 && errno == EWOULDBLOCK) {
+      ::close(fd);
+      return;  // held by another process
+    }
+    if (StillNamed(fd, path_)) {
+      fd_ = fd;
+      break;
+    }
+    ::close(fd);
+  }
+  Clear();
+}
+
+LockedScratchFile::~LockedScratchFile() {
+  if (fd_ < 0) return;
+  ::unlink(path_.c_str());
+  ::close(fd_);
+}
+
+void LockedScratchFile::Clear() {
+  if (::ftruncate(fd_, 0) != 0) ThrowErrno(errno, "write " + path_);
+  if (::lseek(fd_, 0, SEEK_SET) < 0) ThrowErrno(errno, "write " + path_);
+}
+
+void LockedScratchFile::Write(std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, "write " + path_);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+std::string LockedScratchFile::ReadAt(std::int64_t offset, std::size_t count) const {
+  std::string bytes(count, '\0');
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd_, bytes.data() + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, "read " + path_);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+bool ScratchFileInUse(std::string_view name) {
+  const std::string path = ToHostPath(name);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int fd = TakeUnheld(path);
+  if (fd < 0) return ::lstat(path.c_str(), &st) == 0;  // held (or gone meanwhile)
+  ::unlink(path.c_str());
+  ::close(fd);
+  return false;
+}
+
+int RemoveStaleTemporaries() {
+  int removed = 0;
+  for (const std::string& name : ListDirectory(".")) {
+    if (!IsOwnTemporaryName(name)) continue;
+    const int fd = TakeUnheld(name);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::unlink(name.c_str()) == 0) ++removed;
+    ::close(fd);
+  }
+  return removed;
+}
+
 ReplacementFile::ReplacementFile(std::string_view name)
-    : hold_(std::make_unique<SignalHold>()), path_(ToHostPath(name)) {
+    : hold_(std::make_unique<EndingSignalsHeld>()), path_(ToHostPath(name)) {
   if (IsDirectory(path_)) throw DosError(ErrorCode::kPathFileAccessError, "write " + path_ + ": a directory");
   // A symbolic link stays one: the file it leads to is replaced, through a
   // temporary file beside that file.
@@ -393,9 +527,18 @@ ReplacementFile::ReplacementFile(std::string_view name)
   std::string dir;
   std::string last;
   SplitLast(path_, dir, last);
-  temp_path_ = (dir.empty() ? std::string() : dir) + "/." + last + ".XXXXXX";
-  fd_ = ::mkostemp(temp_path_.data(), O_CLOEXEC);
-  if (fd_ < 0) ThrowErrno(errno == ENOENT ? ENOTDIR : errno, "create " + path_);
+  // Locked while it is written, so that a later start-up can tell a file
+  // being written from one that a killed process left (RemoveStaleTemporaries).
+  // One removed as stale between its making and its lock is made again.
+  const std::string pattern = (dir.empty() ? std::string() : dir) + "/." + last + ".XXXXXX";
+  for (;;) {
+    temp_path_ = pattern;
+    fd_ = ::mkostemp(temp_path_.data(), O_CLOEXEC);
+    if (fd_ < 0) ThrowErrno(errno == ENOENT ? ENOTDIR : errno, "create " + path_);
+    const bool taken = LockWithoutWaiting(fd_) == 0 || errno != EWOULDBLOCK;  // no locks here: as before locks
+    if (taken && StillNamed(fd_, temp_path_)) break;
+    ::close(fd_);
+  }
   // Keep the permissions an existing file had; new files get the usual 0666 & ~umask.
   struct stat st {};
   if (::stat(path_.c_str(), &st) == 0) {

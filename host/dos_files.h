@@ -101,6 +101,61 @@ class InputFile {
   std::string path_;
 };
 
+// While an object of this class lives, the signals that end the program
+// (SIGTERM, SIGHUP, SIGINT, SIGQUIT) wait in the calling thread: one that
+// comes meanwhile takes effect when the last such object is gone. For work
+// that must not be cut in two (a font resize, a file being replaced).
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
+};
+
+// A scratch file that one process at a time may use (TEMPFONT.$$$): opened,
+// made when missing, and locked (flock) without waiting, so that two
+// programs in one directory never write it at once. held_elsewhere() tells
+// that another live process holds it: then nothing has been changed and the
+// file is not to be used. Its owner writes it from its first byte; when the
+// owner is done (destroyed), the file is removed before the lock is given
+// up. A process that is killed gives its lock up with it, so a scratch file
+// that nobody holds was left behind (see ScratchFileInUse).
+class LockedScratchFile {
+ public:
+  explicit LockedScratchFile(std::string_view name);
+  ~LockedScratchFile();
+  LockedScratchFile(const LockedScratchFile&) = delete;
+  LockedScratchFile& operator=(const LockedScratchFile&) = delete;
+
+  bool held_elsewhere() const { return fd_ < 0; }
+  // Pre: !held_elsewhere(). Empties the file; writing starts at its first byte.
+  void Clear();
+  void Write(std::string_view bytes);
+  // Up to `count` bytes from byte offset `offset`; fewer at the end.
+  std::string ReadAt(std::int64_t offset, std::size_t count) const;
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// True when a live process holds the scratch file `name` (LockedScratchFile);
+// one that nobody holds is removed (a killed process left it). False when
+// there is none.
+bool ScratchFileInUse(std::string_view name);
+
+// Removes the hidden temporary files of unfinished replacements
+// (".QUERNO.PRO.Ab12Cd", ".NAME.FNT.Ab12Cd", and so for the program's own
+// .OLD, .V1 and .$$$ files) from the current directory that no live process
+// holds: a process killed while it replaced a file left them. Returns how
+// many were removed. Never throws.
+int RemoveStaleTemporaries();
+
 // A file written from its first byte on through a temporary file; Commit()
 // renames it into place. Destroyed without Commit(), the temporary file is
 // removed and the old file, if any, stays as it was. A symbolic link is
@@ -123,10 +178,9 @@ class ReplacementFile {
   void Commit();
 
  private:
-  struct SignalHold;
   // Declared first: set up before the temporary file exists, given back
   // after it is gone.
-  std::unique_ptr<SignalHold> hold_;
+  std::unique_ptr<EndingSignalsHeld> hold_;
   int fd_ = -1;
   std::string path_;
   std::string temp_path_;

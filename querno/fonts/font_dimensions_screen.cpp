@@ -433,12 +433,15 @@ bool Dimensions::Finish() {
     PrintAtIn(ui_, line.row, kPromptColumn, Role::kMessage, line.text);
   HideCursor(ui_);
   if (WaitForAnyKey(ui_) != keys::kEnter) return false;
-  try {
-    ResizeFont(name, font, header_);
-    WriteFont(name, font);
-  } catch (const host::DosError&) {
-    RestoreFontName(name);
-    throw;
+  if (!ResizeFont(name, font, header_)) {
+    // Another program resizes a font here: nothing is changed, and the
+    // dimensions screen starts again at field A.
+    Beep(ui_);
+    ShowMessage(ui_, std::string(kResizeLockedMessage) + " Press a key.");
+    HideCursor(ui_);
+    WaitForAnyKey(ui_);
+    RestoreScreenArea(ui_);
+    return false;
   }
   old_header_ = header_;
   return true;
@@ -479,27 +482,15 @@ void ResizedGlyphData(const Font& font, const FontHeader& new_header, std::strin
 
 }  // namespace
 
-std::string FontOldName(std::string_view font_name) {
-  return Trim(font_name) + ".OLD";
-}
-
-void RestoreFontName(std::string_view font_name) {
-  const std::string file_name = FontFileName(font_name);
-  const std::string old_name = FontOldName(font_name);
-  if (host::FileExists(file_name) || !host::FileExists(old_name)) return;
-  try {
-    host::LinkFile(old_name, file_name);
-  } catch (const host::DosError&) {
-    // The resize's own failure is the one the user is told of; NAME.OLD
-    // still holds the font.
-  }
-}
-
 bool DimensionsScreen(FontScreensContext& context, bool make_new) {
   return Dimensions(context, make_new).Run();
 }
 
-void ResizeFont(std::string_view font_name, Font& font, const FontHeader& new_header) {
+namespace {
+
+// The resize proper, with the lock held. Pre: as ResizeFont's.
+void ResizeLocked(std::string_view font_name, Font& font, const FontHeader& new_header,
+                  host::LockedScratchFile& scratch, const ResizeWatcher& watch) {
   const std::string file_name = FontFileName(font_name);
   const std::string old_name = FontOldName(font_name);
   // A font that may not be written is not replaced: it stays as it is,
@@ -507,43 +498,62 @@ void ResizeFont(std::string_view font_name, Font& font, const FontHeader& new_he
   host::RequireWritable(file_name);
   if (host::FileExists(old_name)) host::DeleteFile(old_name);
   host::SetAside(file_name, old_name);
+  watch(ResizeStep::kSetAside);
 
   std::int64_t total = 0;
-  {
-    host::ReplacementFile temp(kTempFontName);
-    std::string buffer;
-    auto flush = [&] {
-      temp.Write(buffer);
-      total += static_cast<std::int64_t>(buffer.size());
-      buffer.clear();
-    };
-    ResizedGlyphData(font, new_header, buffer, flush);
-    flush();
-    // The old letters are dropped before the new ones are read back.
-    std::string().swap(font.glyph_data);
-    temp.Commit();
-  }
+  std::string buffer;
+  auto flush = [&] {
+    scratch.Write(buffer);
+    total += static_cast<std::int64_t>(buffer.size());
+    buffer.clear();
+  };
+  ResizedGlyphData(font, new_header, buffer, flush);
+  flush();
+  // The old letters are dropped before the new ones are read back.
+  std::string().swap(font.glyph_data);
+  watch(ResizeStep::kScratchWritten);
 
-  std::string glyph_data;
+  std::string glyph_data = scratch.ReadAt(0, static_cast<std::size_t>(total));
+  if (static_cast<std::int64_t>(glyph_data.size()) != total) {
+    throw host::DosError(host::ErrorCode::kInputPastEnd, std::string("read ") + kTempFontName + ": file shortened");
+  }
+  scratch.Clear();
+  font.header = new_header;
+  font.glyph_data = std::move(glyph_data);
+  watch(ResizeStep::kReadBack);
+
+  host::ReplacementFile replacement(file_name);
+  replacement.Write(FontFileBytes(font));
+  watch(ResizeStep::kFontWriting);
+  replacement.Commit();
+  watch(ResizeStep::kFontWritten);
+}
+
+}  // namespace
+
+bool ResizeFont(std::string_view font_name, Font& font, const FontHeader& new_header, const ResizeWatcher& watch) {
+  const ResizeWatcher step = watch ? watch : [](ResizeStep) {};
+  // Held from before the lock is taken until after it is given up (the
+  // scratch file's end), so that a signal never cuts the resize in two.
+  host::EndingSignalsHeld hold;
+  host::LockedScratchFile scratch(kTempFontName);
+  if (scratch.held_elsewhere()) return false;
+  step(ResizeStep::kLocked);
   try {
-    host::InputFile temp(kTempFontName);
-    glyph_data = temp.ReadAt(0, static_cast<std::size_t>(total));
-    temp.Close();
-    if (static_cast<std::int64_t>(glyph_data.size()) != total) {
-      throw host::DosError(host::ErrorCode::kInputPastEnd,
-                           std::string("read ") + kTempFontName + ": file shortened");
-    }
-  } catch (...) {
+    ResizeLocked(font_name, font, new_header, scratch, step);
+  } catch (const host::DosError&) {
+    // NAME.OLD holds the font as it was; NAME.FNT comes back as its second
+    // name, so that the font lists still offer it.
+    const std::string file_name = FontFileName(font_name);
+    const std::string old_name = FontOldName(font_name);
     try {
-      host::DeleteFile(kTempFontName);
-    } catch (...) {
-      // The read's failure is the one to report.
+      if (!host::FileExists(file_name) && host::FileExists(old_name)) host::LinkFile(old_name, file_name);
+    } catch (const host::DosError&) {
+      // The resize's own failure is the one the user is told of.
     }
     throw;
   }
-  host::DeleteFile(kTempFontName);
-  font.header = new_header;
-  font.glyph_data = std::move(glyph_data);
+  return true;
 }
 
 }  // namespace querno

@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include "host/dos_error.h"
 #include "querno/screen/keyboard.h"
 #include "querno/screen/screen.h"
 #include "querno/screen/text.h"
@@ -60,6 +61,30 @@ std::string FieldText(int value) { return LeftAlign(std::to_string(value), kFiel
 
 std::string FontFileName(std::string_view font_name) { return Trim(font_name) + ".FNT"; }
 std::string FontBackupName(std::string_view font_name) { return Trim(font_name) + ".V1"; }
+std::string FontOldName(std::string_view font_name) { return Trim(font_name) + ".OLD"; }
+
+void RestoreFontName(std::string_view font_name) {
+  try {
+    const std::string file_name = FontFileName(font_name);
+    const std::string old_name = FontOldName(font_name);
+    if (host::FileExists(file_name) || !host::FileExists(old_name)) return;
+    if (host::ScratchFileInUse(kTempFontName)) return;
+    host::LinkFile(old_name, file_name);
+  } catch (const host::DosError&) {
+    // Whatever failed here (a read-only disk), NAME.OLD still holds the
+    // font; a failure of the resize itself is the one the user is told of.
+  }
+}
+
+void RestoreFontNames() {
+  try {
+    if (host::ScratchFileInUse(kTempFontName)) return;
+    for (const std::string& old_file : host::FindFiles("*.OLD")) {
+      RestoreFontName(old_file.substr(0, old_file.size() - 4));
+    }
+  } catch (const host::DosError&) {
+  }
+}
 
 int ReadHeaderField(std::string_view field) {
   const std::int64_t value = RoundHalfEven(NumericValue(field));
@@ -206,6 +231,7 @@ FontFileHeader ReadFontHeader(const host::InputFile& file) {
 }
 
 FontHeader ReadFontDimensions(std::string_view font_name) {
+  RestoreFontName(font_name);
   const std::string file_name = FontFileName(font_name);
   host::InputFile file(file_name);
   const FontFileHeader head = ReadFontHeader(file);
@@ -262,6 +288,7 @@ Font ReadVersion2(std::string_view font_name, FontFileHeader& head) {
 }  // namespace
 
 Font LoadFont(Ui& ui, std::string_view font_name) {
+  RestoreFontName(font_name);
   FontFileHeader head;
   Font font = ReadVersion2(font_name, head);
   if (head.version == 2) return font;

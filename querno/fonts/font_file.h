@@ -45,6 +45,25 @@ class FontRefused : public std::runtime_error {
 std::string FontFileName(std::string_view font_name);
 std::string FontBackupName(std::string_view font_name);
 
+// "NORMAL" -> "NORMAL.OLD": where a font is kept before it is resized.
+std::string FontOldName(std::string_view font_name);
+
+// The scratch file of a resize, in the current directory; its lock is the
+// directory's resize lock.
+inline constexpr char kTempFontName[] = "TEMPFONT.$$$";
+
+// After a resize that failed or was cut short: NAME.FNT is given back as a
+// second name of NAME.OLD, the font as it was, so that the font lists still
+// offer it. Nothing happens when NAME.FNT exists or NAME.OLD does not, or
+// while another program is resizing a font in this directory (NAME.OLD
+// alone is then its middle step). NAME.OLD stays. Never throws.
+void RestoreFontName(std::string_view font_name);
+
+// The same for every NAME.OLD of the current directory that has no
+// NAME.FNT; a TEMPFONT.$$$ that no program holds is removed. Run at
+// start-up and whenever the font lists are built. Never throws.
+void RestoreFontNames();
+
 // --- Reading bytes: pure, never throwing on bad input. --------------------
 
 // One 4-byte header field as a number: leading blanks skipped, reading stops
@@ -110,7 +129,8 @@ FontFileHeader ReadFontHeader(const host::InputFile& file);
 // header read and the file closed). Throws FontRefused or host::DosError.
 FontHeader ReadFontDimensions(std::string_view font_name);
 
-// Loads the font named `font_name`. A version-1 file is first converted: the
+// Loads the font named `font_name` (a lone NAME.OLD of a resize cut short is
+// first given back, RestoreFontName). A version-1 file is first converted: the
 // four notice lines are shown at rows 16..19, column 20 in the Message role
 // of `ui`, NAME.FNT is renamed to NAME.V1 when no NAME.V1 exists, the
 // converted font is written as NAME.FNT, and after "Press any key..." at

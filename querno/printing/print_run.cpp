@@ -127,6 +127,7 @@ void PrintJob::EndProgramWithMessage(const std::string& text) {
 
 bool PrintJob::LoadRunFont() {
   const std::string font_file = FontFileName(c_.print.font_name);
+  RestoreFontName(c_.print.font_name);
   if (c_.go && !host::FileExists(font_file)) {
     const std::string text = font_file + " font file is not on the disk.";
     if (c_.interactive) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/dos_files.h"
+#include "querno/fonts/font_file.h"
 #include "querno/screen/text.h"
 
 namespace querno {
@@ -33,7 +34,11 @@ void AddEntries(FileList& list, const std::vector<std::string>& names, bool keep
 
 }  // namespace
 
-void BuildFontList(FileList& list) { AddEntries(list, host::FindFiles("*.FNT"), false, kFontNameWidth); }
+void BuildFontList(FileList& list) {
+  // A font that a resize cut short left only as NAME.OLD is listed again.
+  RestoreFontNames();
+  AddEntries(list, host::FindFiles("*.FNT"), false, kFontNameWidth);
+}
 
 void BuildPrnList(FileList& list, const std::string& prn_directory) {
   AddEntries(list, host::FindFiles(prn_directory + "\\*.PRN"), true, kEntryWidth);

@@ -22,6 +22,7 @@ namespace {
 int RunGoWithoutTerminal(const std::vector<std::string>& arguments) {
   host::NullConsole console;
   querno::Program program(console, arguments);
+  querno::TidyWorkDirectory();
   try {
     querno::PrepareRecords(program);
     querno::PrintContext context = querno::ContextOf(program);

@@ -7,6 +7,7 @@
 
 #include "host/dos_error.h"
 #include "host/dos_files.h"
+#include "querno/fonts/font_file.h"
 #include "querno/screen/keyboard.h"
 #include "querno/screen/program_end.h"
 #include "querno/screen/screen.h"
@@ -132,7 +133,13 @@ void PrepareFontList(Program& program) {
   SelectEntry(program.font_list, program.print.font_name, 8);
 }
 
+void TidyWorkDirectory() {
+  host::RemoveStaleTemporaries();
+  RestoreFontNames();
+}
+
 void Start(Program& program) {
+  TidyWorkDirectory();
   Next next = Next::kRestart;
   for (;;) {
     try {

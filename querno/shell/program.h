@@ -34,6 +34,12 @@ struct Program {
 // returns where the program goes next.
 enum class Next { kRestart, kMainMenu };
 
+// Puts right what a run that was killed left in the current directory: its
+// hidden temporary files and a TEMPFONT.$$$ that no live program holds are
+// removed, and a font left only as NAME.OLD by a resize cut short is given
+// back as NAME.FNT. Run once at start-up. Never throws.
+void TidyWorkDirectory();
+
 // Runs the program from its start to its end; the end comes as ProgramEnd.
 [[noreturn]] void Start(Program& program);
 

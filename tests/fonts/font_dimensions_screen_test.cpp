@@ -398,7 +398,7 @@ TEST_F(FontScreensTest, ResizeKeepsDotsFromTheTopLeft) {
     const Font original = PatternFont(old_header);
     WriteFile("R.FNT", FontFileBytes(original));
     Font resized = original;
-    ResizeFont("R", resized, new_header);
+    ASSERT_TRUE(ResizeFont("R", resized, new_header));
     ASSERT_EQ(resized.glyph_data.size(), GlyphDataSize(new_header));
     for (int code = kFirstGlyphCode; code <= kLastGlyphCode; ++code) {
       for (int row = 0; row < Rows(new_header); ++row) {
@@ -413,7 +413,8 @@ TEST_F(FontScreensTest, ResizeKeepsDotsFromTheTopLeft) {
               resized.glyph_data.substr(GlyphOffset(new_header, 'A'),
                                         static_cast<std::size_t>(BytesPerGlyph(new_header))));
     EXPECT_EQ(ReadFile("R.OLD"), FontFileBytes(original));
-    EXPECT_FALSE(fs::exists("R.FNT"));  // the caller writes the resized font
+    // The resized font is written under the resize's lock.
+    EXPECT_EQ(ReadFile("R.FNT"), FontFileBytes(resized));
     EXPECT_FALSE(fs::exists(kTempFontName));
     std::filesystem::remove("R.OLD");
   }
@@ -446,7 +447,9 @@ TEST_F(FontScreensTest, FullDiskDuringResizeKeepsTheOldFontAndLeavesNoScratchFil
 
   EXPECT_EQ(number, 61);
   EXPECT_EQ(ReadFile("R.OLD"), FontFileBytes(original));
-  EXPECT_TRUE(Files() == std::vector<std::string>{"R.OLD"});
+  // R.FNT is given back as a second name of R.OLD, so the lists offer it.
+  EXPECT_EQ(ReadFile("R.FNT"), FontFileBytes(original));
+  EXPECT_TRUE((Files() == std::vector<std::string>{"R.FNT", "R.OLD"}));
   // The failure came before the old letters were dropped.
   EXPECT_EQ(resized.glyph_data, original.glyph_data);
   EXPECT_EQ(resized.header, small);
