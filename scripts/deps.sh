@@ -11,7 +11,7 @@ packages=(
   xfonts-base jlha-utils lhasa tmux python3
   enscript ghostscript poppler-utils
   man-db groff-base bsdextrautils dpkg-dev
-  cups-daemon cups-client cups-ipp-utils
+  cups-daemon cups-client cups-ipp-utils cups
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A real CUPS scheduler, started here in a scratch directory of its own (its
 # own cupsd.conf and cups-files.conf, a local socket, FileDevice Yes, a
-# ServerBin that links the system's backends and the built filter), a queue
+# ServerBin that links the system's backends and the built filter, a data
+# folder whose models are the built PPDs): lpinfo -m lists the PPDs; a queue
 # made with the 9-pin PPD and a file: device, then jobs through lp:
 #   - a text file with options: the device file is byte for byte what
 #     `querno FILE FONT options /GO` prints, and the page log counts its sheets;
@@ -39,12 +40,19 @@ chmod 755 "$scratch"/out
 chown lp "$scratch"/out 2>/dev/null || chmod 777 "$scratch"/out
 for dir in backend daemon notifier; do ln -s "/usr/lib/cups/$dir" "$scratch/bin/$dir"; done
 ln -s "$(realpath "$filter")" "$scratch/bin/filter/texttoquerno"
+# The data folder: the system's, with the built PPDs as its models, where
+# the driver daemon looks for them (as it looks in /usr/share/ppd).
+mkdir -p "$scratch/data/model"
+for entry in /usr/share/cups/*; do
+  [ "$(basename "$entry")" = model ] || ln -s "$entry" "$scratch/data/$(basename "$entry")"
+done
+ln -s "$(realpath "$ppd_dir")"/querno-*.ppd "$scratch/data/model/"
 
 socket=$scratch/cups.sock
 cat >"$scratch/conf/cups-files.conf" <<CONF
 ServerRoot $scratch/conf
 ServerBin $scratch/bin
-DataDir /usr/share/cups
+DataDir $scratch/data
 CacheDir $scratch/cache
 StateDir $scratch/state
 RequestRoot $scratch/spool
@@ -85,6 +93,16 @@ for _ in $(seq 1 600); do
   sleep 0.1
 done
 lpstat -r | grep -q 'is running' || fail "cupsd did not start within 60 s"
+
+# lpinfo -m lists the two PPDs (the driver daemon comes with the cups package).
+if [ -x /usr/lib/cups/daemon/cups-driverd ]; then
+  models=$(lpinfo -m 2>&1) || fail "lpinfo -m: $models"
+  for nick in "Querno sideways text, Epson ESC/P 9-pin" "Querno sideways text, Epson ESC/P 24-pin"; do
+    grep -qF "$nick" <<<"$models" || { echo "$models" | head; fail "lpinfo -m does not list $nick"; }
+  done
+else
+  echo "no cups-driverd (apt-get install cups): lpinfo -m not tried"
+fi
 
 "$lpadmin" -p sideways -E -v "file:$scratch/out/printer.prn" -P "$ppd_dir/querno-9pin.ppd" \
   -o printer-error-policy=abort-job || fail "lpadmin"
