@@ -107,11 +107,8 @@ void ApplyCommandLine(const CommandLine& command_line, Ui& ui, PrintSettings& pr
   if (given("/WM")) StoreMagnification(print.width_magnification, OptionValue(command_line, "/WM"));
   // Out-of-range sizes are clamped, so the print run never sees a width
   // or height that the print-job screens would refuse.
-  if (given("/PW")) StoreDecimal(print.paper_width, std::clamp(OptionValue(command_line, "/PW"), 3.0, 15.0), 4);
-  if (given("/PH")) {
-    const double height = OptionValue(command_line, "/PH");
-    StoreDecimal(print.paper_height, height == 0.0 ? 0.0 : std::clamp(height, 3.0, 20.0), 4);
-  }
+  if (given("/PW")) StoreDecimal(print.paper_width, PaperWidthInRange(OptionValue(command_line, "/PW")), 4);
+  if (given("/PH")) StoreDecimal(print.paper_height, PaperHeightInRange(OptionValue(command_line, "/PH")), 4);
   if (given("/LPT")) {
     // No range check: the printer output takes LPT1 for any number but 2 and 3.
     const std::int64_t port = RoundHalfEven(OptionValue(command_line, "/LPT", true));

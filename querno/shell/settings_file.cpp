@@ -1,5 +1,6 @@
 #include "querno/shell/settings_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -62,7 +63,33 @@ void AddLine(std::string& out, std::string_view line) {
   out += "\r\n";
 }
 
+// True when the text holds a number at all: after leading blanks and an
+// optional sign, a digit, or a point followed by a digit.
+bool HoldsNumber(std::string_view text) {
+  std::size_t i = text.find_first_not_of(' ');
+  if (i == std::string_view::npos) return false;
+  if (text[i] == '+' || text[i] == '-') ++i;
+  const auto digit = [&text](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+  return digit(i) || (i < text.size() && text[i] == '.' && digit(i + 1));
+}
+
+// A paper size read from the file that lies outside what the print run may
+// work with is clamped as /PW and /PH clamp theirs (PAPER WIDTH 9999 would
+// print a page for a sheet 9999 inches wide with /GO, where no screen
+// corrects it). A text without a number stays as written: the print-job
+// screens check it.
+void ClampPaperSize(std::string& field, double (*in_range)(double)) {
+  if (!HoldsNumber(field)) return;
+  const double value = NumericValue(field);
+  const double kept = in_range(value);
+  if (kept != value) field = RightAlign(ShortestDecimal(kept), field.size());
+}
+
 }  // namespace
+
+double PaperWidthInRange(double inches) { return std::clamp(inches, 3.0, 15.0); }
+
+double PaperHeightInRange(double inches) { return inches == 0.0 ? 0.0 : std::clamp(inches, 3.0, 20.0); }
 
 ParsedColor ParseColor(std::string_view description) {
   ParsedColor result;
@@ -97,6 +124,8 @@ void ApplySettingsLine(std::string_view line, Ui& ui, PrintSettings& print, Setu
   for (const FieldKey& field : kFieldKeys) {
     if (StartsWith(u, field.key)) print.*field.field = RightAlign(Trim(From(u, field.key.size())), field.width);
   }
+  if (StartsWith(u, "PAPER WIDTH")) ClampPaperSize(print.paper_width, PaperWidthInRange);
+  if (StartsWith(u, "PAPER HEIGHT")) ClampPaperSize(print.paper_height, PaperHeightInRange);
 
   if (StartsWith(u, "DATA DRIVE ")) {
     std::string drive = Trim(From(u, 11));

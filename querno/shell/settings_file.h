@@ -11,6 +11,12 @@ namespace querno {
 // The settings file in the current directory.
 inline constexpr std::string_view kSettingsFileName = "QUERNO.PRO";
 
+// The paper sizes a print run may work with, as the print-job screens
+// accept them: a width of 3 to 15 inches; a height of 0 (a form feed between
+// pages) or 3 to 20 inches. A value outside is clamped to the nearest end.
+double PaperWidthInRange(double inches);
+double PaperHeightInRange(double inches);
+
 // A colour description such as "WHITE ON BLUE" (upper case): the foreground
 // number 0..15 and the background number 0..7, each -1 when not recognised.
 struct ParsedColor {

@@ -65,6 +65,18 @@ const LineCase kLineCases[] = {
     {"PAPER WIDTH abc",                     PaperWidth,  " ABC"},  // kept for the print-job screens to check
     {"PAPER WIDTH",                         PaperWidth,  "    "},
     {"PAPER HEIGHT 0",                      PaperHeight, "   0"},
+    // Sizes no screen would take are clamped as /PW and /PH clamp them
+    // (PAPER WIDTH 9999 used to reach a /GO run as it stood).
+    {"PAPER WIDTH 9999",                    PaperWidth,  "  15"},
+    {"PAPER WIDTH 1",                       PaperWidth,  "   3"},
+    {"PAPER WIDTH -5",                      PaperWidth,  "   3"},
+    {"PAPER WIDTH 0",                       PaperWidth,  "   3"},
+    {"PAPER WIDTH 15",                      PaperWidth,  "  15"},
+    {"PAPER WIDTH 3",                       PaperWidth,  "   3"},
+    {"PAPER HEIGHT 9999",                   PaperHeight, "  20"},
+    {"PAPER HEIGHT 2",                      PaperHeight, "   3"},
+    {"PAPER HEIGHT 20",                     PaperHeight, "  20"},
+    {"PAPER HEIGHT xyz",                    PaperHeight, " XYZ"},
     {"WIDTH MAGNIFICATION 3",               WidthMag,    "3"},
     {"HEIGHT MAGNIFICATION   2  ",          HeightMag,   "2"},
     {"LEFT MARGIN 0",                       LeftMargin,  "   0"},
