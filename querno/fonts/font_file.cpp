@@ -95,6 +95,10 @@ int ReadHeaderField(std::string_view field) {
 FontFileHeader ParseFontHeader(std::string_view bytes) {
   FontFileHeader result;
   std::array<int, 5> values{};
+  // A field without digits reads as 0, as every number read from text
+  // does: a LowerCaseHeight of "z7.6" is 0 (it only places the letter
+  // editor's guide), and the font stays usable while its Rows and Columns
+  // are.
   bool numbers = true;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const std::string_view field = Field(bytes, i);
@@ -112,10 +116,11 @@ FontFileHeader ParseFontHeader(std::string_view bytes) {
   bool fields_in_range = std::all_of(values.begin(), values.end(),
                                      [](int v) { return InRange(v, 0, kMaxCellDots); });
   // Checked after the fields so that Rows and Columns cannot overflow.
-  if (!numbers) {
-    result.fault = HeaderFault::kNotANumber;
+  if (bytes.size() < values.size() * kFieldWidth) {
+    result.fault = HeaderFault::kNoLetterSize;  // not even the five fields
   } else if (!fields_in_range || !InRange(Rows(h), 1, kMaxCellDots) || !InRange(Columns(h), 1, kMaxCellDots)) {
-    result.fault = HeaderFault::kOutOfRange;
+    const bool nothing = fields_in_range && (Rows(h) == 0 || Columns(h) == 0);
+    result.fault = !numbers && nothing ? HeaderFault::kNoLetterSize : HeaderFault::kOutOfRange;
   }
   return result;
 }
@@ -126,7 +131,7 @@ std::string RefusalMessage(std::string_view file_name, const FontFileHeader& hea
   switch (header.fault) {
     case HeaderFault::kNone:
       return {};
-    case HeaderFault::kNotANumber:
+    case HeaderFault::kNoLetterSize:
       return name + " is not a usable font: its header holds no letter size.";
     case HeaderFault::kOutOfRange:
       break;

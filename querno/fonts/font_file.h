@@ -74,7 +74,7 @@ int ReadHeaderField(std::string_view field);
 // Why a header cannot be used.
 enum class HeaderFault {
   kNone,
-  kNotANumber,    // a dimension field holds no digits
+  kNoLetterSize,  // the header is cut short, or its fields without digits leave no rows or columns
   kOutOfRange,    // a field below 0 or above 22, or Rows or Columns outside 1..22
 };
 

@@ -108,11 +108,20 @@ TEST(FontHeaderFields, HeadersAreUsableOrRefusedWithAReason) {
       {"12  0   0   8   3   2   ", HeaderFault::kOutOfRange, 2},  // no columns
       {"-2  5   1   8   5   2   ", HeaderFault::kOutOfRange, 2},  // a negative field
       {"12  5   1   99  3   2   ", HeaderFault::kOutOfRange, 2},
-      {"    5   1   8   3   2   ", HeaderFault::kNotANumber, 2},
-      {"12  5   1   ab  3   2   ", HeaderFault::kNotANumber, 2},
-      {"GIF89a..................", HeaderFault::kNotANumber, 0},
-      {"12  5",                    HeaderFault::kNotANumber, 0},  // cut short
-      {"",                         HeaderFault::kNotANumber, 0},
+      // A field without digits reads as 0; only Rows and Columns must
+      // come to 1..22.
+      {"12  5   1   z7.63   2   ", HeaderFault::kNone,       2},  // LowerCaseHeight 0
+      {"12  5   1   ab  3   2   ", HeaderFault::kNone,       2},
+      {"12  5   1   8   --  2   ", HeaderFault::kNone,       2},  // DescenderHeight 0: 12 rows
+      {"12  5   .   8   3   2   ", HeaderFault::kNone,       2},  // Spacing 0: 5 columns
+      {"    5   1   8   3   2   ", HeaderFault::kNone,       2},  // CapsHeight 0: 3 rows
+      {"    5   1   8       2   ", HeaderFault::kNoLetterSize, 2},  // no rows at all
+      {"12  x   .   8   3   2   ", HeaderFault::kNoLetterSize, 2},  // no columns at all
+      {"ab  5   1   99  3   2   ", HeaderFault::kOutOfRange, 2},
+      {"GIF89a..................", HeaderFault::kNoLetterSize, 0},
+      {"12  5",                    HeaderFault::kNoLetterSize, 0},  // cut short
+      {"12  5   1   8   3   ",     HeaderFault::kNone,       0},  // the five fields, no version
+      {"",                         HeaderFault::kNoLetterSize, 0},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -120,12 +129,14 @@ TEST(FontHeaderFields, HeadersAreUsableOrRefusedWithAReason) {
     EXPECT_EQ(h.fault, c.fault) << '"' << c.bytes << '"';
     EXPECT_EQ(h.version, c.version) << '"' << c.bytes << '"';
   }
+  EXPECT_EQ(ParseFontHeader("12  5   1   z7.63   2   ").header, (FontHeader{12, 5, 1, 0, 3}));
+  EXPECT_EQ(ParseFontHeader("    5   1   8   3   2   ").header, (FontHeader{0, 5, 1, 8, 3}));
   const FontFileHeader h = ParseFontHeader(" 12 5   1   8   3    2  ");
   EXPECT_EQ(h.header, FontHeader{});
 }
 
 TEST(FontHeaderFields, RefusalsNameTheFileAndFitAMessageBox) {
-  for (const std::string header : {"    5   1   8   3   2   ", "20  20  3   4   2   2   ", "-2  5   1   8   5   2   "}) {
+  for (const std::string header : {"    5   1   8       2   ", "20  20  3   4   2   2   ", "-2  5   1   8   5   2   "}) {
     const std::string message = RefusalMessage("ABCDEFGH.FNT", ParseFontHeader(header));
     EXPECT_EQ(message.rfind("ABCDEFGH.FNT ", 0), 0u) << message;
     EXPECT_LE(message.size(), 74u) << message;
