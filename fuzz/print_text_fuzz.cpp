@@ -36,7 +36,13 @@ std::vector<std::vector<std::string>> AllPages(TextFile& text, int lines_per_pag
   do {
     PageLines page;
     const StripRead read = ReadStrip(text, start, 1, 1 << 20, lines_per_page, options, &page);
-    Check(read.lines >= 1 && read.lines <= lines_per_page);
+    // No lines only for the text's closing form feed, after another page.
+    if (read.lines == 0) {
+      Check(!pages.empty() || start == 0);
+      Check(read.page_end >= text.end());
+      break;
+    }
+    Check(read.lines <= lines_per_page);
     Check(read.page_end > start || read.page_end >= text.end());
     Check(read.page_end <= text.end() + 2);
     pages.emplace_back(page.lines.begin(), page.lines.begin() + read.lines);

@@ -33,6 +33,9 @@ StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std
       }
       raw.remove_prefix(1);
       leading_line = true;
+      // The text's last line, a form feed with nothing after it (the usual
+      // end of a DOS report): it starts no page, so no blank sheet follows.
+      if (raw.empty() && position >= text.end()) break;
     }
     ++read.text_lines;
     PrintableLine(raw, options, line);
@@ -62,8 +65,9 @@ PageIndex IndexPages(TextFile& text, int lines_per_page, const TextOptions& opti
   PageIndex index;
   std::int64_t start = 0;
   do {
-    index.starts.push_back(start);
     const StripRead read = ReadStrip(text, start, 1, 1, lines_per_page, options, nullptr);
+    if (read.lines == 0) break;  // the closing form feed: no page
+    index.starts.push_back(start);
     index.line_count += read.text_lines;
     start = read.page_end;
   } while (start < text.end());

@@ -26,14 +26,15 @@ struct StripRead {
   std::int64_t page_end = 0;  // the position after the page's last line: the next page starts there
   int longest = 1;            // the longest line of the page, in characters (at least 1)
   int width = 0;              // w: the strip's text columns
-  int lines = 0;              // lines of the page
+  int lines = 0;              // lines of the page; 0: no page, the text ended with its form feed
   std::int64_t text_lines = 0;  // lines read, for the glue sections
 };
 
 // Reads the page that starts at `page_start`: up to P lines, fewer where a
 // line begins with a form feed (it starts the next page, whose first line it
 // is, without the form feed), after a line that holds a form feed, and at
-// the end of the text. Each line keeps its characters f .. f + B - 1
+// the end of the text. No lines at all where the page would be only the
+// text's closing form feed: that page is not printed. Each line keeps its characters f .. f + B - 1
 // (counted from 1) in `page` (nullptr: the lines are only counted). Reading
 // the same page again for its next strip reads the same lines.
 StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std::int64_t budget, int lines_per_page,

@@ -281,6 +281,7 @@ void PrintJob::PrintPages(TextFile& text) {
     if (!ComputeColumnBudget()) return;
     const std::int64_t page_start = position;
     const StripRead read = ReadStrip(text, page_start, 1, budget_, lines_per_page_, options_, &page_);
+    if (read.lines == 0) return;  // only the text's closing form feed was left
     position = read.page_end;
     if (static_cast<double>(page_number) < start_page) {
       if (!BypassPage(read, text.end(), page_number)) return;

@@ -17,19 +17,38 @@ constexpr char kEndOfText = 26;
 constexpr std::size_t kPeekBytes = 2;
 // Blocks read from the file at once.
 constexpr std::size_t kWindowBytes = 16 * kTextBlockBytes;
+// The most bytes a UTF-8 character takes.
+constexpr std::size_t kMaxUtf8Bytes = 4;
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+// The bytes a piece of a line without an end may take: 4000, or with UTF-8
+// as many as the first 4000 characters take (a malformed byte is one
+// character, the "?" PrintableLine makes of it), so that a piece is 4000
+// characters and ends on a character boundary.
+std::size_t PieceLimit(std::string_view bytes, bool utf8) {
+  if (!utf8 || bytes.size() <= kTextBlockBytes) return kTextBlockBytes;
+  // A line end within the first 4000 bytes ends a line of fewer than 4000
+  // characters: nothing to count.
+  if (bytes.substr(0, kTextBlockBytes).find_first_of("\r\n") != std::string_view::npos) return kTextBlockBytes;
+  std::size_t at = 0;
+  for (std::size_t characters = 0; characters < kTextBlockBytes && at < bytes.size(); ++characters) {
+    host::NextUtf8(bytes, at);
+  }
+  return at;
+}
 
 }  // namespace
 
+std::size_t TextReadBytes(bool utf8) { return (utf8 ? kMaxUtf8Bytes : 1) * kTextBlockBytes + kPeekBytes; }
+
 LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8) {
-  return FindLine(bytes, file_ends, utf8, bytes.substr(0, kTextBlockBytes).find(kEndOfText));
+  return FindLine(bytes, file_ends, utf8, bytes.find(kEndOfText));
 }
 
 LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8, std::size_t first_stop) {
   LineBounds bounds;
-  std::string_view block = bytes.substr(0, kTextBlockBytes);
-  const bool block_reaches_end = file_ends && bytes.size() <= kTextBlockBytes;
+  const std::size_t limit = PieceLimit(bytes, utf8);
+  std::string_view block = bytes.substr(0, limit);
+  const bool block_reaches_end = file_ends && bytes.size() <= limit;
   if (const std::size_t stop = first_stop; stop < block.size()) {
     block = block.substr(0, stop);
     bounds.text_ends = true;
@@ -38,6 +57,16 @@ LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8, std::size
     bounds.text_ends = true;
     bounds.text_end = block.size();
   }
+  // A code 26 just where the next line would start (past a full piece, or
+  // past a CR LF at the block's end) ends the text there: no empty line is
+  // read at it, so no empty page or sheet follows the last line.
+  const auto ends_at_next_line = [&] {
+    if (!bounds.text_ends && first_stop == bounds.advance) {
+      bounds.text_ends = true;
+      bounds.text_end = bounds.advance;
+    }
+    return bounds;
+  };
 
   // The first CR or LF: the first LF before the first CR, or that CR.
   std::size_t brk = block.find(kCr);
@@ -48,34 +77,24 @@ LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8, std::size
     // The LF of a CR LF may lie just past the block; a code 26 never does
     // (the block would have been cut before it).
     if (block[brk] == kCr && brk + 1 < bytes.size() && bytes[brk + 1] == kLf) ++bounds.advance;
-    return bounds;
+    return ends_at_next_line();
   }
 
   bounds.length = block.size();
   bounds.advance = block.size();
-  if (block.size() < kTextBlockBytes || bytes.size() <= kTextBlockBytes) return bounds;
+  if (block.size() < limit || bytes.size() <= limit) return bounds;
 
-  // A full block without a line end: a piece of a longer line. A UTF-8
-  // character is not split between two pieces.
-  if (utf8) {
-    std::size_t cut = kTextBlockBytes;
-    while (cut > kTextBlockBytes - 3 && IsContinuation(static_cast<unsigned char>(bytes[cut]))) --cut;
-    if (!IsContinuation(static_cast<unsigned char>(bytes[cut])) && cut != kTextBlockBytes) {
-      bounds.length = cut;
-      bounds.advance = cut;
-      return bounds;
-    }
-  }
-  // A line of exactly 4000 bytes keeps its own line end, rather than
-  // leaving an empty line behind it.
-  const char next = bytes[kTextBlockBytes];
+  // A full piece without a line end: a part of a longer line. A line of
+  // exactly 4000 characters keeps its own line end, rather than leaving an
+  // empty line behind it.
+  const char next = bytes[limit];
   if (next == kLf) {
     ++bounds.advance;
   } else if (next == kCr) {
     ++bounds.advance;
-    if (bytes.size() > kTextBlockBytes + 1 && bytes[kTextBlockBytes + 1] == kLf) ++bounds.advance;
+    if (bytes.size() > limit + 1 && bytes[limit + 1] == kLf) ++bounds.advance;
   }
-  return bounds;
+  return ends_at_next_line();
 }
 
 void PrintableLine(std::string_view raw, const TextOptions& options, std::string& out) {
@@ -138,7 +157,7 @@ std::string_view TextFile::Bytes(std::int64_t position, std::size_t count, bool&
 
 std::string_view TextFile::ReadLine(std::int64_t& position) {
   bool file_ends = false;
-  const std::string_view bytes = Bytes(position, kTextBlockBytes + kPeekBytes, file_ends);
+  const std::string_view bytes = Bytes(position, TextReadBytes(utf8_), file_ends);
   // Where the first code 26 is: searched once per window, not per line.
   const std::string_view source = file_ == nullptr ? memory_ : std::string_view(window_);
   const auto offset = static_cast<std::size_t>(bytes.data() - source.data());

@@ -12,8 +12,9 @@ namespace querno {
 // The text file as the print run reads it: lines taken from 4000-byte blocks
 // read at explicit positions. A line ends at CR LF, at a lone CR, and (for
 // the text files of Linux) at a lone LF; a line without an end within 4000
-// bytes is a piece of 4000 bytes, and the next line goes on from there.
-// Code 26 ends the text.
+// characters is a piece of 4000 characters (bytes, or with UTF-8 the
+// characters they make), and the next line goes on from there. Code 26
+// ends the text.
 constexpr std::size_t kTextBlockBytes = 4000;
 
 // How the bytes of a line become character codes to print.
@@ -22,10 +23,14 @@ struct TextOptions {
   bool strip_high_bit = false;  // "/WS": a code above 127 prints as the code minus 128
 };
 
+// How many bytes FindLine looks at: a block of kTextBlockBytes (with UTF-8,
+// the most that 4000 characters take), and two bytes more so that a line
+// end or a code 26 just after the block is seen.
+std::size_t TextReadBytes(bool utf8);
+
 // Where the line at the start of `bytes` ends. `bytes` are the bytes at the
-// current position: a block of kTextBlockBytes, and up to two bytes more so
-// that a line end just after the block is seen; `file_ends` says the file
-// has no bytes after them.
+// current position, TextReadBytes of them (fewer at the end of the file);
+// `file_ends` says the file has no bytes after them.
 struct LineBounds {
   std::size_t length = 0;     // bytes of the line, without its end
   std::size_t advance = 0;    // bytes from the current position to the next line
@@ -34,7 +39,8 @@ struct LineBounds {
 };
 LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8);
 // The same when the caller knows where the first code 26 of `bytes` is
-// (npos: none), so that a block is not searched for it line by line.
+// (npos: none, or past them), so that a block is not searched for it line
+// by line.
 LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8, std::size_t first_stop);
 
 // The character codes of a line: cut before its first code 0, decoded from

@@ -22,6 +22,7 @@ std::vector<Page> Pages(const std::string& bytes, int lines_per_page, std::int64
   do {
     querno::PageLines lines;
     const querno::StripRead read = querno::ReadStrip(text, position, f, budget, lines_per_page, {}, &lines);
+    if (read.lines == 0) break;  // the text's closing form feed: no page
     Page page{{}, read.longest, read.width};
     for (int i = 0; i < read.lines; ++i) page.lines.push_back(lines.lines[static_cast<std::size_t>(i)]);
     pages.push_back(page);
@@ -59,6 +60,14 @@ TEST(PageReaderTest, FormFeeds) {
   EXPECT_EQ(PageTexts("\fb\fc\r\nd\r\n", 60), (Texts{{"b\fc", "d"}}));
   // An empty page made on purpose.
   EXPECT_EQ(PageTexts("a\r\n\f\r\n\fb\r\n", 60), (Texts{{"a"}, {""}, {"b"}}));
+  // The closing form feed of a DOS report starts no page.
+  EXPECT_EQ(PageTexts("a\r\nb\r\n\f", 60), (Texts{{"a", "b"}}));
+  EXPECT_EQ(PageTexts("a\r\nb\r\n\f\r\n", 60), (Texts{{"a", "b"}}));
+  EXPECT_EQ(PageTexts("a\r\nb\r\n\f\x1A" "more", 2), (Texts{{"a", "b"}}));
+  EXPECT_EQ(PageTexts(std::string("a\r\n\f\0junk", 8), 60), (Texts{{"a"}}));
+  EXPECT_EQ(PageTexts("\f", 60), (Texts{}));
+  // A line after it, even an empty one, is a page.
+  EXPECT_EQ(PageTexts("a\r\n\f\r\n\r\n", 60), (Texts{{"a"}, {"", ""}}));
   // A form feed after a code 0 is not part of the line.
   EXPECT_EQ(PageTexts(std::string("a\0\f\r\nb\r\n", 7), 60), (Texts{{"a", "b"}}));
 }
@@ -90,6 +99,21 @@ TEST(PageReaderTest, IndexFindsThePagesThePrintRunReads) {
   EXPECT_EQ(index.starts, (std::vector<std::int64_t>{0, 6, 13}));
   EXPECT_EQ(index.line_count, 6);
   EXPECT_EQ(index.page_count(), 3);
+}
+
+TEST(PageReaderTest, TheIndexHasNoPageForTheClosingFormFeed) {
+  const std::string text = "1\r\n2\r\n3\r\n\f";
+  querno::TextFile file(text, false);
+  const querno::PageIndex index = querno::IndexPages(file, 2, {});
+  EXPECT_EQ(index.starts, (std::vector<std::int64_t>{0, 6}));
+  EXPECT_EQ(index.line_count, 3);
+}
+
+TEST(PageReaderTest, NoEmptyPageAfterAPieceThatCodeTwentySixEnds) {
+  const std::string x(4000, 'x');
+  EXPECT_EQ(PageTexts(x + "\x1A", 1), (Texts{{x}}));
+  EXPECT_EQ(PageTexts(x + x + "\x1A", 2), (Texts{{x, x}}));
+  EXPECT_EQ(PageTexts(x + x + "\x1A", 1), (Texts{{x}, {x}}));
 }
 
 TEST(PageReaderTest, IndexOfManyPagesGrows) {

@@ -167,6 +167,44 @@ TEST_F(PrintRunTest, ALastLineThatBeginsWithAFormFeedStillPrints) {
   EXPECT_EQ(LineOne(run.pages[1]), "z");
 }
 
+// The usual end of a DOS report, a form feed after the last line, and a
+// line of 4000 x n bytes followed at once by code 26, eject no blank sheet
+// of their own: the printer gets the bytes of the same text without them.
+// A blank page made on purpose (a form feed with a line after it) stays.
+TEST_F(PrintRunTest, NoBlankSheetAfterAClosingFormFeedOrAPieceEndedByCodeTwentySix) {
+  records_.print.paper_width = " 3";  // a short pass: 300 dots
+  const std::string x(4000, 'x');
+  const std::string w(3999, 'w');
+  struct Case {
+    const char* what;
+    std::string lines_per_page;
+    std::string text;
+    std::string same_as;
+    std::size_t sheets;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {"closing form feed",              " 60", "a\r\nb\r\n\f",          "a\r\nb\r\n",   1},
+    {"closing form feed, CR LF",       " 60", "a\r\nb\r\n\f\r\n",    "a\r\nb\r\n",   1},
+    {"closing form feed, code 26",     " 60", "a\r\nb\r\n\f\x1A" "c", "a\r\nb\r\n",   1},
+    {"a full page, then the form feed", "  2", "a\r\nb\r\n\f",          "a\r\nb\r\n",   1},
+    {"4000 then code 26",              "  1", x + "\x1A",              x + "\r\n",     1},
+    {"8000 then code 26",              "  2", x + x + "\x1A",          x + x,          1},
+    {"3999, CR LF, code 26",           "  1", w + "\r\n\x1A",          w + "\r\n",     1},
+    {"a blank page on purpose",        " 60", "a\r\n\f\r\n\fb\r\n",    "a\r\n\f \r\n\fb", 3},
+    {"a last line after a form feed",  " 60", "a\r\n\fz",              "a\r\n\fz",      2},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    records_.print.lines_per_page = c.lines_per_page;
+    const std::string bytes = Print(c.text);
+    EXPECT_EQ(bytes, Print(c.same_as)) << c.what;
+    std::size_t sheets = 0;
+    for (const auto& page : Decode(bytes).pages) sheets += page.ejected ? 1 : 0;
+    EXPECT_EQ(sheets, c.sheets) << c.what;
+  }
+}
+
 TEST_F(PrintRunTest, CodeTwentySixEndsTheText) {
   EXPECT_EQ(Print("abc\r\n\x1A" "def\r\n\fghi\r\n"), Print("abc\r\n"));
 }

@@ -77,12 +77,60 @@ TEST(TextReaderTest, LongLinesArePiecesOf4000) {
   EXPECT_EQ(joined, long_line);
 }
 
-TEST(TextReaderTest, Utf8PiecesEndOnACharacterBoundary) {
-  const std::string text = std::string(3999, 'a') + "\xC3\xA9" + "bc";  // é across byte 4000
-  const Lines lines = ReadAll(text, true);
-  ASSERT_EQ(lines.lines.size(), 2u);
-  EXPECT_EQ(lines.lines[0], std::string(3999, 'a'));
-  EXPECT_EQ(lines.lines[1], "\xC3\xA9" "bc");
+TEST(TextReaderTest, CodeTwentySixJustPastAPieceEndsTheTextThere) {
+  const std::string x(4000, 'x');
+  const std::string w(3999, 'w');
+  const std::string v(3998, 'v');
+  struct EndCase {
+    std::string bytes;
+    std::vector<std::string> lines;
+    std::int64_t end;
+  };
+  // Before, each read one more, empty, line at the code 26.
+  // clang-format off
+  const EndCase cases[] = {
+      {x + "\x1A",               {x},    4000},
+      {x + x + "\x1A" "more",     {x, x}, 8000},
+      {w + "\r\n\x1A",           {w},    4001},
+      {v + "\r\n\x1A",           {v},    4000},
+      {x + "\r\n\x1A",           {x},    4002},
+  };
+  // clang-format on
+  for (const EndCase& c : cases) {
+    const Lines read = ReadAll(c.bytes);
+    EXPECT_EQ(read.lines, c.lines) << c.bytes.size() << " bytes";
+    EXPECT_EQ(read.end, c.end) << c.bytes.size() << " bytes";
+  }
+}
+
+TEST(TextReaderTest, Utf8PiecesAre4000Characters) {
+  const std::string e_acute = "\xC3\xA9";
+  const auto times = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  // 4000 accented letters are 8000 bytes: one piece, not two of 2000.
+  EXPECT_EQ(ReadAll(times(e_acute, 4000) + "\r\nz", true).lines,
+            (std::vector<std::string>{times(e_acute, 4000), "z"}));
+  EXPECT_EQ(ReadAll(times(e_acute, 5000), true).lines,
+            (std::vector<std::string>{times(e_acute, 4000), times(e_acute, 1000)}));
+  // Four-byte characters, and a line end past byte 4000 but within 4000
+  // characters.
+  const std::string clef = "\xF0\x9D\x84\x9E";
+  EXPECT_EQ(ReadAll(times(clef, 4001), true).lines, (std::vector<std::string>{times(clef, 4000), clef}));
+  EXPECT_EQ(ReadAll(times(e_acute, 3000) + "\r\n", true).lines, (std::vector<std::string>{times(e_acute, 3000)}));
+  // A character at the 4000th place stays whole in its piece.
+  EXPECT_EQ(ReadAll(std::string(3999, 'a') + e_acute + "bc", true).lines,
+            (std::vector<std::string>{std::string(3999, 'a') + e_acute, "bc"}));
+  // A malformed byte is one character, as it prints one "?".
+  EXPECT_EQ(ReadAll(std::string(3999, 'a') + "\xFF" + "bc", true).lines,
+            (std::vector<std::string>{std::string(3999, 'a') + "\xFF", "bc"}));
+  // Read as bytes, the same text makes pieces of 4000 bytes.
+  EXPECT_EQ(ReadAll(times(e_acute, 4000), false).lines,
+            (std::vector<std::string>{times(e_acute, 2000), times(e_acute, 2000)}));
+  // Exactly 4000 characters keep their line end, as 4000 bytes do.
+  EXPECT_EQ(ReadAll(times(e_acute, 4000) + "\r\nz", true).lines.size(), 2u);
 }
 
 struct PrintableCase {
