@@ -327,6 +327,13 @@ InputFile::InputFile(std::string_view name) : path_(ToHostPath(name)) {
   if (fd_ < 0) ThrowErrno(errno, "open " + path_);
 }
 
+InputFile InputFile::Adopt(int fd, std::string description) {
+  InputFile file;
+  file.fd_ = fd;
+  file.path_ = std::move(description);
+  return file;
+}
+
 InputFile::~InputFile() { Close(); }
 
 InputFile::InputFile(InputFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {

@@ -84,6 +84,8 @@ class InputFile {
  public:
   InputFile() = default;
   explicit InputFile(std::string_view name);
+  // Takes over an open descriptor; `description` names it in errors.
+  static InputFile Adopt(int fd, std::string description);
   ~InputFile();
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&& other) noexcept;

@@ -47,6 +47,10 @@ int RequireTerminal(int fd) {
 
 bool TerminalAvailable() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
 
+bool StandardErrorIsTerminal() {
+  return isatty(STDERR_FILENO) == 1;
+}
+
 TerminalConsole::TerminalConsole()
     : TerminalConsole(RequireTerminal(STDIN_FILENO), RequireTerminal(STDOUT_FILENO), ProfileFromEnvironment()) {}
 

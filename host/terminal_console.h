@@ -14,6 +14,10 @@ namespace host {
 // TerminalConsole needs.
 bool TerminalAvailable();
 
+// True when standard error is a terminal, where a line can be updated in
+// place.
+bool StandardErrorIsTerminal();
+
 // The console of a real terminal: the 80 x 25 screen at the top left of
 // the alternate screen, keys decoded from what the terminal sends. While the
 // terminal is smaller than 80 x 25 it shows one line saying so instead, keys

@@ -90,6 +90,8 @@ std::string SampleTopMargin(int rows) {
 void SetSampleSettings(PrintSettings& print, int rows) {
   print.print_file = kSampleFileName;
   print.start_page = " 1";
+  print.end_page = 0;
+  print.copies = 1;
   print.double_strike = "N";
   print.paper_width = " 8.5";
   print.paper_height = "11.0";

@@ -1,6 +1,7 @@
 #include "querno/printing/print_run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +11,8 @@
 #include "host/dos_error.h"
 #include "host/dos_files.h"
 #include "host/keys.h"
+#include "host/printer_port.h"
+#include "host/text_stream.h"
 #include "querno/fonts/font_file.h"
 #include "querno/printing/open_printer_target.h"
 #include "querno/printing/output_strings.h"
@@ -35,6 +38,7 @@ constexpr std::int64_t kDefaultTextMemory = std::int64_t{1} << 20;
 constexpr std::int64_t kReservedTextMemory = 19000;
 constexpr int kFailureStatus = 1;
 constexpr std::size_t kLongestMessage = 74;
+constexpr int kMostCopies = 99;
 
 // Esc at the interruption prompt: the sheet is ejected and the run finished.
 struct StopRequested {};
@@ -54,7 +58,9 @@ class GlueLinesKeeper {
 
 class PrintJob {
  public:
-  explicit PrintJob(PrintContext& context) : c_(context), ui_(context.ui), display_(context.ui) {}
+  // Pre: context.session is set.
+  explicit PrintJob(PrintContext& context)
+      : c_(context), ui_(context.ui), display_(context.ui), session_(context.session) {}
 
   RunOutcome Run();
 
@@ -72,10 +78,15 @@ class PrintJob {
   void PrintPage(TextFile& text, std::int64_t page_start, StripRead read);
   void EndSheet();
   // From the start-of-run bytes to the end of the run.
-  RunOutcome PrintAndFinish(TextFile& text, host::PrinterTarget& target);
+  // The run's bytes from its start to its end; the session finishes the
+  // target.
+  RunOutcome PrintFromStartToEnd(TextFile& text);
 
   void Send(const OutputStrings& strings) { SendToPrinter(*channel_, strings); }
   void Poll();
+  void Progress();
+  // Sheets the paper has run onto since the top of the current sheet.
+  std::int64_t SheetsFed() const;
   // A message that waits for a key on the screen; without a screen, the end
   // of the run with that message.
   void Notify(const std::string& text, bool press_a_key = true);
@@ -94,8 +105,9 @@ class PrintJob {
   std::int64_t glue_sections_ = 0;  // 0: not glued
   PageIndex index_{};
 
-  std::unique_ptr<host::PrinterTarget> owned_target_;
+  PrintSession* session_ = nullptr;
   std::unique_ptr<PrinterChannel> channel_;
+  std::int64_t page_number_ = 0;  // the page being printed
   PageLines page_{};
   std::string pass_bytes_;
   std::string columns_;  // the strip's text columns (TransposeStrip)
@@ -149,17 +161,22 @@ bool PrintJob::LoadRunFont() {
 // A printer target that is a file is written from its first byte: were it
 // the text or the font the run reads, or the settings file, the printout
 // would wipe it. Pre: the text and the font exist (the run has read them).
-std::string PrintJob::TargetRefusal() const {
-  const std::string target = PrinterTargetFileOf(c_.setup.printer_port);
+std::string TargetRefusalFor(const PrintContext& c, const std::string& text_file) {
+  const std::string target = PrinterTargetFileOf(c.setup.printer_port);
   if (target.empty()) return {};
-  const std::string port = PrinterPortName(c_.setup.printer_port);
-  if (host::WouldWrite(target, c_.print.print_file)) return "The printer target " + port + " is the file being printed.";
-  const std::string font_file = FontFileName(c_.print.font_name);
+  const std::string port = PrinterPortName(c.setup.printer_port);
+  if (host::WouldWrite(target, text_file))
+    return "The printer target " + port + " is the file being printed.";
+  const std::string font_file = FontFileName(c.print.font_name);
   if (host::WouldWrite(target, font_file)) return "The printer target " + port + " is the font file " + font_file + ".";
-  if (!c_.settings_file.empty() && host::WouldWrite(target, c_.settings_file)) {
-    return "The printer target " + port + " is the settings file " + c_.settings_file + ".";
+  if (!c.settings_file.empty() && host::WouldWrite(target, c.settings_file)) {
+    return "The printer target " + port + " is the settings file " + c.settings_file + ".";
   }
   return {};
+}
+
+std::string PrintJob::TargetRefusal() const {
+  return TargetRefusalFor(c_, c_.print.print_file);
 }
 
 void PrintJob::CorrectSettings() {
@@ -231,6 +248,7 @@ bool PrintJob::BypassPage(const StripRead& read, std::int64_t end, std::int64_t 
 }
 
 void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read) {
+  ++session_->pages;
   const std::span<const std::string> lines(page_.lines.data(), static_cast<std::size_t>(lines_per_page_));
   std::int64_t f = 1;
   for (;;) {
@@ -250,6 +268,7 @@ void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read
         SendPassInPlace([this](std::string_view bytes) { SendToPrinter(*channel_, bytes); }, feed_counter_,
                         plan_[pass].spacing, pass_bytes_, size, layout_);
         if (c_.interactive) HideCursor(ui_);
+        Progress();
         Poll();
       }
     }
@@ -262,11 +281,20 @@ void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read
   }
 }
 
+std::int64_t PrintJob::SheetsFed() const {
+  // A page longer than the sheet runs onto the next ones (FeedToNextPage).
+  if (layout_.page_length <= 0 || feed_counter_ <= layout_.page_length) return 1;
+  return (feed_counter_ - 1) / layout_.page_length + 1;
+}
+
+void PrintJob::Progress() {
+  if (session_->progress) session_->progress(*session_, page_number_, session_->sheets + SheetsFed());
+}
+
 void PrintJob::EndSheet() {
-  if (c_.sheets_done) {
-    const std::int64_t page = layout_.page_length;
-    c_.sheets_done(page > 0 && feed_counter_ > page ? (feed_counter_ - 1) / page + 1 : 1);
-  }
+  const std::int64_t sheets = SheetsFed();
+  session_->sheets += sheets;
+  if (c_.sheets_done) c_.sheets_done(sheets);
   out_.Clear();
   FeedToNextPage(out_, feed_counter_, layout_);
   Send(out_);
@@ -275,6 +303,7 @@ void PrintJob::EndSheet() {
 
 void PrintJob::PrintPages(TextFile& text) {
   const double start_page = NumericValue(c_.print.start_page);
+  const std::int64_t end_page = c_.print.end_page;
   std::int64_t position = 0;
   for (std::int64_t page_number = 1;; ++page_number) {
     page_.Clear();
@@ -283,17 +312,19 @@ void PrintJob::PrintPages(TextFile& text) {
     const StripRead read = ReadStrip(text, page_start, 1, budget_, lines_per_page_, options_, &page_);
     if (read.lines == 0) return;  // only the text's closing form feed was left
     position = read.page_end;
+    session_->text_pages = page_number;
     if (static_cast<double>(page_number) < start_page) {
       if (!BypassPage(read, text.end(), page_number)) return;
       continue;
     }
+    page_number_ = page_number;
     PrintPage(text, page_start, read);
     EndSheet();
     if (c_.interactive) {
       UseRole(ui_, Role::kMenu);
       ClearScreen(ui_);
     }
-    if (position >= text.end()) return;
+    if (position >= text.end() || page_number == end_page) return;
   }
 }
 
@@ -307,7 +338,12 @@ void PrintJob::PrintGluedBands(TextFile& text) {
       glue_sections_ <= 1 ? 1 : std::max<std::int64_t>(1, page_count / (glue_sections_ - 1));
   const std::int64_t bands = std::min(stride, page_count);
   const double start_page = NumericValue(c_.print.start_page);
-  for (std::int64_t band = 1; band <= bands; ++band) {
+  // A band is a page of the glued printout: StartPage and the end page
+  // count bands.
+  const std::int64_t last_band =
+      c_.print.end_page > 0 ? std::min<std::int64_t>(bands, c_.print.end_page) : bands;
+  session_->text_pages = bands;
+  for (std::int64_t band = 1; band <= last_band; ++band) {
     page_.Clear();
     if (!ComputeColumnBudget()) return;
     if (static_cast<double>(band) < start_page) {
@@ -320,6 +356,7 @@ void PrintJob::PrintGluedBands(TextFile& text) {
       page_.Clear();
       const std::int64_t start = index_.starts[static_cast<std::size_t>(page - 1)];
       const StripRead read = ReadStrip(text, start, 1, budget_, lines_per_page_, options_, &page_);
+      page_number_ = page;
       PrintPage(text, start, read);
       if (page + stride <= page_count) {
         // The next page of the band follows on the same stretch of paper.
@@ -340,10 +377,20 @@ RunOutcome PrintJob::Run() {
   GlueLinesKeeper glue_keeper(c_.print.glue_lines);
 
   const std::string& file_name = c_.print.print_file;
-  if (Trim(file_name).empty() || !host::FileExists(file_name)) {
-    EndProgramWithMessage("File name or directory name is not valid.");
+  const host::InputFile* opened = nullptr;
+  if (c_.opened_texts != nullptr) {
+    if (const auto found = c_.opened_texts->find(file_name); found != c_.opened_texts->end())
+      opened = &found->second;
   }
-  host::InputFile file(file_name);
+  host::InputFile own_file;
+  if (opened == nullptr) {
+    if (Trim(file_name).empty() || !host::FileExists(file_name)) {
+      EndProgramWithMessage("File name or directory name is not valid.");
+    }
+    own_file = host::InputFile(file_name);
+    opened = &own_file;
+  }
+  const host::InputFile& file = *opened;
   const std::int64_t length = file.Length();
   if (length == 0) {
     if (c_.go) EndProgramWithMessage("The specified print file is empty. Nothing printed.");
@@ -369,9 +416,10 @@ RunOutcome PrintJob::Run() {
     Notify(refusal);
     return RunOutcome::kRefused;
   }
-  if (c_.printer == nullptr) {
-    // Checked before the target is opened, which empties a file.
-    std::string refusal = PrinterTargetRefusal(c_.setup.printer_port);
+  if (!session_->opened() && c_.printer == nullptr) {
+    // Checked before the target is opened, which empties a file. A session
+    // checks the texts of its later runs before its first (RunGo).
+    std::string refusal = session_->Refusal(c_.setup.printer_port);
     if (refusal.empty()) refusal = TargetRefusal();
     if (!refusal.empty()) {
       if (c_.interactive) Beep(ui_);
@@ -386,28 +434,24 @@ RunOutcome PrintJob::Run() {
   plan_ = PassPlan(layout_.columns, layout_.width_magnification, layout_.between_letters);
   glyphs_ = std::make_unique<PassGlyphs>(c_.font, layout_, plan_);
 
-  host::PrinterTarget* target = c_.printer;
-  if (target == nullptr) {
-    owned_target_ = OpenPrinterTarget(c_.setup.printer_port, layout_.paper_feed);
-    target = owned_target_.get();
-  }
-  channel_ = std::make_unique<PrinterChannel>(PrinterChannel{*target, ui_, c_.interactive});
+  host::PrinterTarget& target = session_->Target(c_.setup.printer_port, layout_.paper_feed);
+  channel_ = std::make_unique<PrinterChannel>(PrinterChannel{target, ui_, c_.interactive});
 
   try {
-    return PrintAndFinish(text, *target);
+    return PrintFromStartToEnd(text);
   } catch (ProgramEnd& end) {
     // Given up, or Esc at the printer's prompt: the printer is let go of at
     // once, and what that took is said with the program's last word. The
     // screen shows meanwhile that the program has taken the key.
     if (c_.interactive) Flush(ui_);
-    if (const std::string note = target->Abandon(); !note.empty()) {
+    if (const std::string note = target.Abandon(); !note.empty()) {
       end.message += (end.message.empty() ? "" : " ") + note;
     }
     throw;
   }
 }
 
-RunOutcome PrintJob::PrintAndFinish(TextFile& text, host::PrinterTarget& target) {
+RunOutcome PrintJob::PrintFromStartToEnd(TextFile& text) {
   out_.Clear();
   StartOfRunBytes(out_, c_.setup.printer_init);
   Send(out_);
@@ -426,7 +470,6 @@ RunOutcome PrintJob::PrintAndFinish(TextFile& text, host::PrinterTarget& target)
   out_.Clear();
   EndOfRunBytes(out_, c_.setup.printer_term);
   Send(out_);
-  target.Finish();
   page_.Clear();
   return RunOutcome::kPrinted;
 }
@@ -470,22 +513,255 @@ RunOutcome ReadyToPrint(PrintContext& context) {
   return PrintRun(context);
 }
 
-RunOutcome PrintRun(PrintContext& context) {
-  PrintJob job(context);
-  return job.Run();
+// Counts the bytes the target takes.
+class PrintSession::CountingTarget : public host::PrinterTarget {
+ public:
+  explicit CountingTarget(host::PrinterTarget& target) : target_(target) {}
+  int Write(std::uint8_t byte) override {
+    const int status = target_.Write(byte);
+    if (!IsPrinterTimeOut(status & 0xFF)) ++bytes_;
+    return status;
+  }
+  std::size_t WriteSome(std::string_view bytes, int& status) override {
+    const std::size_t taken = target_.WriteSome(bytes, status);
+    bytes_ += static_cast<std::int64_t>(taken);
+    return taken;
+  }
+  void Finish() override { target_.Finish(); }
+  std::string Abandon() override { return target_.Abandon(); }
+  std::int64_t bytes() const { return bytes_; }
+
+ private:
+  host::PrinterTarget& target_;
+  std::int64_t bytes_ = 0;
+};
+
+PrintSession::PrintSession(host::PrinterTarget* given) : given_(given) {}
+PrintSession::~PrintSession() = default;
+
+std::string PrintSession::Refusal(int port) const {
+  if (given_ != nullptr || opened()) return {};
+  return PrinterTargetRefusal(port);
 }
 
-int RunGo(PrintContext& context, bool interactive, std::ostream& messages) {
-  context.go = true;
-  context.interactive = interactive;
+host::PrinterTarget& PrintSession::Target(int port, int paper_feed) {
+  if (target_ != nullptr) return *target_;
+  host::PrinterTarget* target = given_;
+  const int lpt = port == 2 || port == 3 ? port : 1;
+  const std::string name = given_ != nullptr ? std::string() : host::PrinterTargetName(port);
+  if (target == nullptr) {
+    owned_ = OpenPrinterTargetNamed(name, paper_feed);
+    target = owned_.get();
+  }
+  target_ = std::make_unique<CountingTarget>(*target);
+  target_name_ = "LPT" + std::to_string(lpt);
+  if (name == host::kStandardOutputTarget) {
+    target_name_ += " (standard output)";
+  } else if (!name.empty()) {
+    target_name_ += " (" + name + ")";
+  }
+  return *target_;
+}
+
+void PrintSession::Finish() {
+  if (target_ != nullptr) target_->Finish();
+}
+
+std::int64_t PrintSession::bytes() const {
+  return target_ != nullptr ? target_->bytes() : 0;
+}
+
+RunOutcome PrintRun(PrintContext& context) {
+  if (context.session != nullptr) {
+    PrintJob job(context);
+    return job.Run();
+  }
+  PrintSession session(context.printer);
+  context.session = &session;
+  struct Restore {
+    PrintContext& context;
+    ~Restore() { context.session = nullptr; }
+  } restore{context};
+  RunOutcome outcome = RunOutcome::kPrinted;
+  const int copies = std::clamp(context.print.copies, 1, kMostCopies);
+  for (int copy = 1; copy <= copies && outcome == RunOutcome::kPrinted; ++copy) {
+    PrintJob job(context);
+    outcome = job.Run();
+  }
+  // A run abandoned at "Print File is too Large" leaves its target as it
+  // stands, unfinished.
+  if (outcome == RunOutcome::kPrinted) session.Finish();
+  return outcome;
+}
+
+std::string WithThousands(std::int64_t value) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return value < 0 ? "-" + digits : digits;
+}
+
+namespace {
+
+// One line on a terminal, written over in place: carriage return, the text,
+// blanks over the rest of the text before. At most one update every 100 ms.
+class ProgressLine {
+ public:
+  ProgressLine(std::ostream& out, bool enabled) : out_(out), enabled_(enabled) {}
+  ~ProgressLine() { Clear(); }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  bool Due() const {
+    return enabled_ &&
+           (shown_ == 0 || std::chrono::steady_clock::now() - last_ >= std::chrono::milliseconds(100));
+  }
+  void Show(const std::string& text) {
+    out_ << '\r' << text;
+    if (shown_ > text.size()) out_ << std::string(shown_ - text.size(), ' ');
+    out_.flush();
+    shown_ = std::max<std::size_t>(text.size(), 1);
+    last_ = std::chrono::steady_clock::now();
+  }
+  void Clear() {
+    if (shown_ == 0) return;
+    out_ << '\r' << std::string(shown_, ' ') << '\r';
+    out_.flush();
+    shown_ = 0;
+  }
+
+ private:
+  std::ostream& out_;
+  bool enabled_;
+  std::size_t shown_ = 0;
+  std::chrono::steady_clock::time_point last_{};
+};
+
+std::string Counted(std::int64_t n, const char* one, const char* many) {
+  return WithThousands(n) + " " + (n == 1 ? one : many);
+}
+
+// A text's name in what /GO says.
+std::string TextName(const std::string& file) {
+  return file == host::kStandardInputName ? "standard input" : file;
+}
+
+// Puts PrintFile and the context's session and note back however the run ends.
+class GoKeeper {
+ public:
+  explicit GoKeeper(PrintContext& context)
+      : context_(context),
+        file_(context.print.print_file),
+        note_(context.note),
+        session_(context.session),
+        opened_texts_(context.opened_texts) {}
+  ~GoKeeper() {
+    context_.print.print_file = file_;
+    context_.note = note_;
+    context_.session = session_;
+    context_.opened_texts = opened_texts_;
+  }
+  GoKeeper(const GoKeeper&) = delete;
+  GoKeeper& operator=(const GoKeeper&) = delete;
+
+ private:
+  PrintContext& context_;
+  std::string file_;
+  std::function<void(const std::string&)> note_;
+  PrintSession* session_;
+  const std::map<std::string, host::InputFile, std::less<>>* opened_texts_;
+};
+
+int PrintFiles(PrintContext& context, const GoRequest& request, std::ostream& messages) {
+  PrintSettings& print = context.print;
+  const std::vector<std::string> files =
+      request.files.empty() ? std::vector<std::string>{print.print_file} : request.files;
+  const std::int64_t start_page = std::max<std::int64_t>(1, RoundHalfEven(NumericValue(print.start_page)));
+  if (print.end_page > 0 && print.end_page < start_page) {
+    throw ProgramEnd{kFailureStatus, "the end page " + std::to_string(print.end_page) +
+                                         " is before the start page " + std::to_string(start_page) +
+                                         "; nothing printed."};
+  }
+  const int copies = std::clamp(print.copies, 1, kMostCopies);
+
+  // Standard input and pipes are read once, to their end, before the first
+  // page; the copies read them again from there.
+  std::map<std::string, host::InputFile, std::less<>> streams;
+  for (const std::string& file : files) {
+    if (!streams.contains(file) && host::IsStreamText(file)) streams.emplace(file, host::SpoolText(file));
+  }
+  context.opened_texts = &streams;
+  // The target is opened once, by the first run, which checks its own text
+  // first: none of the later ones may be the target either.
+  if (context.printer == nullptr) {
+    for (std::size_t i = 1; i < files.size(); ++i) {
+      if (const std::string refusal = TargetRefusalFor(context, files[i]); !refusal.empty()) {
+        throw ProgramEnd{kFailureStatus, TextName(files[i]) + ": " + refusal};
+      }
+    }
+  }
+
+  std::string names;
+  for (const std::string& file : files) names += (names.empty() ? "" : ", ") + TextName(file);
+  if (copies > 1) names += " (" + std::to_string(copies) + " copies)";
+
+  PrintSession session(context.printer);
+  context.session = &session;
+  ProgressLine line(messages, request.progress_line && !request.quiet && !request.interactive);
+  int copy = 1;
+  session.progress = [&](const PrintSession& s, std::int64_t page, std::int64_t sheet) {
+    if (!line.Due()) return;
+    std::string text = "querno: " + TextName(print.print_file) + ": ";
+    if (copies > 1) text += "copy " + std::to_string(copy) + " of " + std::to_string(copies) + ", ";
+    line.Show(text + "page " + WithThousands(page) + ", sheet " + WithThousands(sheet) + ", " +
+              Counted(s.bytes(), "byte", "bytes"));
+  };
   if (!context.note) {
-    context.note = [&context, &messages](const std::string& note) {
-      messages << "querno: " << context.print.print_file << ": " << note << '\n';
+    context.note = [&](const std::string& note) {
+      if (copy > 1) return;  // said once, for the first copy
+      line.Clear();
+      messages << "querno: " << TextName(print.print_file) << ": " << note << '\n';
     };
   }
-  if (interactive) return PrintRun(context) == RunOutcome::kPrinted ? 0 : kFailureStatus;
+
+  int status = 0;
+  for (copy = 1; copy <= copies; ++copy) {
+    for (const std::string& file : files) {
+      print.print_file = file;
+      const std::int64_t pages_before = session.pages;
+      try {
+        if (PrintRun(context) != RunOutcome::kPrinted) return kFailureStatus;
+      } catch (ProgramEnd& end) {
+        // Which of several texts it was.
+        if (files.size() > 1 && !end.message.empty()) end.message = TextName(file) + ": " + end.message;
+        throw;
+      }
+      if (session.pages == pages_before && start_page > 1 && copy == 1) {
+        line.Clear();
+        messages << "querno: " << TextName(file) << ": the start page " << start_page
+                 << " is past the last page (" << session.text_pages << "); nothing printed\n";
+        status = kFailureStatus;
+      }
+    }
+  }
+  line.Clear();
+  session.Finish();
+  if (!request.quiet) {
+    messages << "querno: " << names << ": " << Counted(session.pages, "page", "pages") << " on "
+             << Counted(session.sheets, "sheet", "sheets") << ", "
+             << Counted(session.bytes(), "byte", "bytes") << " to " << session.target_name() << '\n';
+  }
+  return status;
+}
+
+}  // namespace
+
+int RunGo(PrintContext& context, const GoRequest& request, std::ostream& messages) {
+  context.go = true;
+  context.interactive = request.interactive;
+  GoKeeper keeper(context);
+  if (request.interactive) return PrintFiles(context, request, messages);
   try {
-    return PrintRun(context) == RunOutcome::kPrinted ? 0 : kFailureStatus;
+    return PrintFiles(context, request, messages);
   } catch (const ProgramEnd& end) {
     if (!end.message.empty()) messages << "querno: " << end.message << '\n';
     return end.status != 0 ? end.status : kFailureStatus;
@@ -493,6 +769,12 @@ int RunGo(PrintContext& context, bool interactive, std::ostream& messages) {
     messages << "querno: error " << error.number() << ": " << error.what() << '\n';
     return kFailureStatus;
   }
+}
+
+int RunGo(PrintContext& context, bool interactive, std::ostream& messages) {
+  GoRequest request;
+  request.interactive = interactive;
+  return RunGo(context, request, messages);
 }
 
 }  // namespace querno

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <string>
+#include <vector>
 
+#include "host/dos_files.h"
 #include "host/printer_target.h"
 #include "querno/fonts/font.h"
 #include "querno/printing/print_settings.h"
@@ -14,6 +17,54 @@
 #include "querno/screen/ui.h"
 
 namespace querno {
+
+// What print runs that follow one another share (the copies of a run, the
+// files of one /GO): the printer target, opened by the first run that gets
+// as far as printing (so a run refused before it leaves the target as it
+// was) and finished once after the last, and the count of what they
+// printed.
+class PrintSession {
+ public:
+  // `given`: the target to print to (a test's); nullptr: the target of the
+  // run's PrinterPort.
+  explicit PrintSession(host::PrinterTarget* given = nullptr);
+  ~PrintSession();
+  PrintSession(const PrintSession&) = delete;
+  PrintSession& operator=(const PrintSession&) = delete;
+
+  // Empty when a run may print to PrinterPort `port` (or to the given
+  // target); otherwise why it may not (PrinterTargetRefusal).
+  std::string Refusal(int port) const;
+  // The target, opened the first time for `port` and `paper_feed` (216 or
+  // 180 feed units an inch). Throws host::DosError when it cannot be opened.
+  host::PrinterTarget& Target(int port, int paper_feed);
+  bool opened() const { return target_ != nullptr; }
+  // Finishes the target when it was opened (a preview renders, a pipe's
+  // command is waited for).
+  void Finish();
+
+  // The name of the target for a summary: "LPT1 (LPT1.OUT)", "LPT1
+  // (standard output)"; empty before Target().
+  const std::string& target_name() const { return target_name_; }
+  // Bytes the target has taken.
+  std::int64_t bytes() const;
+
+  std::int64_t pages = 0;   // pages printed (a page before StartPage is not)
+  std::int64_t sheets = 0;  // sheets fed out
+  // The pages of the last run's text as far as it read them.
+  std::int64_t text_pages = 0;
+
+  // Called after every printhead pass with the page and the sheet being
+  // printed (counted from 1 over the session); the callee keeps the pace.
+  std::function<void(const PrintSession&, std::int64_t page, std::int64_t sheet)> progress;
+
+ private:
+  class CountingTarget;
+  host::PrinterTarget* given_ = nullptr;
+  std::unique_ptr<host::PrinterTarget> owned_;
+  std::unique_ptr<CountingTarget> target_;
+  std::string target_name_;
+};
 
 // What a print run works with: the program's records, by reference.
 struct PrintContext {
@@ -32,6 +83,14 @@ struct PrintContext {
   // The settings file, which a printer target that is a file must never be
   // (nor may it be the text or the font the run reads); empty for none.
   std::string settings_file;
+  // Runs that follow one another in one session (copies, several files):
+  // the runs use its target and count into it, and the caller finishes
+  // it. nullptr: each call of PrintRun is a session of its own, of
+  // PrintSettings::copies runs.
+  PrintSession* session = nullptr;
+  // Texts the caller has opened already, by the name PrintFile gives them
+  // ("-" for standard input, a pipe): read from here, not looked up.
+  const std::map<std::string, host::InputFile, std::less<>>* opened_texts = nullptr;
   // The command line holds /GO.
   bool go = false;
   // A screen and a keyboard are there. Without them (/GO from a script) the
@@ -75,13 +134,28 @@ std::int64_t LongestLineOfFile(const std::string& name, const TextOptions& optio
 // cleared screen; Esc returns at once, any other key runs PrintRun.
 RunOutcome ReadyToPrint(PrintContext& context);
 
-// Prints PrintFile sideways with the current settings. Writes back only the
+// Prints PrintFile sideways with the current settings, PrintSettings::copies
+// times (in a session of the caller's, once). Writes back only the
 // corrected TopMargin, WidthMagnification, HeightMagnification and
 // LinesPerPage; GlueLines is restored before it returns. Ends the program by
 // throwing ProgramEnd where the run says so (a missing print file, an empty
 // file or a missing font with /GO, Esc at the printer prompt). Other file
 // and device failures are host::DosError.
 RunOutcome PrintRun(PrintContext& context);
+
+// What a /GO run prints and how it reports.
+struct GoRequest {
+  bool interactive = false;  // a screen and a keyboard are there
+  // The text files in the order given, each from the top of a new sheet,
+  // with the same settings; empty: PrintFile alone. The whole is printed
+  // PrintSettings::copies times.
+  std::vector<std::string> files;
+  bool quiet = false;  // "--quiet": no summary line and no progress line
+  // Standard error is a terminal: while a run without a screen prints, one
+  // line there shows the page, the sheet and the bytes sent, updated in
+  // place at most ten times a second.
+  bool progress_line = false;
+};
 
 // "/GO": prints at once. Returns the program's exit status: 0 after a
 // complete run, 1 after any failure. Interactive, ProgramEnd and
@@ -90,6 +164,15 @@ RunOutcome PrintRun(PrintContext& context);
 // `messages` (standard error) and gives status 1. Either way the notes of
 // the run (context.note, unless the caller set it) are lines "querno: FILE:
 // ..." on `messages`.
+// A run that gets to its end says so in one summary line, "querno:
+// WIDE.PRN: 2 pages on 4 sheets, 115,937 bytes to LPT1 (LPT1.OUT)" (not with
+// `quiet`). A start page past the last page of a text prints nothing of it,
+// says so and gives status 1; so does an end page before the start page.
+int RunGo(PrintContext& context, const GoRequest& request, std::ostream& messages);
+// PrintFile alone, reported on `messages` without a progress line.
 int RunGo(PrintContext& context, bool interactive, std::ostream& messages);
+
+// 115937 -> "115,937".
+std::string WithThousands(std::int64_t value);
 
 }  // namespace querno

@@ -22,6 +22,10 @@ struct PrintSettings {
   std::string between_lines = "1";        // BetweenLines, width 1
   std::string glue_lines = "   ";         // GlueLines, width 3
   std::string lines_per_page = " 60";     // LinesPerPage, width 3
+  // Set only by the command line ("/EP", "/COPIES") and by the font sample;
+  // the screens do not show them.
+  int end_page = 0;  // the last page to print; 0: none
+  int copies = 1;    // times the run is printed, 1 to 99
 };
 
 // The shell's printer and display settings. The display flags (MonoLayout,

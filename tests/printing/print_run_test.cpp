@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -486,15 +487,149 @@ class GoTest : public PrintRunTest {
     querno::PrintContext context = records_.Context(&target);
     return querno::RunGo(context, false, messages_);
   }
+  static querno::GoRequest Quiet() {
+    querno::GoRequest request;
+    request.quiet = true;
+    return request;
+  }
+  int Go(const querno::GoRequest& request, CaptureTarget& target) {
+    querno::PrintContext context = records_.Context(&target);
+    return querno::RunGo(context, request, messages_);
+  }
   std::ostringstream messages_;
 };
 
-TEST_F(GoTest, ACompleteRunEndsWithZeroAndShowsNothing) {
+// Three pages of two lines; page n holds "pn".
+const std::string kThreePages = "p1\r\nx\r\np2\r\nx\r\np3\r\nx\r\n";
+
+TEST_F(GoTest, SeveralFilesAreTheirRunsStreamsJoinedAtANewSheet) {
+  WriteFile("B.PRN", "second\r\n");
+  const std::string a = Print("first\r\nfile\r\n");
+  CaptureTarget alone_b;
+  records_.print.print_file = "B.PRN";
+  querno::PrintContext context_b = records_.Context(&alone_b);
+  ASSERT_EQ(querno::PrintRun(context_b), RunOutcome::kPrinted);
+  records_.print.print_file = "TEXT.PRN";
+
+  CaptureTarget both;
+  querno::GoRequest request;
+  request.files = {"TEXT.PRN", "B.PRN"};
+  EXPECT_EQ(Go(request, both), 0);
+  EXPECT_EQ(both.bytes, a + alone_b.bytes);
+  EXPECT_EQ(both.finishes, 1);  // one session: a file target is not written anew for B.PRN
+  EXPECT_EQ(messages_.str(), "querno: TEXT.PRN, B.PRN: 2 pages on 2 sheets, " +
+                                 querno::WithThousands(static_cast<std::int64_t>(both.bytes.size())) +
+                                 " bytes to LPT1\n");
+  EXPECT_EQ(records_.print.print_file, "TEXT.PRN");  // the settings are the ones given
+}
+
+TEST_F(GoTest, CopiesRepeatTheWholeStream) {
+  WriteFile("B.PRN", "second\r\n");
+  records_.print.lines_per_page = "  2";
+  CaptureTarget once;
+  querno::GoRequest request;
+  request.files = {"TEXT.PRN", "B.PRN"};
+  request.quiet = true;
+  WriteFile("TEXT.PRN", kThreePages);
+  ASSERT_EQ(Go(request, once), 0);
+  records_.print.copies = 2;
+  CaptureTarget twice;
+  request.quiet = false;
+  EXPECT_EQ(Go(request, twice), 0);
+  // Collated: both files, then both files again.
+  EXPECT_EQ(twice.bytes, once.bytes + once.bytes);
+  EXPECT_NE(messages_.str().find("querno: TEXT.PRN, B.PRN (2 copies): 8 pages on 8 sheets, "),
+            std::string::npos)
+      << messages_.str();
+}
+
+TEST_F(GoTest, CopiesFromTheScreensPrintTheRunAgain) {
+  records_.print.copies = 3;
+  const std::string three = Print("abc\r\n");
+  records_.print.copies = 1;
+  EXPECT_EQ(three, Print("abc\r\n") + Print("abc\r\n") + Print("abc\r\n"));
+  EXPECT_EQ(finishes_, 1);
+}
+
+struct PageRangeCase {
+  const char* start_page;
+  int end_page;
+  const char* pages;  // the first line of each page printed
+  int status;
+  const char* message;  // the line before the summary, if any
+};
+
+TEST_F(GoTest, EndPageAndStartPageMakeAPageRange) {
+  // clang-format off
+  const PageRangeCase cases[] = {
+      {" 1", 0, "p1 p2 p3", 0, ""},
+      {" 1", 2, "p1 p2",    0, ""},
+      {" 2", 2, "p2",       0, ""},
+      {" 2", 9, "p2 p3",    0, ""},
+      {" 3", 3, "p3",       0, ""},
+      {" 4", 0, "",         1, "querno: TEXT.PRN: the start page 4 is past the last page (3); nothing printed\n"},
+      {" 3", 2, "",         1, "querno: the end page 2 is before the start page 3; nothing printed.\n"},
+  };
+  // clang-format on
+  WriteFile("TEXT.PRN", kThreePages);
+  records_.print.lines_per_page = "  2";
+  for (const PageRangeCase& c : cases) {
+    records_.print.start_page = c.start_page;
+    records_.print.end_page = c.end_page;
+    messages_.str("");
+    CaptureTarget target;
+    querno::GoRequest request;
+    EXPECT_EQ(Go(request, target), c.status) << c.start_page << "-" << c.end_page;
+    std::string printed;
+    for (const printing_test::DecodedPage& page : Decode(target.bytes).pages) {
+      printed += (printed.empty() ? "" : " ") + Without(LineOne(page), " ").substr(0, 2);
+    }
+    EXPECT_EQ(printed, c.pages) << c.start_page << "-" << c.end_page;
+    EXPECT_EQ(messages_.str().substr(0, std::string(c.message).size()), c.message);
+  }
+}
+
+// While a run without a screen prints, a terminal on standard error shows
+// one line, written over in place, at most ten times a second; it is gone
+// (blanked) before the summary.
+TEST_F(GoTest, TheProgressLineIsUpdatedInPlaceAndClearedBeforeTheSummary) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += std::string(60, 'x') + "\r\n";
+  WriteFile("TEXT.PRN", text);
+  records_.print.lines_per_page = "  2";
+  CaptureTarget target;
+  querno::GoRequest request;
+  request.progress_line = true;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(Go(request, target), 0);
+  const auto elapsed_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+          .count();
+  const std::string out = messages_.str();
+  ASSERT_EQ(out.rfind("\rquerno: TEXT.PRN: page 1, sheet 1, ", 0), 0u) << out.substr(0, 80);
+  const std::size_t updates = Count(out, "\rquerno: TEXT.PRN: page ");
+  EXPECT_GE(updates, 1u);
+  EXPECT_LE(updates, static_cast<std::size_t>(elapsed_ms / 100 + 1));
+  const std::size_t summary = out.find("querno: TEXT.PRN: 100 pages on 100 sheets, ");
+  ASSERT_NE(summary, std::string::npos) << out;
+  // Blanks over the last update, and a carriage return, just before it.
+  EXPECT_EQ(out.substr(summary - 2, 2), " \r");
+  EXPECT_EQ(out.find('\n'), out.size() - 1);
+
+  messages_.str("");
+  request.quiet = true;
+  CaptureTarget quiet;
+  EXPECT_EQ(Go(request, quiet), 0);
+  EXPECT_EQ(messages_.str(), "");
+}
+
+TEST_F(GoTest, ACompleteRunEndsWithZeroAndOneSummaryLine) {
   CaptureTarget target;
   const std::string text = "abc\r\n";
   const host::VideoMemory blank = records_.ui.video;
   EXPECT_EQ(Go(&text, target), 0);
-  EXPECT_EQ(messages_.str(), "");
+  EXPECT_EQ(messages_.str(), "querno: TEXT.PRN: 1 page on 1 sheet, " + std::to_string(target.bytes.size()) +
+                                 " bytes to LPT1\n");
   EXPECT_EQ(records_.ui.video.cells, blank.cells);
   EXPECT_EQ(records_.console.presents(), 0);
   EXPECT_EQ(target.finishes, 1);
@@ -509,7 +644,9 @@ TEST_F(GoTest, ALineLongerThanTheSheetIsNotedAndPrintedAsBefore) {
     messages_.str("");
     CaptureTarget target;
     const std::string text = "short\r\n" + std::string(letters, 'x') + "\r\n";
-    EXPECT_EQ(Go(&text, target), 0);
+    WriteFile("TEXT.PRN", text);
+    querno::PrintContext context = records_.Context(&target);
+    EXPECT_EQ(querno::RunGo(context, Quiet(), messages_), 0);
     const std::string note = letters == 108
                                  ? ""
                                  : "querno: TEXT.PRN: lines of 109 letters need 10.6 in; a sheet holds "
