@@ -42,5 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(width >= 3.0 && width <= 15.0);
   Check(height == 0.0 || (height >= 3.0 && height <= 20.0));
   Check(setup.printer_port >= -32768 && setup.printer_port <= 32767);
+  Check(print.copies >= 1 && print.copies <= 99 && print.end_page >= 0 && print.end_page <= 999);
+  // The names: the first is the file; no unknown option is among them.
+  const SortedNames names = SortNames(command_line);
+  const std::vector<std::string> unknown = command_line.UnknownOptions();
+  Check(names.print_file == print.print_file);
+  for (const std::string& file : names.more_files) {
+    for (const std::string& word : unknown) Check(ToUpper(file) != word);
+  }
   return 0;
 }

@@ -13,4 +13,4 @@ querno_fuzzer(command_line_fuzz
   ${shell_dir}/command_line.cpp
   ${shell_dir}/settings_file.cpp
 )
-target_link_libraries(command_line_fuzz PRIVATE querno_screen querno_host)
+target_link_libraries(command_line_fuzz PRIVATE querno_fonts querno_screen querno_host)

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 
+#include "host/dos_files.h"
+#include "host/text_stream.h"
+#include "querno/fonts/font_file.h"
 #include "querno/screen/text.h"
 #include "querno/shell/settings_file.h"
 
@@ -17,9 +20,10 @@ namespace {
 
 // Every option the program knows, for telling options from names.
 // clang-format off
-constexpr std::array<std::string_view, 18> kOptions = {
+constexpr std::array<std::string_view, 20> kOptions = {
     "/M", "/B", "/S", "/LM", "/TM", "/LPP", "/SP", "/BLTR", "/BLIN",
     "/WS", "/DS", "/HM", "/WM", "/PW", "/PH", "/LPT", "/GO", "/UTF8",
+    "/EP", "/COPIES",
 };
 // clang-format on
 
@@ -44,6 +48,30 @@ double OptionValue(const CommandLine& command_line, std::string_view option, boo
 // The shortest decimal text right-aligned in the field's width.
 void StoreDecimal(std::string& field, double value, std::size_t width) {
   field = RightAlign(ShortestDecimal(value), width);
+}
+
+// A whole number within `low`..`high`, the nearest end for one outside.
+int WholeWithin(double value, int low, int high) {
+  return static_cast<int>(std::clamp<std::int64_t>(RoundHalfEven(value), low, high));
+}
+
+bool IsKnownOption(std::string_view upper_word) {
+  return std::any_of(kOptions.begin(), kOptions.end(),
+                     [upper_word](std::string_view option) { return WordIsOption(upper_word, option); });
+}
+
+// Words of the command line that are neither names nor options: the
+// program's own (--help and --version never get here).
+bool IsProgramFlag(std::string_view word) {
+  return word == kQuietFlag;
+}
+
+// A word that looks like an option ("/..." or "--...") but is none, and
+// names no file: it is ignored, with a warning.
+bool IsUnknownOption(std::string_view word, std::string_view upper_word) {
+  const bool looks_like_one = word.substr(0, 1) == "/" || word.substr(0, 2) == "--";
+  if (!looks_like_one || IsKnownOption(upper_word) || IsProgramFlag(word)) return false;
+  return !host::FileExists(word) && !host::IsStreamText(word);
 }
 
 void StoreMagnification(std::string& field, double value) {
@@ -79,11 +107,32 @@ std::string_view CommandLine::AfterOption(std::string_view option) const {
 
 std::size_t CommandLine::FirstOptionWord() const {
   for (std::size_t i = 0; i < upper_words_.size(); ++i) {
-    for (std::string_view option : kOptions) {
-      if (WordIsOption(upper_words_[i], option)) return i;
-    }
+    if (IsKnownOption(upper_words_[i])) return i;
   }
   return words_.size();
+}
+
+std::vector<std::string> CommandLine::UnknownOptions() const {
+  std::vector<std::string> unknown;
+  for (std::size_t i = 0; i < words_.size(); ++i) {
+    if (IsUnknownOption(words_[i], upper_words_[i])) unknown.push_back(upper_words_[i]);
+  }
+  return unknown;
+}
+
+std::vector<std::string> CommandLine::Names() const {
+  std::vector<std::string> names;
+  const std::size_t end = FirstOptionWord();
+  for (std::size_t i = 0; i < end; ++i) {
+    if (IsUnknownOption(words_[i], upper_words_[i]) || IsProgramFlag(words_[i])) continue;
+    std::string name = Trim(words_[i]);
+    if (!name.empty()) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+bool CommandLine::HasFlag(std::string_view flag) const {
+  return std::find(words_.begin(), words_.end(), flag) != words_.end();
 }
 
 void ApplyCommandLine(const CommandLine& command_line, Ui& ui, PrintSettings& print, SetupSettings& setup) {
@@ -115,31 +164,65 @@ void ApplyCommandLine(const CommandLine& command_line, Ui& ui, PrintSettings& pr
     setup.printer_port = static_cast<int>(std::clamp<std::int64_t>(port, INT16_MIN, INT16_MAX));
   }
   if (given("/UTF8")) setup.utf8_text = true;
+  // Only three characters of the value are read, so an end page of 1000 or
+  // more reads as its first three digits; the copies are kept to 1..99.
+  if (given("/EP")) print.end_page = std::max(0, WholeWithin(OptionValue(command_line, "/EP"), 0, 999));
+  if (given("/COPIES")) print.copies = WholeWithin(OptionValue(command_line, "/COPIES"), 1, 99);
   ui.display_mode = DisplayModeFor(setup);
 
   ApplyCommandLineNames(command_line, print);
 }
 
-void ApplyCommandLineNames(const CommandLine& command_line, PrintSettings& print) {
-  std::vector<std::string> names;
-  const std::size_t end = command_line.FirstOptionWord();
-  for (std::size_t i = 0; i < end; ++i) {
-    std::string name = Trim(command_line.words()[i]);
-    if (!name.empty()) names.push_back(std::move(name));
+SortedNames SortNames(const CommandLine& command_line) {
+  SortedNames sorted;
+  const std::vector<std::string> names = command_line.Names();
+  if (names.empty()) return sorted;
+  sorted.print_file = names.front();
+  std::string fallback_font;
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    if (host::FileExists(FontFileName(name))) {
+      if (sorted.font.empty()) {
+        sorted.font = name;
+      } else {
+        sorted.errors.push_back(name + ": a second font (" + sorted.font + " is the font of this run)");
+      }
+    } else if (host::FileExists(name) || host::IsStreamText(name)) {
+      sorted.more_files.push_back(name);
+    } else {
+      if (fallback_font.empty()) fallback_font = name;
+      sorted.errors.push_back(name + " is neither a font (" + FontFileName(name) + ") nor a text file");
+    }
   }
-  print.print_file = names.empty() ? std::string() : names.front();
-  if (names.size() < 2) return;
-  std::string font = names[1];
-  for (std::size_t i = 2; i < names.size(); ++i) font += " " + names[i];
-  print.font_name = font;
+  // Standard input is read once; the copies are made from what was read.
+  if (std::count(names.begin(), names.end(), host::kStandardInputName) > 1) {
+    sorted.errors.push_back("standard input (-) is named more than once");
+  }
+  // The screens check a font name that names no font, as they always did.
+  if (sorted.font.empty()) sorted.font = fallback_font;
+  return sorted;
+}
+
+void ApplyCommandLineNames(const CommandLine& command_line, PrintSettings& print) {
+  const SortedNames sorted = SortNames(command_line);
+  print.print_file = sorted.print_file;
+  if (!sorted.font.empty()) print.font_name = sorted.font;
 }
 
 bool HasGoOption(const CommandLine& command_line) { return command_line.FindOption("/GO") != CommandLine::npos; }
 
+bool HasQuietOption(const CommandLine& command_line) {
+  return command_line.HasFlag(kQuietFlag);
+}
+
+std::string UnknownOptionWarning(std::string_view word) {
+  return "unknown option " + std::string(word) + " ignored; querno --help lists the options";
+}
+
 std::string VersionText() { return "querno " QUERNO_VERSION "\n"; }
 
 std::string UsageText() {
-  return R"(Usage: querno [FILE [FONT]] [OPTION]...
+  return R"usage(Usage: querno [FILE [FONT | FILE]...] [OPTION]...
        querno --help | -h
        querno --version
 
@@ -151,13 +234,20 @@ them for this run only and are never saved by themselves.
 Names (before the first option):
   FILE      the text file to print: a Linux path (/home/me/report.prn) or a
             DOS name (C:\TEXT\REPORT.PRN); a name spelled exactly as on the
-            disk is that file, otherwise case does not matter
+            disk is that file, otherwise case does not matter; with /GO,
+            - is standard input (cat report | querno - /go), and so is a
+            pipe such as /dev/stdin
   FONT      the font to print with, without ".FNT" (SMALL for SMALL.FNT in
             the current directory)
+  Each name after the first is a font when NAME.FNT is there, else a text
+  file when it names one. With /GO the text files print one after another,
+  each from the top of a new sheet, with the same settings (the screens
+  take the first); a name that is neither stops the run.
 
 Options, in any case. An option starts a word; its value follows it at once
 or after one "=", and only the value's first three characters are read
-(/LM=1.25 reads 1.2):
+(/LM=1.25 reads 1.2). A word that starts with "/" and is neither an option
+nor a file is ignored, with a warning:
   /M        monochrome look (frames instead of colours and shadows)
   /B        slow display (the screen written character by character)
   /S        sound off
@@ -165,6 +255,8 @@ or after one "=", and only the value's first three characters are read
   /TM=n     top margin in inches (right edge of the paper to the top line)
   /LPP=n    text lines per page
   /SP=n     first page to print
+  /EP=n     last page to print (with /SP, a page range)
+  /COPIES=n print the whole run n times, 1 to 99
   /BLTR=n   space after each letter: n - 1 feed units (1 is none)
   /BLIN=n   blank dots between text lines (120ths of an inch)
   /WS       print every code above 127 as the code minus 128 (WordStar text)
@@ -177,7 +269,11 @@ or after one "=", and only the value's first three characters are read
   /LPT=n    printer port: 2 for LPT2, 3 for LPT3, any other number LPT1
   /UTF8     read the text file as UTF-8 and print each character as its code
             page 437 code ("?" for a character that has none)
-  /GO       print FILE with FONT at once and end, without any screen
+  /GO       print FILE with FONT at once and end, without any screen; one
+            summary line on standard error at the end ("querno: FILE: 2
+            pages on 4 sheets, 115,937 bytes to LPT1 (LPT1.OUT)"), and while
+            it prints, when standard error is a terminal, a progress line
+  --quiet   with /GO, no summary line and no progress line
 
 Environment:
   QUERNO_LPT1, QUERNO_LPT2, QUERNO_LPT3
@@ -203,9 +299,11 @@ Environment:
             is printed in strips
   NO_COLOR  when set, the monochrome look, as on a screen without colour
 
-Example:
+Examples:
   querno report.prn small /lm=1 /go
-)";
+  querno a.prn b.prn narrow /sp=2 /ep=5 /copies=2 /go
+  cat wide.txt | QUERNO_LPT1='|lp -d epson -o raw' querno - narrow /go
+)usage";
 }
 
 }  // namespace querno

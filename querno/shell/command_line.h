@@ -40,6 +40,14 @@ class CommandLine {
   std::string_view AfterOption(std::string_view option) const;
   // Index of the first word that is any known option; words() size if none.
   std::size_t FirstOptionWord() const;
+  // The names: the words before the first option, less the unknown options
+  // and the program's own flags (--quiet), trimmed, empty ones left out.
+  std::vector<std::string> Names() const;
+  // The words that start with "/" or "--" and are neither an option nor the
+  // name of a file, in upper case, in the order typed.
+  std::vector<std::string> UnknownOptions() const;
+  // True when a word is exactly `flag` ("--quiet").
+  bool HasFlag(std::string_view flag) const;
 
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
@@ -54,13 +62,34 @@ class CommandLine {
 // names. Never throws; an option not in the table is ignored.
 void ApplyCommandLine(const CommandLine& command_line, Ui& ui, PrintSettings& print, SetupSettings& setup);
 
-// The names alone: the words before the first option. The first is the
-// text file to print (empty when there is none); the rest, when given, the
-// font name.
+// "--quiet": a /GO run says nothing when all goes well.
+inline constexpr std::string_view kQuietFlag = "--quiet";
+
+// The names of the command line, sorted out in the current directory. The
+// first is the text file to print ("-": standard input). Each later one is a
+// font when NAME.FNT is there, else a text file when it names one (or a
+// pipe), else an error naming the word.
+struct SortedNames {
+  std::string print_file;               // empty when there is none
+  std::string font;                     // the font named; empty: none
+  std::vector<std::string> more_files;  // the later text files, in order
+  // For /GO, each a reason not to print: "REPORT2.PRN is neither a font
+  // (REPORT2.PRN.FNT) nor a text file". The screens take the first such
+  // word as the font name, which their font field then refuses.
+  std::vector<std::string> errors;
+};
+SortedNames SortNames(const CommandLine& command_line);
+
+// The names alone: PrintFile from the first name (empty when there is
+// none), FontName from the font named (unchanged when none is).
 void ApplyCommandLineNames(const CommandLine& command_line, PrintSettings& print);
 
 // "/GO": print at once and end.
 bool HasGoOption(const CommandLine& command_line);
+bool HasQuietOption(const CommandLine& command_line);
+
+// "unknown option /LMX=1 ignored; querno --help lists the options"
+std::string UnknownOptionWarning(std::string_view word);
 
 // The text of --help and of --version, each ending in a line end.
 std::string UsageText();

@@ -1,5 +1,6 @@
 // querno: prints text files sideways on Epson ESC/P dot-matrix printers.
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -9,6 +10,7 @@
 #include "host/dos_error.h"
 #include "host/null_console.h"
 #include "host/terminal_console.h"
+#include "host/text_stream.h"
 #include "querno/printing/print_run.h"
 #include "querno/screen/program_end.h"
 #include "querno/shell/command_line.h"
@@ -25,10 +27,8 @@ int RunGoWithoutTerminal(const std::vector<std::string>& arguments) {
   querno::TidyWorkDirectory();
   try {
     querno::PrepareRecords(program);
-    querno::PrintContext context = querno::ContextOf(program);
-    context.go = true;
-    context.interactive = false;
-    return querno::RunGo(context, /*interactive=*/false, std::cerr);
+    std::cerr << querno::UnknownOptionLines(program);
+    return querno::RunGo(program, /*interactive=*/false, std::cerr);
   } catch (const host::DosError& error) {
     std::cerr << "querno: " << error.what() << "\n";
   } catch (const querno::ProgramEnd& end) {
@@ -41,6 +41,13 @@ int RunGoWithoutTerminal(const std::vector<std::string>& arguments) {
     return 70;
   }
   return 1;
+}
+
+bool ReadsAStream(const querno::CommandLine& command_line) {
+  const querno::SortedNames names = querno::SortNames(command_line);
+  if (host::IsStreamText(names.print_file)) return true;
+  return std::any_of(names.more_files.begin(), names.more_files.end(),
+                     [](const std::string& name) { return host::IsStreamText(name); });
 }
 
 }  // namespace
@@ -58,9 +65,16 @@ int main(int argc, char** argv) {
     }
   }
 
-  const bool go = querno::HasGoOption(querno::CommandLine(arguments));
-  if (!host::TerminalAvailable()) {
+  const querno::CommandLine command_line(arguments);
+  const bool go = querno::HasGoOption(command_line);
+  // A text read from standard input or a pipe leaves no keyboard to the
+  // screens: such a run shows none.
+  const bool text_stream = go && ReadsAStream(command_line);
+  if (!host::TerminalAvailable() || text_stream) {
     if (go) return RunGoWithoutTerminal(arguments);
+    for (const std::string& word : command_line.UnknownOptions()) {
+      std::cerr << "querno: " << querno::UnknownOptionWarning(word) << "\n";
+    }
     std::cerr << "querno: needs a terminal of at least 80 x 25; to print without one use /GO"
                  " (querno --help lists the options)\n";
     return 2;

@@ -1,7 +1,9 @@
 #include "querno/shell/menu_actions.h"
 
 #include <ostream>
+#include <string>
 
+#include "host/terminal_console.h"
 #include "querno/fonts/font_screens.h"
 #include "querno/printing/print_job_screens.h"
 #include "querno/printing/print_run.h"
@@ -38,10 +40,26 @@ void RunSetup(Program& program, bool from_title) {
   SetupScreen(program.ui, program.print, program.setup, from_title);
 }
 
-int RunGo(Program& program, std::ostream& messages) {
+int RunGo(Program& program, bool interactive, std::ostream& messages) {
+  const SortedNames names = SortNames(program.command_line);
+  for (const std::string& error : names.errors) messages << "querno: " << error << '\n';
+  if (!names.errors.empty()) return 1;
+  GoRequest request;
+  request.interactive = interactive;
+  request.quiet = HasQuietOption(program.command_line);
+  request.progress_line = !interactive && host::StandardErrorIsTerminal();
+  request.files.push_back(program.print.print_file);
+  request.files.insert(request.files.end(), names.more_files.begin(), names.more_files.end());
   PrintContext context = ContextOf(program);
-  context.go = true;
-  return RunGo(context, /*interactive=*/true, messages);
+  return RunGo(context, request, messages);
+}
+
+std::string UnknownOptionLines(const Program& program) {
+  std::string lines;
+  for (const std::string& word : program.command_line.UnknownOptions()) {
+    lines += "querno: " + UnknownOptionWarning(word) + "\n";
+  }
+  return lines;
 }
 
 }  // namespace querno

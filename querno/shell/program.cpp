@@ -60,6 +60,26 @@ void ResetDefaults(Program& program) {
   program.top_of_sheet = true;
 }
 
+// Before the first title screen: the words that looked like options but
+// were none, in one message that waits for a key.
+void ShowUnknownOptions(Program& program) {
+  const std::vector<std::string> unknown = program.command_line.UnknownOptions();
+  if (unknown.empty()) return;
+  std::string words;
+  for (const std::string& word : unknown) words += (words.empty() ? "" : " ") + word;
+  constexpr std::size_t kRoom = 74 - std::string_view("Unknown options  ignored; see querno --help.").size();
+  if (words.size() > kRoom) words = words.substr(0, kRoom - 3) + "...";
+  Ui& ui = program.ui;
+  UseRole(ui, Role::kBackground);
+  ClearScreen(ui);
+  Beep(ui);
+  ShowMessage(ui, std::string(unknown.size() > 1 ? "Unknown options " : "Unknown option ") + words +
+                      " ignored; see querno --help.");
+  HideCursor(ui);
+  WaitForAnyKey(ui);
+  RestoreScreenArea(ui);
+}
+
 enum class TitleChoice { kEnd, kSetup, kMenu };
 
 TitleChoice TitleScreen(Program& program) {
@@ -179,8 +199,13 @@ Next Restart(Program& program) {
   if (HasGoOption(program.command_line)) {
     // What the run has to say waits until the terminal is given back.
     std::ostringstream report;
-    const int status = RunGo(program, report);
+    report << UnknownOptionLines(program);
+    const int status = RunGo(program, /*interactive=*/true, report);
     EndWithCleanScreen(program, status, report.str());
+  }
+  if (!program.options_warned) {
+    program.options_warned = true;
+    ShowUnknownOptions(program);
   }
 
   switch (TitleScreen(program)) {

@@ -28,6 +28,7 @@ struct Program {
   int video_mode = 3;                     // 7: a monochrome terminal
   bool top_of_sheet = true;               // the paper stands at the top of a sheet
   LetterEditorState letter_editor{};      // the editor's modes, kept from font to font
+  bool options_warned = false;            // the unknown options were shown, before the first title
 };
 
 // The screens' entry points in the order the program runs them. Each

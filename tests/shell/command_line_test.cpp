@@ -1,8 +1,8 @@
 #include "querno/shell/command_line.h"
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -51,6 +51,8 @@ std::string Sound(const Records& r)       { return Flag(r.ui.sound_on); }
 std::string Slow(const Records& r)        { return Flag(r.ui.display_mode == DisplayMode::kSlow); }
 std::string Strip(const Records& r)       { return Flag(r.setup.strip_high_bit); }
 std::string Utf8(const Records& r)        { return Flag(r.setup.utf8_text); }
+std::string EndPage(const Records& r)     { return std::to_string(r.print.end_page); }
+std::string Copies(const Records& r)      { return std::to_string(r.print.copies); }
 
 const LineCase kLineCases[] = {
     // The three-character value window, one "=" skipped.
@@ -101,7 +103,8 @@ const LineCase kLineCases[] = {
     // An option starts a word and ends it or runs into its value: paths
     // and the longer options do not switch the short ones.
     {{"/mnt/data/report.prn"},   Mono,        "clear"},
-    {{"/mnt/data/report.prn"},   Names,       "/mnt/data/report.prn|NORMAL"},
+    // A word that starts with "/" and names no file is not a name either.
+    {{"/mnt/data/report.prn"},   Names,       "|NORMAL"},
     {{"/srv/report.prn"},        Sound,       "set"},
     {{"/b/x.prn"},               Slow,        "clear"},
     {{"/BLTR=2"},                Slow,        "clear"},
@@ -115,10 +118,28 @@ const LineCase kLineCases[] = {
     {{"report.prn", "small", "/lm=1", "/go"}, Names, "report.prn|small"},
     {{"report.prn", "small", "/lm=1", "/go"}, LeftMargin, "   1"},
     {{"my report.prn", "/go"},   Names,       "my report.prn|NORMAL"},
-    {{"a.prn", "b", "c", "/go"}, Names,       "a.prn|b c"},
+    // Each later name on its own: none names a font or a file here, so the
+    // first is the font for the screens to check (and /GO refuses).
+    {{"a.prn", "b", "c", "/go"}, Names,       "a.prn|b"},
     {{"/lm=1", "report.prn"},    Names,       "|NORMAL"},
     {{"/LM", "=", "1.5", "x"},   Names,       "|NORMAL"},
-    {{"C:\\TEXT\\R.PRN", "/X"},  Names,       "C:\\TEXT\\R.PRN|/X"},
+    {{"C:\\TEXT\\R.PRN", "/X"},  Names,       "C:\\TEXT\\R.PRN|NORMAL"},  // /X is no option: ignored
+    {{"T.PRN", "/X", "SMALL"},   Names,       "T.PRN|SMALL"},
+    {{"T.PRN", "--quiet"},       Names,       "T.PRN|NORMAL"},
+    // End page and copies: three characters of the value, copies 1 to 99.
+    {{"/EP=3"},                  EndPage,     "3"},
+    {{"/ep3"},                   EndPage,     "3"},
+    {{"/EP=1000"},               EndPage,     "100"},
+    {{"/EP=0"},                  EndPage,     "0"},
+    {{"/EP=-2"},                 EndPage,     "0"},
+    {{"/SP=2", "/EP=5"},         StartPage,   " 2"},
+    {{},                         EndPage,     "0"},
+    {{"/COPIES=2"},              Copies,      "2"},
+    {{"/copies=99"},             Copies,      "99"},
+    {{"/COPIES=150"},            Copies,      "99"},
+    {{"/COPIES=0"},              Copies,      "1"},
+    {{"/COPIES"},                Copies,      "1"},
+    {{},                         Copies,      "1"},
 };
 // clang-format on
 
@@ -154,6 +175,56 @@ TEST(CommandLineNamesTest, ResetsFileAndFontOnEveryPrintJob) {
   ApplyCommandLineNames(CommandLine({"report.prn", "small"}), print);
   EXPECT_EQ(print.font_name, "small");
   EXPECT_EQ(print.left_margin, "  .5");  // options are not the names step's
+}
+
+// The names sorted out in a directory that holds the text files T.PRN and
+// B.PRN, the fonts SMALL.FNT and LARGE.FNT and a FIFO: "print_file | font |
+// more files | errors | unknown options".
+TEST(CommandLineNamesTest, LaterNamesAreFontsTextFilesOrErrors) {
+  test_support::TempDirectory dir("querno-sort-names");
+  for (const char* file : {"T.PRN", "B.PRN", "SMALL.FNT", "LARGE.FNT"}) test_support::WriteFile(file, "x");
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+  const std::string here = dir.path().string();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string sorted;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{"T.PRN", "SMALL", "/GO"},                 "T.PRN|SMALL|||"},
+      {{"T.PRN", "small", "/GO"},                 "T.PRN|small|||"},  // found without regard to case
+      {{"T.PRN", "B.PRN", "SMALL"},               "T.PRN|SMALL|B.PRN||"},
+      {{"T.PRN", "SMALL", "B.PRN", "/lm=1"},      "T.PRN|SMALL|B.PRN||"},
+      {{"T.PRN", "B.PRN", "T.PRN"},               "T.PRN||B.PRN T.PRN||"},
+      {{"-", "SMALL", "/GO"},                     "-|SMALL|||"},
+      {{"T.PRN", "-", "fifo"},                    "T.PRN||- fifo||"},
+      {{"-", "B.PRN", "-"},                       "-||B.PRN -|standard input (-) is named more than once|"},
+      {{here + "/T.PRN", "/GO"},                  here + "/T.PRN||||"},  // starts with "/" but is a file
+      {{"T.PRN", "/X", "/GO"},                    "T.PRN||||/X"},
+      {{"T.PRN", "SMALL", "/Q", "/GO"},           "T.PRN|SMALL|||/Q"},
+      {{"T.PRN", "/lmx=1", "/GO"},                "T.PRN||||/LMX=1"},
+      {{"T.PRN", "--quite", "/GO"},               "T.PRN||||--QUITE"},
+      {{"T.PRN", "--quiet", "/GO"},               "T.PRN||||"},
+      {{"T.PRN", "/GO", "/nowhere/x.prn"},        "T.PRN||||/NOWHERE/X.PRN"},
+      {{"T.PRN", "REPORT2.PRN", "/GO"},
+       "T.PRN|REPORT2.PRN||REPORT2.PRN is neither a font (REPORT2.PRN.FNT) nor a text file|"},
+      {{"T.PRN", "SMALL", "LARGE"},               "T.PRN|SMALL||LARGE: a second font (SMALL is the font of this run)|"},
+      {{"/GO"},                                   "||||"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const CommandLine line(c.arguments);
+    const SortedNames names = SortNames(line);
+    std::string more, errors, unknown;
+    for (const std::string& f : names.more_files) more += (more.empty() ? "" : " ") + f;
+    for (const std::string& e : names.errors) errors += (errors.empty() ? "" : "; ") + e;
+    for (const std::string& u : line.UnknownOptions()) unknown += (unknown.empty() ? "" : " ") + u;
+    EXPECT_EQ(names.print_file + "|" + names.font + "|" + more + "|" + errors + "|" + unknown, c.sorted)
+        << ::testing::PrintToString(c.arguments);
+  }
+  EXPECT_TRUE(HasQuietOption(CommandLine({"T.PRN", "--quiet", "/GO"})));
+  EXPECT_FALSE(HasQuietOption(CommandLine({"T.PRN", "/GO"})));
+  EXPECT_EQ(UnknownOptionWarning("/LMX=1"), "unknown option /LMX=1 ignored; querno --help lists the options");
 }
 
 // The file a name on the command line opens, with report.prn and Report.prn
@@ -200,9 +271,37 @@ TEST(CommandLineNamesTest, TheFileOpenedIsTheOneSpelled) {
 
 TEST(CommandLineHelpTest, UsageNamesEveryOptionAndVariable) {
   const std::string usage = UsageText();
-  for (const char* word : {"/M ", "/B ", "/S ", "/LM=", "/TM=", "/LPP=", "/SP=", "/BLTR=", "/BLIN=", "/WS ", "/DS ",
-                           "/HM=", "/WM=", "/PW=", "/PH=", "/LPT=", "/UTF8", "/GO", "QUERNO_LPT1", "QUERNO_DRIVES",
-                           "QUERNO_TEXT_MEMORY", "QUERNO_PRINTER_TIMEOUT", "NO_COLOR", "FILE", "FONT", "preview:", "|COMMAND", "--version"}) {
+  for (const char* word : {"/M ",
+                           "/B ",
+                           "/S ",
+                           "/LM=",
+                           "/TM=",
+                           "/LPP=",
+                           "/SP=",
+                           "/BLTR=",
+                           "/BLIN=",
+                           "/WS ",
+                           "/DS ",
+                           "/HM=",
+                           "/WM=",
+                           "/PW=",
+                           "/PH=",
+                           "/LPT=",
+                           "/UTF8",
+                           "/GO",
+                           "/EP=",
+                           "/COPIES=",
+                           "--quiet",
+                           "QUERNO_LPT1",
+                           "QUERNO_DRIVES",
+                           "QUERNO_TEXT_MEMORY",
+                           "QUERNO_PRINTER_TIMEOUT",
+                           "NO_COLOR",
+                           "FILE",
+                           "FONT",
+                           "preview:",
+                           "|COMMAND",
+                           "--version"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
   std::size_t start = 0;

@@ -153,5 +153,33 @@ TEST_F(SpineTest, CommandLineMonoOption) {
   EXPECT_EQ(program.ui.colors[Role::kMessage], 112);
 }
 
+// A word that looks like an option but is none is named once, before the
+// first title screen, and is no file or font name.
+TEST_F(SpineTest, UnknownOptionsAreShownBeforeTheTitleAndIgnored) {
+  // The screen of every wait for a key.
+  class WaitsConsole : public host::ScriptedConsole {
+   public:
+    int ReadKey(int timeout_ms) override {
+      if (timeout_ms < 0) waits.push_back(host::ScreenText(presented()));
+      return ScriptedConsole::ReadKey(timeout_ms);
+    }
+    std::vector<std::string> waits;
+  } waits_console;
+  Program program(waits_console, {"T.PRN", "/lmx=1", "/Q"});
+  waits_console.Push({'x', keys::kF1, keys::kEsc});  // the message, Setup from the title, back to the title
+  EXPECT_EQ(Run(program), -1);
+  ASSERT_GE(waits_console.waits.size(), 3u);
+  EXPECT_NE(waits_console.waits[0].find("Unknown options /LMX=1 /Q ignored; see querno --help."),
+            std::string::npos)
+      << waits_console.waits[0];
+  EXPECT_NE(waits_console.waits[1].find("Press <Enter> to start"), std::string::npos);
+  EXPECT_EQ(program.print.print_file, "T.PRN");
+  EXPECT_EQ(program.print.font_name, "NORMAL");
+  // Setup is followed by a Restart: the message is not shown again.
+  for (std::size_t i = 1; i < waits_console.waits.size(); ++i) {
+    EXPECT_EQ(waits_console.waits[i].find("Unknown option"), std::string::npos) << i;
+  }
+}
+
 }  // namespace
 }  // namespace querno
