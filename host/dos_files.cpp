@@ -17,6 +17,7 @@
 #include <string>
 
 #include "host/dos_error.h"
+#include "host/signal_cleanup.h"
 
 namespace host {
 
@@ -523,7 +524,7 @@ int RemoveStaleTemporaries() {
   return removed;
 }
 
-ReplacementFile::ReplacementFile(std::string_view name)
+ReplacementFile::ReplacementFile(std::string_view name, OnEndingSignal on_signal)
     : hold_(std::make_unique<EndingSignalsHeld>()), path_(ToHostPath(name)) {
   if (IsDirectory(path_)) throw DosError(ErrorCode::kPathFileAccessError, "write " + path_ + ": a directory");
   // A symbolic link stays one: the file it leads to is replaced, through a
@@ -538,6 +539,9 @@ ReplacementFile::ReplacementFile(std::string_view name)
   // being written from one that a killed process left (RemoveStaleTemporaries).
   // One removed as stale between its making and its lock is made again.
   const std::string pattern = (dir.empty() ? std::string() : dir) + "/." + last + ".XXXXXX";
+  // The signal handler runs wherever the working directory is by then.
+  const std::string absolute_prefix =
+      on_signal == OnEndingSignal::kRemoveFile && pattern.front() != '/' ? CurrentDirectory() + "/" : "";
   for (;;) {
     temp_path_ = pattern;
     fd_ = ::mkostemp(temp_path_.data(), O_CLOEXEC);
@@ -554,6 +558,13 @@ ReplacementFile::ReplacementFile(std::string_view name)
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd_, 0666 & ~mask);
+  }
+  if (on_signal == OnEndingSignal::kRemoveFile) {
+    // The signals have waited since before the file was made, so none came
+    // between its creation and its registration; from now on one removes
+    // it.
+    removal_ = std::make_unique<RemovedOnSignal>();
+    if (removal_->Register(absolute_prefix + temp_path_)) hold_.reset();
   }
 }
 
@@ -590,6 +601,7 @@ void ReplacementFile::Commit() {
     ::unlink(temp_path_.c_str());
     ThrowErrno(e, "rename into " + path_);
   }
+  removal_.reset();
   hold_.reset();
 }
 

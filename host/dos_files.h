@@ -158,6 +158,20 @@ bool ScratchFileInUse(std::string_view name);
 // many were removed. Never throws.
 int RemoveStaleTemporaries();
 
+// What a signal that ends the program does while a ReplacementFile's
+// temporary file exists.
+enum class OnEndingSignal {
+  // The signal waits in the calling thread until the file is renamed or
+  // removed: the write is finished whole. For short writes.
+  kWait,
+  // The temporary file is removed and the program ends at once; the old
+  // file stays. For files that grow through long work (a preview of a
+  // whole print run), which a signal must be able to stop.
+  kRemoveFile,
+};
+
+class RemovedOnSignal;
+
 // A file written from its first byte on through a temporary file; Commit()
 // renames it into place. Destroyed without Commit(), the temporary file is
 // removed and the old file, if any, stays as it was. A symbolic link is
@@ -166,12 +180,11 @@ int RemoveStaleTemporaries();
 // written (RequireWritable) is not replaced: the constructor throws the
 // write-protected error (70) before anything is made. While the temporary
 // file exists, the signals that end the program (SIGTERM, SIGHUP, SIGINT,
-// SIGQUIT) wait in the calling thread: one that comes meanwhile takes
-// effect once the file is renamed or removed, so that no temporary file is
-// left behind.
+// SIGQUIT) either wait or remove it, as `on_signal` says, so that no
+// temporary file is left behind.
 class ReplacementFile {
  public:
-  explicit ReplacementFile(std::string_view name);
+  explicit ReplacementFile(std::string_view name, OnEndingSignal on_signal = OnEndingSignal::kWait);
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -183,6 +196,7 @@ class ReplacementFile {
   // Declared first: set up before the temporary file exists, given back
   // after it is gone.
   std::unique_ptr<EndingSignalsHeld> hold_;
+  std::unique_ptr<RemovedOnSignal> removal_;
   int fd_ = -1;
   std::string path_;
   std::string temp_path_;

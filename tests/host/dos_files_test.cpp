@@ -1,7 +1,10 @@
 #include "host/dos_files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -160,6 +163,61 @@ TEST_F(DosFilesTest, SetAsideRenamesButKeepsALinkWhereItIs) {
   EXPECT_THROW(host::RequireWritable("plain.fnt"), host::DosError);
   EXPECT_NO_THROW(host::RequireWritable("LINKED.FNT"));
   EXPECT_NO_THROW(host::RequireWritable("NEW.FNT"));
+}
+
+// A SIGTERM while the temporary file of a replacement exists, in a child
+// process: with kRemoveFile the program ends at once, without the file and
+// through the handling it had before (here a handler that says so on a
+// pipe, as the terminal's restore does); with kWait the write is finished
+// first, then the signal ends the program.
+TEST_F(DosFilesTest, ASignalDuringAReplacementLeavesNoTemporaryFile) {
+  // clang-format off
+  struct Case { host::OnEndingSignal on_signal; const char* left; };
+  const Case cases[] = {
+    {host::OnEndingSignal::kRemoveFile, "old"},
+    {host::OnEndingSignal::kWait,       "new"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    Touch("OUT.PDF", "old");
+    int ready[2];
+    int told[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      static int told_fd = told[1];
+      struct sigaction earlier {};
+      earlier.sa_handler = [](int signal_number) {
+        [[maybe_unused]] const ssize_t n = ::write(told_fd, "e", 1);
+        ::signal(signal_number, SIG_DFL);
+        ::raise(signal_number);
+      };
+      ::sigaction(SIGTERM, &earlier, nullptr);
+      host::ReplacementFile file("OUT.PDF", c.on_signal);
+      file.Write("new");
+      [[maybe_unused]] const ssize_t n = ::write(ready[1], "r", 1);
+      // Long work: the signal comes meanwhile.
+      for (int i = 0; i < 50; ++i) ::usleep(10'000);
+      file.Commit();
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    ::close(told[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(::read(told[0], &byte, 1), 1) << "the earlier handler did not run";
+    ::close(ready[0]);
+    ::close(told[0]);
+    EXPECT_EQ(host::ReadWholeFile("OUT.PDF"), c.left);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator{}), 1)
+        << "a temporary file is left";
+  }
 }
 
 TEST_F(DosFilesTest, FailuresCarryTheirNumbers) {
