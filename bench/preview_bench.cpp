@@ -63,7 +63,7 @@ class PngSink : public preview::SheetSink {
   void TakeSheet(preview::Sheet&& sheet) override {
     preview::RenderOptions options;
     options.dpi = dpi_;
-    bytes += preview::EncodePng(preview::RenderSheet(sheet, options), dpi_).size();
+    bytes += preview::PngOfSheet(sheet, options).size();
   }
   std::size_t bytes = 0;
 
@@ -77,7 +77,7 @@ class PdfSink : public preview::SheetSink {
   void TakeSheet(preview::Sheet&& sheet) override {
     preview::RenderOptions options;
     options.dpi = preview::kDefaultPdfDpi;
-    pdf_.AddPage(preview::RenderSheet(sheet, options), options.dpi, 8.5, 11);
+    pdf_.AddPage(sheet, options);
   }
 
  private:
@@ -124,6 +124,18 @@ void BM_Png(benchmark::State& state) {
 }
 BENCHMARK(BM_Png)->Arg(120)->Arg(240)->Unit(benchmark::kMillisecond);
 
+// Counts the rows of a picture.
+class RowCounter : public preview::PictureRows {
+ public:
+  void Begin(const preview::PictureLayout&) override {}
+  void Rows(const std::uint8_t* packed, int count) override {
+    benchmark::DoNotOptimize(packed);
+    rows += count;
+  }
+  void BlankRows(int count) override { rows += count; }
+  int rows = 0;
+};
+
 // The drawing and the PNG encoding of one sheet alone.
 void BM_RenderSheet(benchmark::State& state) {
   preview::SheetCollector collector;
@@ -133,10 +145,15 @@ void BM_RenderSheet(benchmark::State& state) {
   preview::RenderOptions options;
   options.dpi = static_cast<int>(state.range(0));
   const bool encode = state.range(1) != 0;
+  preview::SheetPainter painter;
   for (auto _ : state) {
-    preview::InkImage image = preview::RenderSheet(collector.sheets[0], options);
-    if (encode) benchmark::DoNotOptimize(preview::EncodePng(image, options.dpi));
-    benchmark::DoNotOptimize(image.ink.data());
+    if (encode) {
+      benchmark::DoNotOptimize(preview::PngOfSheet(collector.sheets[0], options));
+    } else {
+      RowCounter counter;
+      painter.Draw(collector.sheets[0], options, counter);
+      benchmark::DoNotOptimize(counter.rows);
+    }
   }
   state.counters["pages"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

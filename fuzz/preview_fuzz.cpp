@@ -31,6 +31,9 @@ class CheckingSink : public preview::SheetSink {
     if (image.ink.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
       __builtin_trap();
     }
+    for (const std::uint8_t level : image.ink) {
+      if (level > preview::kFullInk) __builtin_trap();
+    }
   }
 
  private:

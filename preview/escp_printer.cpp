@@ -107,7 +107,9 @@ void MergeDots(std::vector<Dot>& dots) {
   std::size_t out = 0;
   for (std::size_t i = 0; i < dots.size(); ++i) {
     if (out > 0 && dots[out - 1].x == dots[i].x && dots[out - 1].y == dots[i].y) {
-      dots[out - 1].strikes = std::min(dots[out - 1].strikes + dots[i].strikes, 1 << 20);
+      Dot& kept = dots[out - 1];
+      kept.strikes = static_cast<std::uint16_t>(std::min<int>(kept.strikes + dots[i].strikes, kMaxStrikes));
+      kept.diameter = std::max(kept.diameter, dots[i].diameter);
     } else {
       dots[out++] = dots[i];
     }
@@ -148,7 +150,26 @@ void EscpPrinter::Reset() {
 }
 
 void EscpPrinter::Feed(std::string_view bytes) {
-  for (char byte : bytes) Put(static_cast<std::uint8_t>(byte));
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::size_t size = bytes.size();
+  std::size_t i = 0;
+  while (i < size) {
+    if (state_ == State::kImage && image_.bytes_per_column == 1 && !finished_) {
+      // The columns of 8-dot graphics straight from the buffer.
+      const std::size_t run = std::min<std::size_t>(size - i, static_cast<std::size_t>(image_.columns - image_.column));
+      for (const std::uint8_t* byte = data + i; byte != data + i + run; ++byte) {
+        if (*byte != 0) {
+          image_.bytes[0] = *byte;
+          DrawColumn();
+        }
+        ++image_.column;
+      }
+      i += run;
+      if (image_.column == image_.columns) EndImage();
+      continue;
+    }
+    Put(data[i++]);
+  }
 }
 
 void EscpPrinter::Put(std::uint8_t byte) {
@@ -561,15 +582,28 @@ void EscpPrinter::ImageByte(std::uint8_t byte) {
   if (image_.byte_index < image_.bytes_per_column) return;
   DrawColumn();
   image_.byte_index = 0;
-  if (++image_.column == image_.columns) {
-    state_ = State::kText;
-    const std::int64_t end = image_.x + std::int64_t{image_.columns} * image_.column_pitch;
-    x_ = static_cast<std::int32_t>(std::min<std::int64_t>(end, right_margin_));
-  }
+  if (++image_.column == image_.columns) EndImage();
+}
+
+void EscpPrinter::EndImage() {
+  state_ = State::kText;
+  const std::int64_t end = image_.x + std::int64_t{image_.columns} * image_.column_pitch;
+  x_ = static_cast<std::int32_t>(std::min<std::int64_t>(end, right_margin_));
 }
 
 void EscpPrinter::DrawColumn() {
   const std::int64_t x64 = image_.x + std::int64_t{image_.column} * image_.column_pitch;
+  if (image_.bytes_per_column == 1 && x64 < right_margin_ && stats_.sheets < paper_.max_sheets &&
+      line_dots_.size() + sheet_dots_.size() + 8 < kMaxSheetDots && !sheet_full_) {
+    // The common case of 8-dot graphics on a sheet with room, without the
+    // checks of each dot.
+    const auto x = static_cast<std::int32_t>(x64);
+    for (unsigned bits = image_.bytes[0]; bits != 0; bits &= bits - 1) {
+      const int pin = 7 - __builtin_ctz(bits);  // bit value 128 drives the top pin
+      line_dots_.push_back(Dot{x, y_ + pin * image_.pin_pitch, 1});
+    }
+    return;
+  }
   for (int pin = 0; pin < image_.pins; ++pin) {
     // The first byte drives the top pins, its bit value 128 the top one.
     const std::uint8_t byte = image_.bytes[static_cast<std::size_t>(pin / 8)];
@@ -728,7 +762,7 @@ void EscpPrinter::EmitSheet(std::int32_t length, bool keep_blank) {
     if (dot.y < length) {
       on_sheet.push_back(dot);
     } else {
-      below.push_back(Dot{dot.x, dot.y - length, dot.strikes});
+      below.push_back(Dot{dot.x, dot.y - length, dot.strikes, dot.diameter});
     }
   }
   sheet_dots_ = std::move(below);

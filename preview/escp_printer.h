@@ -127,6 +127,7 @@ class EscpPrinter {
   void BeginNineDotImage(int mode, std::int32_t columns);
   void ImageByte(std::uint8_t byte);
   void DrawColumn();
+  void EndImage();
   void ListByte(std::uint8_t byte);
   void DownloadByte(std::uint8_t byte);
   void RasterByte(std::uint8_t byte);

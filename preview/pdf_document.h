@@ -1,42 +1,50 @@
 #pragma once
 
-#include <cairo.h>
-
-#include <exception>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/dos_files.h"
+#include "preview/deflate_stream.h"
 #include "preview/sheet_raster.h"
 
 namespace preview {
 
-// A PDF file of pages that each show one ink picture (cairo's PDF surface).
+// A PDF file (written by this program, PDF 1.4) of pages that each show
+// one sheet's picture: a 2-bit grey image of the rows that hold ink, placed
+// on a page of the sheet's size, the paper being the page's own white.
+// Pages go into the file as they are added, so memory holds one band of a
+// picture and a few numbers per page, however many pages there are.
+//
 // The file is written into a temporary file beside its place and renamed
 // into place by Commit(), so that an unfinished document never replaces an
-// earlier one. Failures throw host::DosError.
+// earlier one; a signal that ends the program removes the temporary file.
+// Failures throw host::DosError.
 class PdfDocument {
  public:
   explicit PdfDocument(std::string_view file_name);
-  ~PdfDocument();
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
 
-  // One page of width x height inches showing `image` at `dpi` pixels per
-  // inch from its top left corner.
-  void AddPage(const InkImage& image, int dpi, double width_inches, double height_inches);
-  int pages() const { return pages_; }
+  void AddPage(const Sheet& sheet, const RenderOptions& options);
+  int pages() const { return static_cast<int>(page_objects_.size()); }
   void Commit();
 
  private:
-  static cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length);
-  void CheckStatus(const char* step);
+  class ImageRows;
+  int NewObject();
+  void BeginObject(int number);
+  void Put(std::string_view text);
+  void Flush();
 
-  std::string name_;
   host::ReplacementFile file_;
-  cairo_surface_t* surface_ = nullptr;
-  std::exception_ptr write_error_;
-  int pages_ = 0;
+  SheetPainter painter_;
+  DeflateStream deflate_;
+  std::string buffer_;
+  std::int64_t written_ = 0;            // bytes handed to the file before buffer_
+  std::vector<std::int64_t> offsets_;   // of objects 1, 2, ...
+  std::vector<int> page_objects_;
 };
 
 }  // namespace preview

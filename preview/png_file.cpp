@@ -1,87 +1,104 @@
 #include "preview/png_file.h"
 
-#include <png.h>
 #include <zlib.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <string>
-
-#include "host/dos_error.h"
 
 namespace preview {
 namespace {
 
-void AppendBigEndian(std::string& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    out.push_back(static_cast<char>((value >> shift) & 0xFF));
-  }
-}
+// The compressed pixels go out in IDAT chunks of about this size.
+constexpr std::size_t kChunkBytes = 1 << 16;
 
-// A pHYs chunk: pixels per metre across and down, unit 1 (metre).
-std::string PhysChunk(int dpi) {
-  const auto per_metre = static_cast<std::uint32_t>(std::lround(dpi / 0.0254));
-  std::string body = "pHYs";
-  AppendBigEndian(body, per_metre);
-  AppendBigEndian(body, per_metre);
-  body.push_back('\x01');
-  std::string chunk;
-  AppendBigEndian(chunk, 9);
-  chunk += body;
-  const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
-  AppendBigEndian(chunk, static_cast<std::uint32_t>(crc));
-  return chunk;
+void AppendBigEndian(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
 }
 
 }  // namespace
 
-std::string EncodePng(const InkImage& image, int dpi) {
-  std::vector<std::uint8_t> grey(image.ink.size());
-  for (std::size_t i = 0; i < grey.size(); ++i) {
-    grey[i] = static_cast<std::uint8_t>(255 - image.ink[i]);
-  }
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.width);
-  png.height = static_cast<png_uint_32>(image.height);
-  png.format = PNG_FORMAT_GRAY;
-  // Faster filtering and compression: for dot pictures the file comes out
-  // about as small, in half the time.
-  png.flags = PNG_IMAGE_FLAG_FAST;
+PngPicture::PngPicture(int dpi, Writer write) : dpi_(dpi), write_(std::move(write)) {}
 
-  // One pass into a buffer of the largest size the picture can take.
-  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
-  std::string bytes(size, '\0');
-  if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, grey.data(), 0, nullptr)) {
-    throw host::DosError(host::ErrorCode::kOutOfMemory, std::string("PNG picture: ") + png.message);
-  }
-  bytes.resize(size);
-  // The signature (8 bytes) and the IHDR chunk (25 bytes) come first; the
-  // resolution goes right after them.
-  constexpr std::size_t kAfterHeader = 8 + 25;
-  bytes.insert(kAfterHeader, PhysChunk(dpi));
-  return bytes;
+void PngPicture::Chunk(std::string_view type, std::string_view body) {
+  std::string chunk;
+  chunk.reserve(body.size() + 12);
+  AppendBigEndian(chunk, static_cast<std::uint32_t>(body.size()));
+  chunk.append(type);
+  chunk.append(body);
+  uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(type.data()), static_cast<uInt>(type.size()));
+  crc = crc32_z(crc, reinterpret_cast<const Bytef*>(body.data()), body.size());
+  AppendBigEndian(chunk, static_cast<std::uint32_t>(crc));
+  write_(chunk);
 }
 
-std::optional<GreyPicture> DecodePng(std::string_view bytes) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
-    png_image_free(&png);
-    return std::nullopt;
+void PngPicture::Begin(const PictureLayout& layout) {
+  layout_ = layout;
+  rows_done_ = 0;
+  write_(std::string_view("\x89PNG\r\n\x1a\n", 8));
+  std::string header;
+  AppendBigEndian(header, static_cast<std::uint32_t>(layout.width));
+  AppendBigEndian(header, static_cast<std::uint32_t>(layout.height));
+  // Bit depth 2, colour type 3 (palette), deflate, adaptive filters (each
+  // row says "none"), no interlace.
+  header.append("\x02\x03\x00\x00\x00", 5);
+  Chunk("IHDR", header);
+  // Pixels per metre across and down, unit 1 (metre).
+  const auto per_metre = static_cast<std::uint32_t>(std::lround(dpi_ / 0.0254));
+  std::string phys;
+  AppendBigEndian(phys, per_metre);
+  AppendBigEndian(phys, per_metre);
+  phys.push_back('\x01');
+  Chunk("pHYs", phys);
+  // Ink levels 0 to 3 as their greys.
+  std::string palette;
+  for (const std::uint8_t grey : kInkGreys) palette.append(3, static_cast<char>(grey));
+  Chunk("PLTE", palette);
+  deflate_.output().clear();
+  deflate_.Begin();
+  // Bare rows above the ink: a filter byte 0 and zero pixels each.
+  BlankRows(layout.ink_top);
+}
+
+void PngPicture::Rows(const std::uint8_t* rows, int count) {
+  const std::size_t row_bytes = layout_.row_bytes();
+  row_.resize(row_bytes + 1);
+  row_[0] = '\0';
+  for (int r = 0; r < count; ++r) {
+    std::memcpy(row_.data() + 1, rows + static_cast<std::size_t>(r) * row_bytes, row_bytes);
+    deflate_.Write(reinterpret_cast<const std::uint8_t*>(row_.data()), row_.size());
   }
-  png.format = PNG_FORMAT_GRAY;
-  GreyPicture picture;
-  picture.width = static_cast<int>(png.width);
-  picture.height = static_cast<int>(png.height);
-  picture.grey.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, picture.grey.data(), 0, nullptr)) {
-    png_image_free(&png);
-    return std::nullopt;
-  }
-  return picture;
+  rows_done_ += count;
+  FlushPixels(false);
+}
+
+void PngPicture::BlankRows(int count) {
+  if (count <= 0) return;
+  deflate_.WriteZeros(static_cast<std::uint64_t>(count) * (layout_.row_bytes() + 1));
+  rows_done_ += count;
+  FlushPixels(false);
+}
+
+void PngPicture::FlushPixels(bool all) {
+  std::string& pixels = deflate_.output();
+  if (pixels.empty() || (!all && pixels.size() < kChunkBytes)) return;
+  Chunk("IDAT", pixels);
+  pixels.clear();
+}
+
+void PngPicture::End() {
+  BlankRows(layout_.height - rows_done_);
+  deflate_.End();
+  FlushPixels(true);
+  Chunk("IEND", {});
+}
+
+std::string PngOfSheet(const Sheet& sheet, const RenderOptions& options) {
+  std::string bytes;
+  PngPicture png(options.dpi, [&bytes](std::string_view piece) { bytes.append(piece); });
+  DrawSheet(sheet, options, png);
+  png.End();
+  return bytes;
 }
 
 }  // namespace preview

@@ -1,28 +1,42 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "preview/deflate_stream.h"
 #include "preview/sheet_raster.h"
 
 namespace preview {
 
-// An 8-bit grey PNG of an ink picture (white paper, black ink) that says
-// its resolution in a pHYs chunk. The same picture always gives the same
-// bytes with the same libpng and zlib.
-std::string EncodePng(const InkImage& image, int dpi);
+// A PNG picture (written by this program, RFC 2083) made from the rows of
+// a sheet's picture: 2 bits a pixel with a palette of four greys, from
+// white paper to black ink, and the resolution in a pHYs chunk. The bytes
+// go to `write` as they are made, so memory holds a band of the picture.
+class PngPicture : public PictureRows {
+ public:
+  using Writer = std::function<void(std::string_view)>;
+  PngPicture(int dpi, Writer write);
 
-// A grey picture read back from PNG bytes: 0 black, 255 white.
-struct GreyPicture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> grey;
+  void Begin(const PictureLayout& layout) override;
+  void Rows(const std::uint8_t* rows, int count) override;
+  void BlankRows(int count) override;
+  // The bare rows below the ink and the end of the file.
+  void End();
+
+ private:
+  void Chunk(std::string_view type, std::string_view body);
+  void FlushPixels(bool all);
+
+  int dpi_;
+  Writer write_;
+  PictureLayout layout_;
+  int rows_done_ = 0;
+  DeflateStream deflate_;
+  std::string row_;  // a filter byte and one packed row
 };
 
-// Reads any PNG, turned to 8-bit grey; nothing when the bytes are not one.
-std::optional<GreyPicture> DecodePng(std::string_view bytes);
+// The whole PNG file of a sheet (tests, small pictures).
+std::string PngOfSheet(const Sheet& sheet, const RenderOptions& options);
 
 }  // namespace preview

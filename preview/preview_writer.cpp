@@ -18,18 +18,18 @@ PreviewWriter::~PreviewWriter() = default;
 
 void PreviewWriter::TakeSheet(Sheet&& sheet) {
   any_dots_dropped_ = any_dots_dropped_ || sheet.dots_dropped;
-  const InkImage image = RenderSheet(sheet, job_.render);
   ++pages_;
   if (pdf_) {
-    double across = static_cast<double>(sheet.width) / kUnitsPerInch;
-    double down = static_cast<double>(sheet.length) / kUnitsPerInch;
-    if (job_.render.upright) std::swap(across, down);
-    pdf_->AddPage(image, job_.render.dpi, across, down);
-  } else {
-    const std::string name = PageFileName(job_.file, pages_);
-    host::ReplaceFile(name, EncodePng(image, job_.render.dpi));
-    files_.push_back(name);
+    pdf_->AddPage(sheet, job_.render);
+    return;
   }
+  const std::string name = PageFileName(job_.file, pages_);
+  host::ReplacementFile file(name, host::OnEndingSignal::kRemoveFile);
+  PngPicture png(job_.render.dpi, [&file](std::string_view bytes) { file.Write(bytes); });
+  painter_.Draw(sheet, job_.render, png);
+  png.End();
+  file.Commit();
+  files_.push_back(name);
 }
 
 void PreviewWriter::Commit() {

@@ -7,6 +7,7 @@
 #include "preview/pdf_document.h"
 #include "preview/preview_job.h"
 #include "preview/printed_sheet.h"
+#include "preview/sheet_raster.h"
 
 namespace preview {
 
@@ -29,6 +30,7 @@ class PreviewWriter : public SheetSink {
  private:
   PreviewJob job_;
   std::unique_ptr<PdfDocument> pdf_;
+  SheetPainter painter_;  // PNG pages
   int pages_ = 0;
   bool any_dots_dropped_ = false;
   std::vector<std::string> files_;

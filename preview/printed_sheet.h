@@ -12,15 +12,22 @@ namespace preview {
 // inch down, and the 1/8 and 7/72 inch line spacings.
 constexpr int kUnitsPerInch = 2160;
 
-// One dot on the paper: its centre, measured from the left edge and from
-// the top of the sheet, and how many times a pin struck it.
+// One dot on the paper: where the pin struck, measured from the left edge
+// and from the top of the sheet to the dot's left and top edge, how many
+// times a pin struck it, and the dot's diameter in 1/2160 inch (0: the
+// spacing of the pins of 8-dot graphics on the sheet's printer, 3 feed
+// units).
 struct Dot {
   std::int32_t x = 0;
   std::int32_t y = 0;
-  std::int32_t strikes = 1;
+  std::uint16_t strikes = 1;
+  std::uint16_t diameter = 0;
 
   friend bool operator==(const Dot&, const Dot&) = default;
 };
+
+// The most strikes a dot counts; more leave no more ink.
+constexpr std::uint16_t kMaxStrikes = 0xFFFF;
 
 // One finished sheet of the continuous paper.
 struct Sheet {

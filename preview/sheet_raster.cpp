@@ -1,112 +1,378 @@
 #include "preview/sheet_raster.h"
 
 #include <algorithm>
-#include <array>
 #include <cassert>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace preview {
 namespace {
 
 // Dot centres are placed to the nearest 1/8 pixel; each of the 64 phases
-// has its own coverage stamp.
+// has its own stamp.
 constexpr int kPhases = 8;
-
-constexpr int kSingleStrikeInk = 215;
-
-class DotStamps {
- public:
-  explicit DotStamps(double radius) : radius_(radius), reach_(static_cast<int>(std::ceil(radius + 1.0))) {}
-
-  int reach() const { return reach_; }
-  int size() const { return 2 * reach_ + 1; }
-
-  // Coverage (0..255) of the pixels from -reach to +reach around the pixel
-  // at whose top left corner plus (phase_x, phase_y) / kPhases the centre
-  // lies.
-  const std::vector<std::uint8_t>& Stamp(int phase_x, int phase_y) {
-    std::vector<std::uint8_t>& stamp = stamps_[static_cast<std::size_t>(phase_y * kPhases + phase_x)];
-    if (!stamp.empty()) return stamp;
-    stamp.resize(static_cast<std::size_t>(size() * size()));
-    const double cx = static_cast<double>(phase_x) / kPhases;
-    const double cy = static_cast<double>(phase_y) / kPhases;
-    for (int j = -reach_; j <= reach_; ++j) {
-      for (int i = -reach_; i <= reach_; ++i) {
-        const double dx = i + 0.5 - cx;
-        const double dy = j + 0.5 - cy;
-        // Distance-based coverage: full inside the circle, falling off
-        // linearly over one pixel at its edge.
-        const double coverage = std::clamp(radius_ + 0.5 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0);
-        stamp[static_cast<std::size_t>((j + reach_) * size() + (i + reach_))] =
-            static_cast<std::uint8_t>(std::lround(coverage * 255.0));
-      }
-    }
-    return stamp;
-  }
-
- private:
-  double radius_;
-  int reach_;
-  std::array<std::vector<std::uint8_t>, kPhases * kPhases> stamps_;
-};
+constexpr int kBandRows = 32;
 
 int PixelsFor(std::int64_t units, int dpi) {
   return static_cast<int>((units * dpi + kUnitsPerInch - 1) / kUnitsPerInch);
 }
 
-}  // namespace
+int FloorDiv(std::int64_t value, int divisor) {
+  return static_cast<int>(value >= 0 ? value / divisor : (value - divisor + 1) / divisor);
+}
 
-InkImage RenderSheet(const Sheet& sheet, const RenderOptions& options) {
-  assert(options.dpi >= kMinDpi && options.dpi <= kMaxDpi);
-  const int dpi = std::clamp(options.dpi, kMinDpi, kMaxDpi);
-  const int across = PixelsFor(std::max(sheet.width, 1), dpi);
-  const int down = PixelsFor(std::max(sheet.length, 1), dpi);
-  InkImage image;
-  image.width = options.upright ? down : across;
-  image.height = options.upright ? across : down;
-  image.ink.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), 0);
+// The ink level whose grey comes nearest to a pixel `coverage` (0 to 1)
+// covered by a dot that leaves at most `full_level`: a dot struck once
+// leaves 85 % of the ink of one struck again.
+std::uint8_t LevelOf(double coverage, int full_level) {
+  const double ink = coverage * (full_level == kFullInk ? 255.0 : 215.0);
+  const double grey = 255.0 - ink;
+  int best = 0;
+  for (int level = 1; level <= full_level; ++level) {
+    if (std::abs(kInkGreys[static_cast<std::size_t>(level)] - grey) <
+        std::abs(kInkGreys[static_cast<std::size_t>(best)] - grey)) {
+      best = level;
+    }
+  }
+  return static_cast<std::uint8_t>(best);
+}
 
-  const int diameter =
-      options.dot_diameter > 0 ? options.dot_diameter : 3 * kUnitsPerInch / sheet.feed_units_per_inch;
-  const double scale = static_cast<double>(dpi) / kUnitsPerInch;
-  DotStamps stamps(diameter * scale / 2.0);
-  const int reach = stamps.reach();
-  const int size = stamps.size();
+// Ink levels held as codes that combine by OR: level n is n low bits set
+// (0, 1, 3, 7), so where dots overlap the darker one shows, and eight
+// pixels are inked with one 64-bit OR.
+constexpr std::uint8_t CodeOf(int level) { return static_cast<std::uint8_t>((1 << level) - 1); }
 
-  for (const Dot& dot : sheet.dots) {
-    // The print position is the dot's left (top) edge, so that a dot at the
-    // edge of the paper lies on it.
-    const double cx = (dot.x + diameter / 2.0) * scale;
-    const double cy = (dot.y + diameter / 2.0) * scale;
-    // Centres are placed on the 1/8-pixel grid of the unturned sheet and
-    // then turned, so an upright picture is exactly the turned picture.
-    const auto qx = static_cast<std::int64_t>(std::floor(cx * kPhases + 0.5));
-    const auto qy = static_cast<std::int64_t>(std::floor(cy * kPhases + 0.5));
-    const std::int64_t qu = options.upright ? qy : qx;
-    const std::int64_t qv = options.upright ? std::int64_t{across} * kPhases - qx : qy;
-    const int pixel_x = static_cast<int>(qu >= 0 ? qu / kPhases : (qu - kPhases + 1) / kPhases);
-    const int pixel_y = static_cast<int>(qv >= 0 ? qv / kPhases : (qv - kPhases + 1) / kPhases);
-    const int phase_x = static_cast<int>(qu - std::int64_t{pixel_x} * kPhases);
-    const int phase_y = static_cast<int>(qv - std::int64_t{pixel_y} * kPhases);
-    const std::vector<std::uint8_t>& stamp = stamps.Stamp(phase_x, phase_y);
-    const int level = dot.strikes > 1 ? 255 : kSingleStrikeInk;
-
-    for (int j = 0; j < size; ++j) {
-      const int py = pixel_y - reach + j;
-      if (py < 0 || py >= image.height) continue;
-      for (int i = 0; i < size; ++i) {
-        const int px = pixel_x - reach + i;
-        if (px < 0 || px >= image.width) continue;
-        const int coverage = stamp[static_cast<std::size_t>(j * size + i)];
-        if (coverage == 0) continue;
-        const int ink = coverage * level / 255;
-        std::uint8_t& cell = image.ink[static_cast<std::size_t>(py) * static_cast<std::size_t>(image.width) +
-                                       static_cast<std::size_t>(px)];
-        // Overlapping dots add ink the way layers of ribbon ink do.
-        cell = static_cast<std::uint8_t>(255 - (255 - cell) * (255 - ink) / 255);
+// The codes of one dot size and strength, for each of the 64 places of its
+// centre within a pixel. Each stamp row is padded to whole 8-byte words.
+class DotStamps {
+ public:
+  DotStamps(double radius, int full_level)
+      : reach_(static_cast<int>(std::ceil(radius + 1.0))), size_(2 * reach_ + 1), words_((size_ + 7) / 8) {
+    codes_.resize(static_cast<std::size_t>(kPhases * kPhases * size_ * words_));
+    inked_rows_.resize(static_cast<std::size_t>(kPhases * kPhases));
+    for (int phase_y = 0; phase_y < kPhases; ++phase_y) {
+      for (int phase_x = 0; phase_x < kPhases; ++phase_x) {
+        const int phase = phase_y * kPhases + phase_x;
+        const double cx = static_cast<double>(phase_x) / kPhases;
+        const double cy = static_cast<double>(phase_y) / kPhases;
+        for (int j = 0; j < size_; ++j) {
+          auto* row = reinterpret_cast<std::uint8_t*>(&codes_[static_cast<std::size_t>((phase * size_ + j) * words_)]);
+          bool inked = false;
+          for (int i = 0; i < size_; ++i) {
+            const double dx = i - reach_ + 0.5 - cx;
+            const double dy = j - reach_ + 0.5 - cy;
+            // Distance-based coverage: full inside the circle, falling off
+            // linearly over one pixel at its edge.
+            const double coverage = std::clamp(radius + 0.5 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0);
+            row[i] = CodeOf(LevelOf(coverage, full_level));
+            inked = inked || row[i] != 0;
+          }
+          // A disc's rows with ink follow one another.
+          Rows& rows = inked_rows_[static_cast<std::size_t>(phase)];
+          if (inked && rows.first == rows.end) rows.first = static_cast<std::uint8_t>(j);
+          if (inked) rows.end = static_cast<std::uint8_t>(j + 1);
+        }
       }
     }
   }
+
+  int reach() const { return reach_; }
+  int size() const { return size_; }
+  int words() const { return words_; }
+  const std::uint64_t* Row(int phase, int row) const {
+    return &codes_[static_cast<std::size_t>((phase * size_ + row) * words_)];
+  }
+  // The rows of a phase's stamp that hold ink.
+  struct Rows {
+    std::uint8_t first = 0;
+    std::uint8_t end = 0;
+  };
+  Rows InkedRows(int phase) const { return inked_rows_[static_cast<std::size_t>(phase)]; }
+
+ private:
+  int reach_;
+  int size_;
+  int words_;
+  std::vector<std::uint64_t> codes_;
+  std::vector<Rows> inked_rows_;
+};
+
+// One dot where the picture gets it: the top left pixel of its stamp.
+struct Placement {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::uint16_t stamp = 0;
+  std::uint8_t phase = 0;
+};
+
+}  // namespace
+
+class SheetPainter::Painter {
+ public:
+  void Draw(const Sheet& sheet, const RenderOptions& options, PictureRows& out);
+
+ private:
+  std::uint16_t StampFor(int diameter, bool struck_again);
+  void Place(const Sheet& sheet, const RenderOptions& options, const PictureLayout& layout);
+  void PaintBand(int band_top, int band_rows, std::size_t first, std::size_t end);
+  // Packs the band's rows from `from` to `to`, clearing them for the next
+  // band, and hands them on.
+  void HandOn(int from, int to, PictureRows& out);
+
+  struct StampKey {
+    int diameter;
+    bool struck_again;
+  };
+  int dpi_ = 0;
+  int width_ = 0;
+  std::vector<StampKey> stamp_keys_;
+  std::vector<std::unique_ptr<DotStamps>> stamps_;
+  int largest_stamp_ = 1;
+  std::vector<Placement> placements_;
+  std::vector<Placement> unsorted_;
+  std::vector<std::uint32_t> row_starts_;
+  // The band: one code per pixel, with room on both sides of each row for
+  // the part of a stamp that lies beyond the picture's edge.
+  std::vector<std::uint8_t> band_;
+  std::size_t stride_ = 0;
+  std::size_t margin_ = 0;  // bytes before a row's first pixel
+  std::vector<std::uint8_t> row_inked_;
+  std::vector<std::uint8_t> packed_;
+};
+
+std::uint16_t SheetPainter::Painter::StampFor(int diameter, bool struck_again) {
+  for (std::size_t i = 0; i < stamp_keys_.size(); ++i) {
+    if (stamp_keys_[i].diameter == diameter && stamp_keys_[i].struck_again == struck_again) {
+      return static_cast<std::uint16_t>(i);
+    }
+  }
+  const double radius = static_cast<double>(diameter) * dpi_ / kUnitsPerInch / 2.0;
+  stamp_keys_.push_back(StampKey{diameter, struck_again});
+  stamps_.push_back(std::make_unique<DotStamps>(radius, struck_again ? kFullInk : kSingleStrikeInk));
+  largest_stamp_ = std::max(largest_stamp_, stamps_.back()->size());
+  return static_cast<std::uint16_t>(stamps_.size() - 1);
+}
+
+void SheetPainter::Painter::Place(const Sheet& sheet, const RenderOptions& options, const PictureLayout& layout) {
+  const std::int64_t across = options.upright ? layout.height : layout.width;
+  const int default_diameter = 3 * kUnitsPerInch / sheet.feed_units_per_inch;
+  unsorted_.clear();
+  unsorted_.reserve(sheet.dots.size());
+  int least_top = layout.height;
+  int most_top = 0;
+  std::uint16_t last_stamp = 0;
+  StampKey last_key{-1, false};
+  for (const Dot& dot : sheet.dots) {
+    const int diameter = dot.diameter > 0 ? dot.diameter : default_diameter;
+    if (diameter != last_key.diameter || (dot.strikes > 1) != last_key.struck_again) {
+      last_key = StampKey{diameter, dot.strikes > 1};
+      last_stamp = StampFor(diameter, dot.strikes > 1);
+    }
+    const DotStamps& stamp = *stamps_[last_stamp];
+    // The print position is the dot's left (top) edge, so that a dot at the
+    // edge of the paper lies on it; its centre is placed to the nearest
+    // 1/8 pixel of the unturned sheet, and then turned, so an upright
+    // picture is exactly the turned picture: q = round((x + d / 2) * dpi /
+    // 2160 * 8), in whole numbers.
+    const std::int64_t qx = FloorDiv((2 * std::int64_t{dot.x} + diameter) * dpi_ * kPhases + kUnitsPerInch,
+                                     2 * kUnitsPerInch);
+    const std::int64_t qy = FloorDiv((2 * std::int64_t{dot.y} + diameter) * dpi_ * kPhases + kUnitsPerInch,
+                                     2 * kUnitsPerInch);
+    const std::int64_t qu = options.upright ? qy : qx;
+    const std::int64_t qv = options.upright ? across * kPhases - qx : qy;
+    const int pixel_x = FloorDiv(qu, kPhases);
+    const int pixel_y = FloorDiv(qv, kPhases);
+    Placement placement;
+    placement.left = pixel_x - stamp.reach();
+    placement.top = pixel_y - stamp.reach();
+    placement.stamp = last_stamp;
+    placement.phase = static_cast<std::uint8_t>((qv - std::int64_t{pixel_y} * kPhases) * kPhases +
+                                                (qu - std::int64_t{pixel_x} * kPhases));
+    if (placement.left + stamp.size() <= 0 || placement.left >= layout.width ||
+        placement.top + stamp.size() <= 0 || placement.top >= layout.height) {
+      continue;
+    }
+    least_top = std::min(least_top, placement.top);
+    most_top = std::max(most_top, placement.top);
+    unsorted_.push_back(placement);
+  }
+  // By top row, counting: the dots of a sheet come row by row already, or
+  // (upright) column by column.
+  placements_.resize(unsorted_.size());
+  if (unsorted_.empty()) return;
+  row_starts_.assign(static_cast<std::size_t>(most_top - least_top) + 2, 0);
+  for (const Placement& p : unsorted_) ++row_starts_[static_cast<std::size_t>(p.top - least_top) + 1];
+  for (std::size_t row = 1; row < row_starts_.size(); ++row) row_starts_[row] += row_starts_[row - 1];
+  for (const Placement& p : unsorted_) {
+    placements_[row_starts_[static_cast<std::size_t>(p.top - least_top)]++] = p;
+  }
+}
+
+void SheetPainter::Painter::PaintBand(int band_top, int band_rows, std::size_t first, std::size_t end) {
+  for (std::size_t index = first; index < end; ++index) {
+    const Placement& p = placements_[index];
+    const DotStamps& stamp = *stamps_[p.stamp];
+    const DotStamps::Rows inked = stamp.InkedRows(p.phase);
+    const int row_from = std::max<int>(inked.first, band_top - p.top);
+    const int row_to = std::min<int>(inked.end, band_top + band_rows - p.top);
+    if (row_from >= row_to) continue;
+    std::memset(&row_inked_[static_cast<std::size_t>(p.top + row_from - band_top)], 1,
+                static_cast<std::size_t>(row_to - row_from));
+    const std::size_t column = margin_ + static_cast<std::size_t>(p.left);  // p.left >= -stamp.size()
+    std::uint8_t* cells = &band_[static_cast<std::size_t>(p.top + row_from - band_top) * stride_ + column];
+    const std::uint64_t* codes = stamp.Row(p.phase, row_from);
+    const int words = stamp.words();
+    for (int j = row_from; j < row_to; ++j, cells += stride_, codes += words) {
+      for (int w = 0; w < words; ++w) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, cells + 8 * w, 8);
+        word |= codes[w];
+        std::memcpy(cells + 8 * w, &word, 8);
+      }
+    }
+  }
+}
+
+void SheetPainter::Painter::HandOn(int from, int to, PictureRows& out) {
+  const std::size_t row_bytes = (static_cast<std::size_t>(width_) + 3) / 4;
+  for (int row = from; row < to; ++row) {
+    std::uint8_t* codes = &band_[static_cast<std::size_t>(row) * stride_ + margin_];
+    std::uint8_t* packed = &packed_[static_cast<std::size_t>(row - from) * row_bytes];
+    for (std::size_t i = 0; i < row_bytes; ++i) {
+      std::uint32_t four = 0;
+      std::memcpy(&four, codes + 4 * i, 4);
+      // The level of each code is the number of its bits.
+      four = (four & 0x01010101u) + ((four >> 1) & 0x01010101u) + ((four >> 2) & 0x01010101u);
+      // Four levels (0..3) from four bytes into one, the first pixel in
+      // the high bits: the product gathers b0 << 6 | b1 << 4 | b2 << 2 | b3
+      // in bits 24..31, the other partial products staying clear of them.
+      packed[i] = static_cast<std::uint8_t>((four * 0x40100401u) >> 24);
+    }
+    // The pixels past the last one are 0 (the band's margins are cleared
+    // with the row).
+    if (width_ % 4 != 0) packed[row_bytes - 1] &= static_cast<std::uint8_t>(0xFF << (2 * (4 - width_ % 4)));
+    std::memset(codes - margin_, 0, stride_);
+    row_inked_[static_cast<std::size_t>(row)] = 0;
+  }
+  out.Rows(packed_.data(), to - from);
+}
+
+void SheetPainter::Painter::Draw(const Sheet& sheet, const RenderOptions& options, PictureRows& out) {
+  assert(options.dpi >= kMinDpi && options.dpi <= kMaxDpi);
+  PictureLayout layout = PictureSizeOf(sheet, options);
+  if (const int dpi = std::clamp(options.dpi, kMinDpi, kMaxDpi); dpi != dpi_) {
+    // Stamps are made for one resolution.
+    dpi_ = dpi;
+    stamp_keys_.clear();
+    stamps_.clear();
+    largest_stamp_ = 1;
+  }
+  width_ = layout.width;
+  Place(sheet, options, layout);
+  if (!placements_.empty()) {
+    layout.ink_top = std::max(0, placements_.front().top);
+    int bottom = 0;
+    for (const Placement& p : placements_) bottom = std::max(bottom, p.top + stamps_[p.stamp]->size());
+    layout.ink_bottom = std::min(layout.height, bottom);
+  }
+  out.Begin(layout);
+  if (layout.ink_bottom <= layout.ink_top) return;
+
+  // A stamp starts at most its size before the first pixel and its words
+  // end at most its size plus 7 bytes after the last.
+  margin_ = static_cast<std::size_t>(largest_stamp_ + 8) / 8 * 8;
+  stride_ = margin_ + static_cast<std::size_t>(width_ + 3) / 4 * 4 + margin_ + 8;
+  band_.assign(stride_ * kBandRows, 0);
+  row_inked_.assign(kBandRows, 0);
+  packed_.resize(layout.row_bytes() * kBandRows);
+  std::size_t first = 0;
+  std::size_t end = 0;
+  for (int band_top = layout.ink_top; band_top < layout.ink_bottom; band_top += kBandRows) {
+    const int band_rows = std::min(kBandRows, layout.ink_bottom - band_top);
+    // The dots that reach into the band: sorted by their top row, from the
+    // first whose stamp ends below the band's top to the last that starts
+    // above its bottom.
+    while (first < placements_.size() && placements_[first].top + largest_stamp_ <= band_top) ++first;
+    end = std::max(end, first);
+    while (end < placements_.size() && placements_[end].top < band_top + band_rows) ++end;
+    PaintBand(band_top, band_rows, first, end);
+    // Runs of rows with ink are packed and handed on; the rows between
+    // them go on as bare paper.
+    int row = 0;
+    while (row < band_rows) {
+      int run_end = row;
+      const std::uint8_t inked = row_inked_[static_cast<std::size_t>(row)];
+      while (run_end < band_rows && row_inked_[static_cast<std::size_t>(run_end)] == inked) ++run_end;
+      if (inked != 0) {
+        HandOn(row, run_end, out);
+      } else {
+        out.BlankRows(run_end - row);
+      }
+      row = run_end;
+    }
+  }
+}
+
+namespace {
+
+// Unpacks the rows into one byte a pixel.
+class ImageCollector : public PictureRows {
+ public:
+  explicit ImageCollector(InkImage& image) : image_(image) {}
+  void Begin(const PictureLayout& layout) override {
+    layout_ = layout;
+    image_.width = layout.width;
+    image_.height = layout.height;
+    image_.ink.assign(static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height), 0);
+    row_ = layout.ink_top;
+  }
+  void Rows(const std::uint8_t* rows, int count) override {
+    const std::size_t row_bytes = layout_.row_bytes();
+    for (int r = 0; r < count; ++r, ++row_) {
+      for (int x = 0; x < layout_.width; ++x) {
+        const std::uint8_t byte = rows[static_cast<std::size_t>(r) * row_bytes + static_cast<std::size_t>(x / 4)];
+        image_.ink[static_cast<std::size_t>(row_) * static_cast<std::size_t>(layout_.width) +
+                   static_cast<std::size_t>(x)] = static_cast<std::uint8_t>((byte >> (6 - 2 * (x % 4))) & 3);
+      }
+    }
+  }
+  void BlankRows(int count) override { row_ += count; }
+
+ private:
+  InkImage& image_;
+  PictureLayout layout_;
+  int row_ = 0;
+};
+
+}  // namespace
+
+PictureLayout PictureSizeOf(const Sheet& sheet, const RenderOptions& options) {
+  const int dpi = std::clamp(options.dpi, kMinDpi, kMaxDpi);
+  const int across = PixelsFor(std::max(sheet.width, 1), dpi);
+  const int down = PixelsFor(std::max(sheet.length, 1), dpi);
+  PictureLayout layout;
+  layout.width = options.upright ? down : across;
+  layout.height = options.upright ? across : down;
+  return layout;
+}
+
+SheetPainter::SheetPainter() : painter_(std::make_unique<Painter>()) {}
+SheetPainter::~SheetPainter() = default;
+
+void SheetPainter::Draw(const Sheet& sheet, const RenderOptions& options, PictureRows& out) {
+  painter_->Draw(sheet, options, out);
+}
+
+void DrawSheet(const Sheet& sheet, const RenderOptions& options, PictureRows& out) {
+  SheetPainter painter;
+  painter.Draw(sheet, options, out);
+}
+
+InkImage RenderSheet(const Sheet& sheet, const RenderOptions& options) {
+  InkImage image;
+  ImageCollector collector(image);
+  DrawSheet(sheet, options, collector);
   return image;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "preview/printed_sheet.h"
@@ -12,28 +15,80 @@ struct RenderOptions {
   // Turn the sheet a quarter turn anticlockwise, so that its right edge is
   // at the top: sideways printouts then read upright.
   bool upright = false;
-  // Diameter of a printed dot in 1/2160 inch; 0 takes the spacing of the
-  // pins of 8-dot graphics (3 feed units: 1/72 inch on a 9-pin printer,
-  // 1/60 inch on a 24-pin one), so that neighbouring pins' dots touch as
-  // they do on paper.
-  int dot_diameter = 0;
 };
 
 constexpr int kMinDpi = 30;
 constexpr int kMaxDpi = 600;
 
-// An ink picture of a sheet, row by row from the top: 0 is bare paper, 255
-// full ink.
+// The pictures have four levels of ink: 0 bare paper, 1 the rim of a dot,
+// 2 a dot struck once, 3 a dot struck twice or more (the ribbon leaves more
+// ink), so that double strike shows. kInkGreys are their greys, from white
+// (255) to black (0).
+constexpr int kFullInk = 3;
+constexpr int kSingleStrikeInk = 2;
+constexpr std::array<std::uint8_t, 4> kInkGreys = {255, 150, 40, 0};
+
+// The size of a sheet's picture, and the rows that can hold ink: rows
+// before `ink_top` and from `ink_bottom` on are bare paper.
+struct PictureLayout {
+  int width = 0;
+  int height = 0;
+  int ink_top = 0;
+  int ink_bottom = 0;  // ink_top when the sheet is blank
+
+  // Bytes of one packed row: 2 bits a pixel, 4 pixels a byte.
+  std::size_t row_bytes() const { return (static_cast<std::size_t>(width) + 3) / 4; }
+};
+
+// Takes a picture row by row from its top. Rows are packed 2 bits a pixel,
+// the leftmost pixel in the high bits of the first byte, ink levels 0 to
+// kFullInk; bits past the last pixel of a row are 0.
+class PictureRows {
+ public:
+  virtual ~PictureRows() = default;
+  virtual void Begin(const PictureLayout& layout) = 0;
+  // The next `count` rows, `row_bytes()` bytes each, one after another.
+  virtual void Rows(const std::uint8_t* rows, int count) = 0;
+  // The next `count` rows are bare paper.
+  virtual void BlankRows(int count) = 0;
+};
+
+// The picture of a sheet at options.dpi: the paper's width by its length,
+// turned when upright.
+PictureLayout PictureSizeOf(const Sheet& sheet, const RenderOptions& options);
+
+// Draws the dots of a sheet as round printhead dots, anti-aliased in the
+// four ink levels. After Begin(), exactly the rows from ink_top to
+// ink_bottom are handed on (as Rows or BlankRows), from the top; no row
+// outside them holds ink. Memory is a band of rows and one entry per dot,
+// whatever the size of the picture. The result depends on nothing but the
+// sheet and the options. A painter keeps its dot stamps and buffers from
+// one sheet to the next.
+// Pre: options.dpi is kMinDpi to kMaxDpi.
+class SheetPainter {
+ public:
+  SheetPainter();
+  ~SheetPainter();
+  SheetPainter(const SheetPainter&) = delete;
+  SheetPainter& operator=(const SheetPainter&) = delete;
+
+  void Draw(const Sheet& sheet, const RenderOptions& options, PictureRows& out);
+
+ private:
+  class Painter;
+  std::unique_ptr<Painter> painter_;
+};
+
+// One sheet with a painter of its own.
+void DrawSheet(const Sheet& sheet, const RenderOptions& options, PictureRows& out);
+
+// A whole picture, one byte of ink level per pixel, row by row from the top
+// (tests and small pictures).
 struct InkImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> ink;
 };
-
-// Draws the dots of a sheet as round, anti-aliased printhead dots. A dot
-// struck once leaves a little less ink than one struck again. The result
-// depends on nothing but the sheet and the options.
-// Pre: options.dpi is kMinDpi to kMaxDpi.
 InkImage RenderSheet(const Sheet& sheet, const RenderOptions& options);
 
 }  // namespace preview

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-tidy clang-format valgrind
-  libfreetype-dev libpng-dev libcairo2-dev zlib1g-dev
+  libfreetype-dev libpng-dev zlib1g-dev
   xfonts-base jlha-utils lhasa tmux python3
   enscript ghostscript poppler-utils
   man-db groff-base bsdextrautils dpkg-dev

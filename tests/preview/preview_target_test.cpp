@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/dos_error.h"
-#include "preview/png_file.h"
+#include "tests/preview/png_decode.h"
 #include "tests/preview/printer_test_support.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_directory.h"
@@ -16,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::ReadFile;
+using testing::DecodePng;
 using testing::EscL;
 
 int CountPdfPages(const std::string& pdf) {
@@ -58,7 +59,7 @@ TEST_F(PreviewTargetTest, APdfAppearsWhenTheRunIsFinished) {
   ASSERT_EQ(pdf.rfind("%PDF-", 0), 0u);
   EXPECT_EQ(CountPdfPages(pdf), 2);
   // Upright pages of 8.5 x 11 inch sheets are 792 points wide.
-  EXPECT_NE(pdf.find("/MediaBox [ 0 0 792 612 ]"), std::string::npos);
+  EXPECT_NE(pdf.find("/MediaBox [0 0 792 612]"), std::string::npos);
   // Only the PDF is left behind, no temporary file.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
 }

@@ -12,7 +12,6 @@
 #include "host/printer_target.h"
 #include "host/scripted_console.h"
 #include "preview/escp_printer.h"
-#include "preview/png_file.h"
 #include "querno/fonts/font.h"
 #include "querno/fonts/font_file.h"
 #include "querno/fonts/font_sample.h"
@@ -20,6 +19,7 @@
 #include "querno/printing/print_run.h"
 #include "querno/printing/print_settings.h"
 #include "querno/screen/ui.h"
+#include "tests/preview/png_decode.h"
 #include "tests/support/capture_printer.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_directory.h"
@@ -30,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using test_support::ReadFile;
+using testing::DecodePng;
 using test_support::WriteFile;
 
 // A print run in a working directory of its own, with the program's

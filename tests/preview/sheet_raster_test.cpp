@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "preview/png_file.h"
+#include "tests/preview/png_decode.h"
 #include "tests/preview/printer_test_support.h"
 #include "tests/support/files.h"
 
@@ -13,8 +15,10 @@ namespace preview {
 namespace {
 
 using namespace std::string_literals;
+using testing::DecodePng;
 using testing::Esc3;
 using testing::EscL;
+using testing::GreyPicture;
 using testing::Print;
 
 using test_support::ReadFile;
@@ -50,8 +54,7 @@ TEST(SheetRaster, SmallStreamMatchesItsGoldenPicture) {
   const std::string golden_path = test_support::FixturePath("preview/small_stream.png").string();
   RenderOptions options;
   options.dpi = 120;
-  const InkImage image = RenderSheet(SmallSheet(), options);
-  const std::string png = EncodePng(image, options.dpi);
+  const std::string png = PngOfSheet(SmallSheet(), options);
   if (std::getenv("QUERNO_UPDATE_GOLDEN") != nullptr) {
     test_support::WriteFile(golden_path, png);
   }
@@ -117,44 +120,104 @@ TEST(SheetRaster, DotsAreRoundAndCentredOnTheirPlace) {
   sheet.width = kUnitsPerInch;
   sheet.length = kUnitsPerInch;
   // A dot 1/2 inch in and down, 1/10 inch wide, drawn at 100 dpi: 10 pixels.
-  sheet.dots.push_back(Dot{kUnitsPerInch / 2, kUnitsPerInch / 2, 2});
+  sheet.dots.push_back(Dot{kUnitsPerInch / 2, kUnitsPerInch / 2, 2, kUnitsPerInch / 10});
   RenderOptions options;
   options.dpi = 100;
-  options.dot_diameter = kUnitsPerInch / 10;
   const InkImage image = RenderSheet(sheet, options);
   auto ink = [&](int x, int y) { return image.ink[static_cast<std::size_t>(y * image.width + x)]; };
   // Its centre is half a diameter past the print position: (55, 55).
-  EXPECT_EQ(ink(55, 55), 255);
-  EXPECT_EQ(ink(55 + 7, 55), 0);
+  EXPECT_EQ(ink(55, 55), kFullInk);
+  EXPECT_EQ(ink(55 + 6, 55), 0);
   EXPECT_EQ(ink(55, 55 - 7), 0);
   for (int d = 1; d < 6; ++d) {
     EXPECT_EQ(ink(55 + d, 55), ink(55 - d - 1, 55)) << d;
     EXPECT_EQ(ink(55, 55 + d), ink(55, 55 - d - 1)) << d;
   }
-  EXPECT_GT(ink(58, 55), ink(58, 58)) << "a corner at the same x is farther out";
+  // Round, not square: the pixels at the ends of the dot's diameter are
+  // inked, those as far out along its diagonal are not.
+  EXPECT_GT(ink(59, 55), 0);
+  EXPECT_EQ(ink(59, 59), 0);
+  EXPECT_GT(ink(57, 57), 0);
 }
 
 TEST(SheetRaster, ASecondStrikeLeavesMoreInk) {
   Sheet sheet;
   sheet.width = kUnitsPerInch;
   sheet.length = kUnitsPerInch;
+  sheet.feed_units_per_inch = 216;
   sheet.dots = {Dot{0, 0, 1}, Dot{kUnitsPerInch / 2, 0, 2}};
-  const InkImage image = RenderSheet(sheet, RenderOptions{});
-  const std::uint8_t once = *std::max_element(image.ink.begin(), image.ink.begin() + 30);
-  const std::uint8_t twice = *std::max_element(image.ink.begin() + 30, image.ink.begin() + 120);
-  EXPECT_LT(once, twice);
-  EXPECT_GT(once, 150);
+  // 240 dpi, the PDF's: a dot of 1/72 inch is 3 1/3 pixels wide.
+  RenderOptions options;
+  options.dpi = 240;
+  const InkImage image = RenderSheet(sheet, options);
+  const std::uint8_t once = *std::max_element(image.ink.begin(), image.ink.begin() + 60);
+  const std::uint8_t twice = *std::max_element(image.ink.begin() + 60, image.ink.begin() + 240);
+  EXPECT_EQ(once, kSingleStrikeInk);
+  EXPECT_EQ(twice, kFullInk);
 }
 
-TEST(SheetRaster, PngRoundTripsAndStatesItsResolution) {
-  InkImage image;
-  image.width = 3;
-  image.height = 2;
-  image.ink = {0, 128, 255, 255, 0, 1};
-  const std::string png = EncodePng(image, 120);
+// Rows without ink are handed on as blank, and exactly the rows from the
+// first to the last that a dot reaches are handed on at all.
+TEST(SheetRaster, OnlyTheRowsOfTheDotsAreDrawn) {
+  class Recorder : public PictureRows {
+   public:
+    void Begin(const PictureLayout& given) override { layout = given; }
+    void Rows(const std::uint8_t* rows, int count) override {
+      for (int r = 0; r < count; ++r) {
+        bool inked = false;
+        for (std::size_t i = 0; i < layout.row_bytes(); ++i) inked |= rows[static_cast<std::size_t>(r) * layout.row_bytes() + i] != 0;
+        marks.push_back(inked ? '#' : '.');
+      }
+    }
+    void BlankRows(int count) override { marks.append(static_cast<std::size_t>(count), ' '); }
+    PictureLayout layout;
+    std::string marks;
+  };
+  Sheet sheet;
+  sheet.width = kUnitsPerInch;
+  sheet.length = 10 * kUnitsPerInch;
+  // Two dots nine inches apart, 1/72 inch wide, at 120 dpi: each 2 pixels.
+  sheet.dots = {Dot{0, kUnitsPerInch / 2, 1}, Dot{0, 19 * kUnitsPerInch / 2, 1}};
+  Recorder recorder;
+  RenderOptions options;
+  options.dpi = 120;
+  DrawSheet(sheet, options, recorder);
+  EXPECT_EQ(recorder.layout.height, 1200);
+  EXPECT_EQ(recorder.marks.size(), static_cast<std::size_t>(recorder.layout.ink_bottom - recorder.layout.ink_top));
+  EXPECT_LE(recorder.layout.ink_top, 60);
+  EXPECT_GE(recorder.layout.ink_top, 55);
+  EXPECT_GE(recorder.layout.ink_bottom, 1142);
+  EXPECT_LE(recorder.layout.ink_bottom, 1147);
+  // Between the two dots, the rows are blank without being drawn.
+  EXPECT_NE(recorder.marks.find(std::string(1000, ' ')), std::string::npos);
+  EXPECT_EQ(std::count(recorder.marks.begin(), recorder.marks.end(), '#'), 4);
+
+  Sheet blank = sheet;
+  blank.dots.clear();
+  DrawSheet(blank, options, recorder);
+  EXPECT_EQ(recorder.layout.ink_top, recorder.layout.ink_bottom);
+}
+
+// The PNG is read back by libpng: four greys from white paper to black ink,
+// and the resolution in pixels per metre.
+TEST(SheetRaster, PngIsReadBackWithItsGreysAndResolution) {
+  Sheet sheet;
+  sheet.width = kUnitsPerInch;
+  sheet.length = kUnitsPerInch;
+  sheet.dots = {Dot{kUnitsPerInch / 2, 0, 1, kUnitsPerInch / 10}, Dot{0, kUnitsPerInch / 2, 2, kUnitsPerInch / 10}};
+  RenderOptions options;
+  options.dpi = 120;
+  const InkImage image = RenderSheet(sheet, options);
+  const std::string png = PngOfSheet(sheet, options);
   const std::optional<GreyPicture> back = DecodePng(png);
   ASSERT_TRUE(back.has_value());
-  EXPECT_EQ(back->grey, (std::vector<std::uint8_t>{255, 127, 0, 0, 255, 254}));
+  ASSERT_EQ(back->width, 120);
+  ASSERT_EQ(back->height, 120);
+  int differences = 0;
+  for (std::size_t i = 0; i < image.ink.size(); ++i) differences += back->grey[i] != kInkGreys[image.ink[i]];
+  EXPECT_EQ(differences, 0);
+  EXPECT_NE(std::count(image.ink.begin(), image.ink.end(), kFullInk), 0);
+  EXPECT_NE(std::count(image.ink.begin(), image.ink.end(), kSingleStrikeInk), 0);
   // 120 dpi is 4724 pixels per metre (0x1274).
   EXPECT_NE(png.find("pHYs\x00\x00\x12\x74\x00\x00\x12\x74\x01"s), std::string::npos);
   EXPECT_FALSE(DecodePng("not a picture").has_value());
