@@ -212,7 +212,9 @@ Options:
   -h, --help            show this text
 
 Exit status: 0 when the pictures were written, 1 when the stream could not be
-read or the pictures not written, 2 for a wrong command line.
+read or the pictures not written, 2 for a wrong command line, 128 + n when
+signal n ended it (the picture being written is removed, an earlier PDF
+stays).
 )";
 }
 

@@ -34,9 +34,11 @@ if grep -E '/bin/(querno-)?install$' "$scratch/contents"; then echo "the install
 
 [ "$(dpkg-deb -f "$deb" Package)" = querno ]
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libcairo2 libpng16-16 libfreetype6; do
+for library in libc6 libstdc++6 zlib1g libpng16-16 libfreetype6; do
   grep -q "$library" <<<"$depends" || { echo "Depends lacks $library: $depends"; exit 1; }
 done
+# The preview writes its PDF and PNG files itself.
+if grep -q libcairo <<<"$depends"; then echo "Depends names cairo: $depends"; exit 1; fi
 
 # The packaged program runs, and the packaged PPDs find the packaged filter
 # where CUPS looks for it.
