@@ -90,7 +90,10 @@ class PrintJob {
   // A message that waits for a key on the screen; without a screen, the end
   // of the run with that message.
   void Notify(const std::string& text, bool press_a_key = true);
-  [[noreturn]] void EndProgramWithMessage(const std::string& text);
+  // Ends the program with `text` on the cleared screen; the message it
+  // leaves for standard error is `last_word`, or by default the print file's
+  // name and `text`.
+  [[noreturn]] void EndProgramWithMessage(const std::string& text, const std::string& last_word = "");
 
   PrintContext& c_;
   Ui& ui_;
@@ -127,14 +130,15 @@ void PrintJob::Notify(const std::string& text, bool press_a_key) {
   RestoreScreenArea(ui_);
 }
 
-void PrintJob::EndProgramWithMessage(const std::string& text) {
+void PrintJob::EndProgramWithMessage(const std::string& text, const std::string& last_word) {
   if (c_.interactive) {
     Beep(ui_);
     ClearScreen(ui_);
     Locate(ui_, 1, 1);
     PrintAt(ui_, text);
   }
-  throw ProgramEnd{kFailureStatus, text};
+  // The last word (on standard error) names the file.
+  throw ProgramEnd{kFailureStatus, !last_word.empty() ? last_word : Trim(c_.print.print_file) + ": " + text};
 }
 
 bool PrintJob::LoadRunFont() {
@@ -385,7 +389,8 @@ RunOutcome PrintJob::Run() {
   host::InputFile own_file;
   if (opened == nullptr) {
     if (Trim(file_name).empty() || !host::FileExists(file_name)) {
-      EndProgramWithMessage("File name or directory name is not valid.");
+      EndProgramWithMessage("File name or directory name is not valid.",
+                            Trim(file_name).empty() ? "No text file was named." : "");
     }
     own_file = host::InputFile(file_name);
     opened = &own_file;
@@ -435,7 +440,8 @@ RunOutcome PrintJob::Run() {
   glyphs_ = std::make_unique<PassGlyphs>(c_.font, layout_, plan_);
 
   host::PrinterTarget& target = session_->Target(c_.setup.printer_port, layout_.paper_feed);
-  channel_ = std::make_unique<PrinterChannel>(PrinterChannel{target, ui_, c_.interactive});
+  channel_ = std::make_unique<PrinterChannel>(PrinterChannel{target, ui_, c_.interactive,
+                                                               c_.printer == nullptr ? PrinterPortName(c_.setup.printer_port) : ""});
 
   try {
     return PrintFromStartToEnd(text);

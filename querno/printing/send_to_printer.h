@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "host/printer_target.h"
@@ -26,6 +27,8 @@ struct PrinterChannel {
   // (/GO from a script) nobody can answer: the run is given up and the
   // program ends with status 1 and a message.
   bool interactive = true;
+  // "LPT1": named in the message of a run given up; empty for none.
+  std::string port_name{};
 };
 
 // Sends one output string; returns when every byte has been taken. After a

@@ -16,6 +16,11 @@ using host::ErrorCode;
 // passed on to the caller.
 constexpr int kMostErrorsInARow = 8;
 
+// The row of a message box's text (ShowMessage with no row offset), and
+// the longest text a box holds on the screen.
+constexpr int kMessageTextRow = 12;
+constexpr std::size_t kLongestDetail = 74;
+
 void CloseFilesQuietly(const ErrorTrapActions& actions) {
   if (!actions.close_files) return;
   try {
@@ -39,10 +44,17 @@ void HandleOne(Ui& ui, const host::DosError& error, const ErrorTrapActions& acti
   Beep(ui);
   if (error.code() == ErrorCode::kOutOfMemory) EndOutOfMemory(ui);
   const std::string message = ErrorMessage(error.number());
+  const std::string detail = ErrorDetail(error);
   if (error.code() == ErrorCode::kPermissionDenied || error.code() == ErrorCode::kDiskNotReady) {
     CloseFilesQuietly(actions);
   }
-  ShowMessage(ui, message);
+  // The message, and on the box's next row what failed; the box is as wide
+  // as the longer of the two.
+  std::string shown = message;
+  if (detail.size() > shown.size()) shown.resize(detail.size(), ' ');
+  const int detail_row = kMessageTextRow + ui.message_row_offset + 1;
+  ShowMessage(ui, shown);
+  if (!detail.empty()) PrintAtIn(ui, detail_row, (78 - static_cast<int>(shown.size())) / 2 + 1, Role::kMessage, detail);
   HideCursor(ui);
   WaitForAnyKey(ui);
   RestoreScreenArea(ui);
@@ -50,6 +62,13 @@ void HandleOne(Ui& ui, const host::DosError& error, const ErrorTrapActions& acti
 }
 
 }  // namespace
+
+std::string ErrorDetail(const host::DosError& error) {
+  std::string detail = error.what();
+  // The end names the file and the reason; a long path loses its start.
+  if (detail.size() > kLongestDetail) detail = "..." + detail.substr(detail.size() - (kLongestDetail - 3));
+  return detail;
+}
 
 std::string ErrorMessage(int number, double line) {
   switch (static_cast<ErrorCode>(number)) {

@@ -16,6 +16,11 @@ namespace querno {
 // knows a better location.
 std::string ErrorMessage(int number, double line = 0);
 
+// What failed, for the row under the message: the operation, the file or
+// device and the reason ("open NORMAL.FNT: No such file or directory"), cut
+// at its start to fit the box.
+std::string ErrorDetail(const host::DosError& error);
+
 // The text left on the screen when memory runs out.
 inline constexpr const char* kOutOfMemoryMessage = "Insufficient memory to run Querno.";
 
@@ -31,7 +36,8 @@ struct ErrorTrapActions {
 };
 
 // The program's one handler of numbered errors, called from the main loop's
-// catch. It beeps, shows the error's message, waits for a key and puts the
+// catch. It beeps, shows the error's message with what failed (ErrorDetail)
+// on the row below it, waits for a key and puts the
 // screen back, then returns: the caller goes on at MainMenu, which closes
 // all files and redraws the menu. Error 7 (out of memory) instead clears the
 // screen, leaves "Insufficient memory to run Querno." on it, shows the

@@ -1,6 +1,7 @@
 #include "querno/printing/print_run.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -402,7 +403,7 @@ TEST_F(PrintRunTest, AMissingPrintFileEndsTheProgram) {
     ADD_FAILURE() << "no end";
   } catch (const querno::ProgramEnd& end) {
     EXPECT_EQ(end.status, 1);
-    EXPECT_EQ(end.message, "File name or directory name is not valid.");
+    EXPECT_EQ(end.message, "NOFILE.PRN: File name or directory name is not valid.");
   }
   EXPECT_EQ(host::RowText(records_.ui.video, 1).substr(0, 41), "File name or directory name is not valid.");
   EXPECT_EQ(target.bytes, "");
@@ -665,8 +666,9 @@ TEST_F(GoTest, EveryFailureIsAMessageAndStatusOne) {
   const std::string empty;
   // clang-format off
   const Case cases[] = {
-      {[](PrintRunTest&) {}, nullptr, "querno: File name or directory name is not valid.\n"},
-      {[](PrintRunTest&) {}, "", "querno: The specified print file is empty. Nothing printed.\n"},
+      {[](PrintRunTest&) {}, nullptr, "querno: TEXT.PRN: File name or directory name is not valid.\n"},
+      {[](PrintRunTest& t) { t.Settings().print_file = ""; }, nullptr, "querno: No text file was named.\n"},
+      {[](PrintRunTest&) {}, "", "querno: TEXT.PRN: The specified print file is empty. Nothing printed.\n"},
       {[](PrintRunTest&) { std::filesystem::remove("NORMAL.FNT"); }, "abc",
        "querno: NORMAL.FNT font file is not on the disk.\n"},
       {[](PrintRunTest& t) { t.Settings().paper_width = "  -3"; }, "abc",
@@ -702,6 +704,20 @@ TEST_F(GoTest, APrinterThatTimesOutIsGivenUp) {
   const std::string text = "abc\r\n";
   EXPECT_EQ(Go(&text, target), 1);
   EXPECT_EQ(messages_.str(), "querno: Printer is not responding (status 1); printing given up.\n");
+}
+
+// A printer given up on is named by its port.
+TEST_F(GoTest, APrinterGivenUpOnIsNamed) {
+  WriteFile("TEXT.PRN", "abc\r\n");
+  ASSERT_EQ(::mkfifo("NOBODY.FIFO", 0600), 0);  // a printer switched off: nobody reads
+  ::setenv("QUERNO_LPT2", "NOBODY.FIFO", 1);
+  ::setenv("QUERNO_PRINTER_TIMEOUT", "0.2", 1);
+  records_.setup.printer_port = 2;
+  querno::PrintContext context = records_.Context(nullptr);
+  EXPECT_EQ(querno::RunGo(context, false, messages_), 1);
+  ::unsetenv("QUERNO_LPT2");
+  ::unsetenv("QUERNO_PRINTER_TIMEOUT");
+  EXPECT_EQ(messages_.str(), "querno: Printer LPT2 is not responding (status 1); printing given up.\n");
 }
 
 TEST_F(GoTest, InteractiveMissingFontWaitsForAKeyAndEnds) {

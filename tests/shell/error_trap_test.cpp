@@ -130,6 +130,38 @@ class ErrorTrapTest : public ::testing::Test {
   host::VideoMemory before_{};
 };
 
+// "Error 53 at line 0" said nothing of what failed. The row under every
+// message now names the operation, the file or device, and the reason.
+TEST_F(ErrorTrapTest, EveryMessageNamesWhatFailed) {
+  std::ofstream((dir_.path() / "A.PRN").string()) << "text";
+  const std::string long_dir = (dir_.path() / std::string(60, 'd')).string();
+  fs::create_directory(long_dir);
+  std::ofstream(long_dir + "/LOCKED.PRO") << "x";
+  fs::permissions(long_dir + "/LOCKED.PRO", fs::perms(0444));
+  struct Case {
+    host::DosError error;
+    std::string named;  // what the row under the message must hold
+  };
+  const Case cases[] = {
+      {ErrorOf([&] { host::ReadWholeFile((dir_.path() / "MISSING.PRN").string()); }),
+       "MISSING.PRN: No such file or directory"},
+      {ErrorOf([&] { host::ReplaceFile((dir_.path() / "A.PRN" / "QUERNO.PRO").string(), "x"); }), "A.PRN/QUERNO.PRO"},
+      {ErrorOf([&] { host::ReplaceFile(long_dir + "/LOCKED.PRO", "y"); }), "/LOCKED.PRO: write protected"},
+      {host::DosError(ErrorCode::kDeviceIoError, "printer command lp -d epson ended with status 2"),
+       "printer command lp -d epson ended with status 2"},
+  };
+  for (const Case& c : cases) {
+    console.Push('x');
+    ErrorTrap(ui, c.error);
+    const std::string detail_row = host::RowText(console.presented(), 13);
+    EXPECT_NE(detail_row.find(c.named), std::string::npos) << c.error.what() << "\n" << detail_row;
+    EXPECT_NE(MessageRow().find(ErrorMessage(c.error.number())), std::string::npos) << MessageRow();
+    EXPECT_EQ(ui.video, before_);
+  }
+  EXPECT_LE(ErrorDetail(cases[2].error).size(), 74u);
+  EXPECT_EQ(ErrorDetail(cases[2].error).substr(0, 3), "...");
+}
+
 TEST_F(ErrorTrapTest, MissingFileShowsTheGenericMessageWith53) {
   const host::DosError error = ErrorOf([&] { host::ReadWholeFile((dir_.path() / "MISSING.PRN").string()); });
   ASSERT_EQ(error.number(), 53);
