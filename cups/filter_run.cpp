@@ -40,17 +40,6 @@ std::string FolderList(const std::vector<std::string>& folders) {
   return list;
 }
 
-// The font's file in the first folder that holds it, as the font name the
-// print run opens (the folder and NAME, without ".FNT"); empty when none
-// holds it.
-std::string FontInFolders(const std::string& name, const std::vector<std::string>& folders) {
-  for (const std::string& folder : folders) {
-    const std::string stem = folder + "/" + name;
-    if (host::FileExists(FontFileName(stem))) return stem;
-  }
-  return {};
-}
-
 class Job {
  public:
   Job(const FilterEnvironment& environment, host::PrinterTarget& printer, std::ostream& log)
@@ -124,14 +113,15 @@ int Job::Run(const std::vector<std::string>& arguments, int input_fd) {
   FilterSettings settings = BuildFilterSettings(PpdAttributes(ppd_text), ParseJobOptions(arguments[4]));
   if (!settings.ok()) return Fail(settings.error);
 
-  const std::string font = FontInFolders(settings.font_name, environment_.font_folders);
+  settings.setup.font_folders = environment_.font_folders;
+  const std::string font = FontFilePath(settings.font_name, settings.setup.font_folders);
   if (font.empty()) {
     return Fail("font " + settings.font_name + " (" + settings.font_name + ".FNT) is in none of the font folders: " +
                 FolderList(environment_.font_folders));
   }
-  settings.print.font_name = font;
   try {
-    if (const std::string misfit = CheckAgainstFont(settings, ReadFontDimensions(font)); !misfit.empty()) {
+    const FontHeader header = ReadFontDimensions(settings.font_name, settings.setup.font_folders);
+    if (const std::string misfit = CheckAgainstFont(settings, header); !misfit.empty()) {
       return Fail(misfit);
     }
   } catch (const FontRefused& refused) {
@@ -159,7 +149,7 @@ int Job::Run(const std::vector<std::string>& arguments, int input_fd) {
   settings.print.print_file = text_file;
 
   const PrintSettings& p = settings.print;
-  log_ << "DEBUG: texttoquerno: font " << settings.font_name << " from " << font << ".FNT, paper " << Trim(p.paper_width)
+  log_ << "DEBUG: texttoquerno: font " << settings.font_name << " from " << font << ", paper " << Trim(p.paper_width)
        << " x " << Trim(p.paper_height) << " in, feed " << settings.setup.paper_feed << ", magnification "
        << p.width_magnification << " x " << p.height_magnification << ", margins " << Trim(p.left_margin) << " / "
        << Trim(p.top_margin) << " in, " << Trim(p.lines_per_page) << " lines per page, from page "

@@ -271,7 +271,7 @@ bool Dimensions::FontFound(const std::string& name) const {
   const std::vector<std::string>& entries = context_.font_list.entries;
   // The list holds at most 49 names; a font beyond them is still on disk.
   return std::find(entries.begin(), entries.end(), entry) != entries.end() ||
-         host::FileExists(FontFileName(name));
+         !FontFilePath(name, context_.font_folders).empty();
 }
 
 Field Dimensions::EditName() {
@@ -307,7 +307,7 @@ Field Dimensions::EditName() {
     }
     if (!make_new_) {
       try {
-        context_.font = LoadFont(ui_, name);
+        context_.font = LoadFont(ui_, name, context_.font_folders);
       } catch (const FontRefused& refused) {
         Refuse(refused.what());
         continue;
@@ -493,11 +493,15 @@ void ResizeLocked(std::string_view font_name, Font& font, const FontHeader& new_
                   host::LockedScratchFile& scratch, const ResizeWatcher& watch) {
   const std::string file_name = FontFileName(font_name);
   const std::string old_name = FontOldName(font_name);
-  // A font that may not be written is not replaced: it stays as it is,
-  // under its own name.
-  host::RequireWritable(file_name);
-  if (host::FileExists(old_name)) host::DeleteFile(old_name);
-  host::SetAside(file_name, old_name);
+  // A font of a shared folder (none here) stays there as it was: the
+  // resized font becomes a new file here, and nothing is set aside.
+  if (host::FileExists(file_name)) {
+    // A font that may not be written is not replaced: it stays as it is,
+    // under its own name.
+    host::RequireWritable(file_name);
+    if (host::FileExists(old_name)) host::DeleteFile(old_name);
+    host::SetAside(file_name, old_name);
+  }
   watch(ResizeStep::kSetAside);
 
   std::int64_t total = 0;

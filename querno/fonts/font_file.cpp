@@ -235,9 +235,29 @@ FontFileHeader ReadFontHeader(const host::InputFile& file) {
   return ParseFontHeader(file.ReadAt(0, static_cast<std::size_t>(kGlyphDataOffset)));
 }
 
-FontHeader ReadFontDimensions(std::string_view font_name) {
+std::string FontFilePath(std::string_view font_name, const std::vector<std::string>& shared_folders) {
   RestoreFontName(font_name);
   const std::string file_name = FontFileName(font_name);
+  if (host::FileExists(file_name)) return file_name;
+  for (const std::string& folder : shared_folders) {
+    const std::string path = folder + "/" + file_name;
+    if (host::FileExists(path)) return path;
+  }
+  return {};
+}
+
+std::string FontNotFoundMessage(std::string_view font_name, const std::vector<std::string>& shared_folders) {
+  std::string message = FontFileName(font_name) + " font file is not on the disk.";
+  if (shared_folders.empty()) return message;
+  message += " Searched: the current directory";
+  for (const std::string& folder : shared_folders) message += ", " + folder;
+  return message + ".";
+}
+
+FontHeader ReadFontDimensions(std::string_view font_name, const std::vector<std::string>& shared_folders) {
+  const std::string found = FontFilePath(font_name, shared_folders);
+  // Without a file anywhere, opening NAME.FNT here reports it missing.
+  const std::string file_name = found.empty() ? FontFileName(font_name) : found;
   host::InputFile file(file_name);
   const FontFileHeader head = ReadFontHeader(file);
   file.Close();
@@ -292,8 +312,22 @@ Font ReadVersion2(std::string_view font_name, FontFileHeader& head) {
 
 }  // namespace
 
-Font LoadFont(Ui& ui, std::string_view font_name) {
-  RestoreFontName(font_name);
+Font LoadFont(Ui& ui, std::string_view font_name, const std::vector<std::string>& shared_folders) {
+  const std::string found = FontFilePath(font_name, shared_folders);
+  if (!found.empty() && found != FontFileName(font_name)) {
+    // A shared font: read, a version-1 font converted in memory. Its first
+    // 128 KiB hold all a reader looks at (223 version-1 records of 24 x 22
+    // dots are 117,744 bytes), however long the file.
+    host::InputFile file(found);
+    const std::int64_t length = file.Length();
+    const std::string bytes = file.ReadAt(0, static_cast<std::size_t>(std::min<std::int64_t>(length, 1 << 17)));
+    file.Close();
+    const ParsedFont parsed = ParseFont(bytes, found);
+    if (!parsed.ok()) throw FontRefused(parsed.refused);
+    Font font = parsed.font;
+    font.version = 2;
+    return font;
+  }
   FontFileHeader head;
   Font font = ReadVersion2(font_name, head);
   if (head.version == 2) return font;

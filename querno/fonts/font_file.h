@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/dos_files.h"
 #include "querno/fonts/font.h"
@@ -63,6 +64,23 @@ void RestoreFontName(std::string_view font_name);
 // NAME.FNT; a TEMPFONT.$$$ that no program holds is removed. Run at
 // start-up and whenever the font lists are built. Never throws.
 void RestoreFontNames();
+
+// --- Shared fonts. ---------------------------------------------------------
+//
+// A font that is not in the current directory is looked up in the shared
+// font folders (SharedFontFolders, font_folders.h), in their order. A shared
+// font is read and never written: a changed font is written into the
+// current directory (WriteFont), where it is found first from then on.
+
+// The file the font `font_name` is read from: NAME.FNT of the current
+// directory when there is one (a lone NAME.OLD of a resize cut short given
+// back first), else NAME.FNT in the first of `shared_folders` that holds
+// it; empty when there is none.
+std::string FontFilePath(std::string_view font_name, const std::vector<std::string>& shared_folders);
+
+// "NAME.FNT font file is not on the disk.", with the folders searched when
+// there are shared ones: "... Searched: the current directory, /a, /b."
+std::string FontNotFoundMessage(std::string_view font_name, const std::vector<std::string>& shared_folders);
 
 // --- Reading bytes: pure, never throwing on bad input. --------------------
 
@@ -126,8 +144,9 @@ std::string FontFileBytes(const Font& font);
 FontFileHeader ReadFontHeader(const host::InputFile& file);
 
 // The dimensions of the font named `font_name` (the file is opened, its
-// header read and the file closed). Throws FontRefused or host::DosError.
-FontHeader ReadFontDimensions(std::string_view font_name);
+// header read and the file closed), from the current directory or else
+// from `shared_folders`. Throws FontRefused or host::DosError.
+FontHeader ReadFontDimensions(std::string_view font_name, const std::vector<std::string>& shared_folders = {});
 
 // Loads the font named `font_name` (a lone NAME.OLD of a resize cut short is
 // first given back, RestoreFontName). A version-1 file is first converted: the
@@ -136,8 +155,11 @@ FontHeader ReadFontDimensions(std::string_view font_name);
 // converted font is written as NAME.FNT, and after "Press any key..." at
 // row 21 a key is awaited; the screen is not restored (the caller redraws).
 // The returned font has version 2 and exactly 222 x BytesPerGlyph bytes.
+// A font that is not in the current directory is read from the first of
+// `shared_folders` that holds it and is never written: a version-1 font
+// there is converted in memory only, without a notice.
 // Throws FontRefused (nothing written) or host::DosError.
-Font LoadFont(Ui& ui, std::string_view font_name);
+Font LoadFont(Ui& ui, std::string_view font_name, const std::vector<std::string>& shared_folders = {});
 
 // Writes `font` as the version-2 file of `font_name`: header, version "2",
 // GlyphData whole, and nothing after it. The file is replaced through a

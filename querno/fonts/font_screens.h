@@ -5,6 +5,8 @@
 // "Make a new font".
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "querno/fonts/font.h"
 #include "querno/printing/print_run.h"
@@ -44,6 +46,9 @@ struct FontScreensContext {
   // pressed. The sample printout calls it after setting the job fields;
   // after kTooLarge the font screens end and the main menu follows.
   std::function<RunOutcome()> ready_to_print;
+  // The shared font folders: a font found there is changed into a new file
+  // of the current directory, and the shared file is never written.
+  std::vector<std::string> font_folders{};
 };
 
 // How a visit of the letter selection or the editor ended.

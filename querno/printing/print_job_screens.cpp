@@ -323,7 +323,7 @@ int EditFontField(Job& job) {
     SelectFont(job.fonts, name, VisibleRows(picker));
     PrintAtIn(ui, kFontRow, kFontColumn, Role::kMenu, RightAlign(name, kFontWidth));
     try {
-      job.font = ReadFontDimensions(name);
+      job.font = ReadFontDimensions(name, job.setup.font_folders);
       return key;
     } catch (const FontRefused& refused) {
       Beep(ui);
@@ -575,7 +575,7 @@ Next MarginsScreen(Job& job) {
   Ui& ui = job.ui;
   PrintSettings& print = job.print;
   try {
-    job.font = ReadFontDimensions(print.font_name);
+    job.font = ReadFontDimensions(print.font_name, job.setup.font_folders);
   } catch (const FontRefused& refused) {
     Beep(ui);
     ShowMessage(ui, refused.what());

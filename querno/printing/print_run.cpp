@@ -142,18 +142,19 @@ void PrintJob::EndProgramWithMessage(const std::string& text, const std::string&
 }
 
 bool PrintJob::LoadRunFont() {
-  const std::string font_file = FontFileName(c_.print.font_name);
-  RestoreFontName(c_.print.font_name);
-  if (c_.go && !host::FileExists(font_file)) {
-    const std::string text = font_file + " font file is not on the disk.";
+  const std::vector<std::string>& folders = c_.setup.font_folders;
+  if (c_.go && FontFilePath(c_.print.font_name, folders).empty()) {
+    const std::string text = FontNotFoundMessage(c_.print.font_name, {});
     if (c_.interactive) {
       Beep(ui_);
       Notify(text);
+      throw ProgramEnd{kFailureStatus, text};
     }
-    throw ProgramEnd{kFailureStatus, text};
+    // Without a screen the line may be long: it names the folders searched.
+    throw ProgramEnd{kFailureStatus, FontNotFoundMessage(c_.print.font_name, folders)};
   }
   try {
-    c_.font = LoadFont(ui_, c_.print.font_name);
+    c_.font = LoadFont(ui_, c_.print.font_name, folders);
   } catch (const FontRefused& refused) {
     if (c_.interactive) Beep(ui_);
     Notify(refused.what());
@@ -171,7 +172,8 @@ std::string TargetRefusalFor(const PrintContext& c, const std::string& text_file
   const std::string port = PrinterPortName(c.setup.printer_port);
   if (host::WouldWrite(target, text_file))
     return "The printer target " + port + " is the file being printed.";
-  const std::string font_file = FontFileName(c.print.font_name);
+  std::string font_file = FontFilePath(c.print.font_name, c.setup.font_folders);
+  if (font_file.empty()) font_file = FontFileName(c.print.font_name);
   if (host::WouldWrite(target, font_file)) return "The printer target " + port + " is the font file " + font_file + ".";
   if (!c.settings_file.empty() && host::WouldWrite(target, c.settings_file)) {
     return "The printer target " + port + " is the settings file " + c.settings_file + ".";

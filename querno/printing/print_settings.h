@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace querno {
 
@@ -52,6 +53,9 @@ struct SetupSettings {
   bool slow_display = false;    // the slow-display request ("SLOW", "/B")
   bool strip_high_bit = false;  // StripHighBit ("/WS")
   bool utf8_text = false;       // read the text file as UTF-8 ("/UTF8")
+  // Where a font that is not in the current directory is looked up, in
+  // order (SharedFontFolders): set once at start-up, never saved.
+  std::vector<std::string> font_folders;
 };
 
 }  // namespace querno

@@ -170,10 +170,10 @@ void ApplyCommandLine(const CommandLine& command_line, Ui& ui, PrintSettings& pr
   if (given("/COPIES")) print.copies = WholeWithin(OptionValue(command_line, "/COPIES"), 1, 99);
   ui.display_mode = DisplayModeFor(setup);
 
-  ApplyCommandLineNames(command_line, print);
+  ApplyCommandLineNames(command_line, print, setup.font_folders);
 }
 
-SortedNames SortNames(const CommandLine& command_line) {
+SortedNames SortNames(const CommandLine& command_line, const std::vector<std::string>& font_folders) {
   SortedNames sorted;
   const std::vector<std::string> names = command_line.Names();
   if (names.empty()) return sorted;
@@ -181,7 +181,7 @@ SortedNames SortNames(const CommandLine& command_line) {
   std::string fallback_font;
   for (std::size_t i = 1; i < names.size(); ++i) {
     const std::string& name = names[i];
-    if (host::FileExists(FontFileName(name))) {
+    if (!FontFilePath(name, font_folders).empty()) {
       if (sorted.font.empty()) {
         sorted.font = name;
       } else {
@@ -203,8 +203,9 @@ SortedNames SortNames(const CommandLine& command_line) {
   return sorted;
 }
 
-void ApplyCommandLineNames(const CommandLine& command_line, PrintSettings& print) {
-  const SortedNames sorted = SortNames(command_line);
+void ApplyCommandLineNames(const CommandLine& command_line, PrintSettings& print,
+                           const std::vector<std::string>& font_folders) {
+  const SortedNames sorted = SortNames(command_line, font_folders);
   print.print_file = sorted.print_file;
   if (!sorted.font.empty()) print.font_name = sorted.font;
 }

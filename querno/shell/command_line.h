@@ -67,8 +67,9 @@ inline constexpr std::string_view kQuietFlag = "--quiet";
 
 // The names of the command line, sorted out in the current directory. The
 // first is the text file to print ("-": standard input). Each later one is a
-// font when NAME.FNT is there, else a text file when it names one (or a
-// pipe), else an error naming the word.
+// font when NAME.FNT is there or in one of `font_folders` (the shared font
+// folders), else a text file when it names one (or a pipe), else an error
+// naming the word.
 struct SortedNames {
   std::string print_file;               // empty when there is none
   std::string font;                     // the font named; empty: none
@@ -78,11 +79,12 @@ struct SortedNames {
   // word as the font name, which their font field then refuses.
   std::vector<std::string> errors;
 };
-SortedNames SortNames(const CommandLine& command_line);
+SortedNames SortNames(const CommandLine& command_line, const std::vector<std::string>& font_folders = {});
 
 // The names alone: PrintFile from the first name (empty when there is
 // none), FontName from the font named (unchanged when none is).
-void ApplyCommandLineNames(const CommandLine& command_line, PrintSettings& print);
+void ApplyCommandLineNames(const CommandLine& command_line, PrintSettings& print,
+                           const std::vector<std::string>& font_folders = {});
 
 // "/GO": print at once and end.
 bool HasGoOption(const CommandLine& command_line);

@@ -34,10 +34,16 @@ void AddEntries(FileList& list, const std::vector<std::string>& names, bool keep
 
 }  // namespace
 
-void BuildFontList(FileList& list) {
+void BuildFontList(FileList& list, const std::vector<std::string>& shared_folders) {
   // A font that a resize cut short left only as NAME.OLD is listed again.
   RestoreFontNames();
-  AddEntries(list, host::FindFiles("*.FNT"), false, kFontNameWidth);
+  std::vector<std::string> names = host::FindFiles("*.FNT");
+  for (const std::string& folder : shared_folders) {
+    for (const std::string& name : host::FindFiles(folder + "/*.FNT")) {
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+  }
+  AddEntries(list, names, false, kFontNameWidth);
 }
 
 void BuildPrnList(FileList& list, const std::string& prn_directory) {

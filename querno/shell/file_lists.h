@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "querno/screen/file_list.h"
 
@@ -8,7 +9,10 @@ namespace querno {
 
 // The file lists of the pickers: *.FNT names without ".FNT", and the text
 // files of the PRN directory with their extension; at most 49 names each.
-void BuildFontList(FileList& list);
+// The fonts of the current directory first, then those of each shared font
+// folder in turn (a name found twice is the current directory's, or the
+// first folder's), up to the list's room.
+void BuildFontList(FileList& list, const std::vector<std::string>& shared_folders = {});
 void BuildPrnList(FileList& list, const std::string& prn_directory);
 
 // Ascending byte order of the 12-character entries (a Shell sort).

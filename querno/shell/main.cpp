@@ -11,6 +11,7 @@
 #include "host/null_console.h"
 #include "host/terminal_console.h"
 #include "host/text_stream.h"
+#include "querno/fonts/font_folders.h"
 #include "querno/printing/print_run.h"
 #include "querno/screen/program_end.h"
 #include "querno/shell/command_line.h"
@@ -24,6 +25,7 @@ namespace {
 int RunGoWithoutTerminal(const std::vector<std::string>& arguments) {
   host::NullConsole console;
   querno::Program program(console, arguments);
+  program.setup.font_folders = querno::SharedFontFolders();
   querno::TidyWorkDirectory();
   try {
     querno::PrepareRecords(program);
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
   try {
     host::TerminalConsole console;
     querno::Program program(console, arguments);
+    program.setup.font_folders = querno::SharedFontFolders();
     querno::Start(program);
   } catch (const querno::ProgramEnd& end) {
     status = end.status;

@@ -32,7 +32,8 @@ void RunFontScreens(Program& program, bool make_new) {
                              program.font_list,
                              program.letter_editor,
                              [&program](FileList&) { PrepareFontList(program); },
-                             [&print_context] { return ReadyToPrint(print_context); }};
+                             [&print_context] { return ReadyToPrint(print_context); },
+                             program.setup.font_folders};
   FontScreens(context, make_new);
 }
 
@@ -41,7 +42,7 @@ void RunSetup(Program& program, bool from_title) {
 }
 
 int RunGo(Program& program, bool interactive, std::ostream& messages) {
-  const SortedNames names = SortNames(program.command_line);
+  const SortedNames names = SortNames(program.command_line, program.setup.font_folders);
   for (const std::string& error : names.errors) messages << "querno: " << error << '\n';
   if (!names.errors.empty()) return 1;
   GoRequest request;

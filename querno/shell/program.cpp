@@ -136,19 +136,19 @@ void PreparePrintLists(Program& program) {
   Ui& ui = program.ui;
   Locate(ui, 1, 1);
   ClearScreen(ui);
-  BuildFontList(program.font_list);
+  BuildFontList(program.font_list, program.setup.font_folders);
   BuildPrnList(program.prn_list, program.setup.prn_directory);
   RequireFonts(program);
   SelectEntry(program.font_list, program.print.font_name, 5);
   SelectEntry(program.prn_list, program.print.print_file, 7);
-  ApplyCommandLineNames(program.command_line, program.print);
+  ApplyCommandLineNames(program.command_line, program.print, program.setup.font_folders);
 }
 
 }  // namespace
 
 void PrepareFontList(Program& program) {
   Locate(program.ui, 1, 1);
-  BuildFontList(program.font_list);
+  BuildFontList(program.font_list, program.setup.font_folders);
   RequireFonts(program);
   SelectEntry(program.font_list, program.print.font_name, 8);
 }

@@ -283,6 +283,40 @@ TEST_F(DimensionsScreenTest, SameRowsAndColumnsRewriteOnlyTheHeader) {
   EXPECT_TRUE(Files() == (std::vector<std::string>{"OTHER.FNT", "TEST.FNT"}));
 }
 
+// A font of a shared folder is never written: a change of its header, and
+// a resize, write the changed font into the current directory (no NAME.OLD:
+// the shared font is the old one).
+TEST_F(DimensionsScreenTest, ChangingASharedFontWritesItHere) {
+  fs::create_directories("shared");
+  const Font original = PatternFont(FontHeader{});
+  WriteFile("shared/TEST.FNT", FontFileBytes(original));
+  context.font_folders = {(fs::current_path() / "shared").string()};
+  print.font_name = "TEST";
+  // The header alone: caps height 13 and descender 2.
+  Keys({keys::kEnter});
+  Type("13");
+  Keys({keys::kEnter, keys::kEnter, keys::kEnter, keys::kEnter});
+  Type("2");
+  Keys({keys::kEnter});
+  LeaveAfterFinishing();
+  FontScreens(context, false);
+  EXPECT_EQ(ReadFile("TEST.FNT"), std::string("13  5   1   8   2   2   ") + original.glyph_data);
+  EXPECT_EQ(ReadFile("shared/TEST.FNT"), FontFileBytes(original));
+
+  // A resize of another shared font: 6 columns to 5.
+  WriteFile("shared/WIDE.FNT", FontFileBytes(original));
+  print.font_name = "WIDE";
+  Keys({keys::kEnter, keys::kEnter, '4', keys::kEnter, keys::kF10, keys::kEnter});
+  LeaveAfterFinishing();
+  FontScreens(context, false);
+  const std::string resized = ReadFile("WIDE.FNT");
+  EXPECT_EQ(resized.substr(0, 24), "12  4   1   8   3   2   ");
+  EXPECT_EQ(resized.size(), 24u + 222u * 15u);
+  EXPECT_FALSE(fs::exists("WIDE.OLD"));
+  EXPECT_FALSE(fs::exists("shared/WIDE.OLD"));
+  EXPECT_EQ(ReadFile("shared/WIDE.FNT"), FontFileBytes(original));
+}
+
 TEST_F(DimensionsScreenTest, EscInFieldDOfChangeModeLeavesTheFileUntouched) {
   const Font original = PatternFont(FontHeader{});
   MakeFontFile("TEST", original);

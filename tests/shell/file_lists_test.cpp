@@ -72,6 +72,32 @@ TEST_F(FileListsTest, FontNamesLongerThanTheFontFieldAreNotListed) {
   EXPECT_EQ(Names(list), (std::vector<std::string>{"EIGHTCHR    "}));
 }
 
+// The shared folders' fonts follow the current directory's; a name found
+// twice is listed once, and the current directory's come first when the
+// list fills up.
+TEST_F(FileListsTest, SharedFontsFollowTheCurrentDirectorysOwn) {
+  Touch("HERE.FNT");
+  Touch("normal.fnt");
+  fs::create_directories("shared/a");
+  fs::create_directories("shared/b");
+  Touch("shared/a/NORMAL.FNT");
+  Touch("shared/a/SMALL.FNT");
+  Touch("shared/b/small.fnt");
+  Touch("shared/b/LARGE.FNT");
+  const std::vector<std::string> folders = {(dir_.path() / "shared/a").string(), (dir_.path() / "shared/b").string()};
+  FileList list;
+  BuildFontList(list, folders);
+  EXPECT_EQ(Names(list),
+            (std::vector<std::string>{"HERE        ", "NORMAL      ", "SMALL       ", "LARGE       "}));
+  BuildFontList(list, {});
+  EXPECT_EQ(list.count(), 2);
+
+  for (int i = 0; i < 48; ++i) Touch("F" + std::to_string(100 + i) + ".FNT");
+  BuildFontList(list, folders);
+  EXPECT_EQ(list.count(), 49);  // the current directory's 50 names fill it
+  for (const std::string& entry : list.entries) EXPECT_NE(entry, "LARGE       ");
+}
+
 TEST(SortList, SortsEveryLengthByBytes) {
   // Lengths 5 to 9 are where the gap series would leave out its pass of 1.
   for (int n = 0; n <= 60; ++n) {
