@@ -31,4 +31,22 @@ done
 
 "$prefix/bin/querno" --version | grep -q '^querno [0-9]'
 LC_ALL=C MANWIDTH=80 man -l "$prefix/share/man/man1/querno.1.gz" | grep -q 'EXIT STATUS'
+
+# The installed querno, run from a folder without fonts, prints with NORMAL
+# from the installed data folder, as with a copy of it in the folder; so
+# does the installed CUPS filter with the installed PPD.
+mkdir -p "$scratch/texts" "$scratch/copy"
+printf 'Printed from the installed data folder\r\n' >"$scratch/texts/T.PRN"
+cp "$scratch/texts/T.PRN" "$prefix/share/querno/fonts/NORMAL.FNT" "$scratch/copy/"
+(cd "$scratch/texts" && HOME=$scratch/nobody QUERNO_LPT1=$scratch/installed.prn \
+   "$prefix/bin/querno" T.PRN NORMAL /GO </dev/null) || { echo "the installed querno did not print"; exit 1; }
+(cd "$scratch/copy" && HOME=$scratch/nobody QUERNO_LPT1=$scratch/copy.prn "$prefix/bin/querno" T.PRN NORMAL /GO </dev/null)
+cmp "$scratch/installed.prn" "$scratch/copy.prn" || { echo "the installed data folder's NORMAL printed differently"; exit 1; }
+[ -z "$(find "$scratch/texts" -name '*.FNT')" ] || { echo "a font was written into the text folder"; exit 1; }
+(cd "$scratch/texts" && PPD=$prefix/share/ppd/querno/querno-9pin.ppd "$prefix/lib/cups/filter/texttoquerno" \
+   1 me T.PRN 1 "" "$scratch/texts/T.PRN" >"$scratch/filter.prn" 2>"$scratch/filter.log") ||
+  { cat "$scratch/filter.log"; echo "the installed filter failed"; exit 1; }
+cmp "$scratch/filter.prn" "$scratch/copy.prn" || { echo "the installed filter printed differently"; exit 1; }
+grep -qF "from $prefix/share/querno/fonts/NORMAL.FNT" "$scratch/filter.log" ||
+  { cat "$scratch/filter.log"; echo "the filter did not take the installed font"; exit 1; }
 echo "install: ok"
