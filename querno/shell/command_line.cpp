@@ -239,11 +239,13 @@ Names (before the first option):
             - is standard input (cat report | querno - /go), and so is a
             pipe such as /dev/stdin
   FONT      the font to print with, without ".FNT" (SMALL for SMALL.FNT in
-            the current directory)
-  Each name after the first is a font when NAME.FNT is there, else a text
-  file when it names one. With /GO the text files print one after another,
-  each from the top of a new sheet, with the same settings (the screens
-  take the first); a name that is neither stops the run.
+            the current directory, else in a shared font folder: see
+            QUERNO_FONTS)
+  Each name after the first is a font when NAME.FNT is there (or in a
+  shared font folder), else a text file when it names one. With /GO the
+  text files print one after another, each from the top of a new sheet,
+  with the same settings (the screens take the first); a name that is
+  neither stops the run.
 
 Options, in any case. An option starts a word; its value follows it at once
 or after one "=", and only the value's first three characters are read
@@ -292,6 +294,12 @@ Environment:
   QUERNO_PRINTER_TIMEOUT
             seconds a printer device, FIFO or |COMMAND may take no byte
             before "Printer is not responding" is shown (default 10)
+  QUERNO_FONTS
+            folders (colon-separated) where a font that is not in the
+            current directory is looked up, before ~/.local/share/querno/fonts
+            and the installed fonts (<prefix>/share/querno/fonts); a shared
+            font is never written: a changed one goes into the current
+            directory
   QUERNO_DRIVES
             the directories of the drive letters in DOS names, for example
             A=/media/floppy,C=/home/me; unset, every drive letter is /
