@@ -191,7 +191,13 @@ SortedNames SortNames(const CommandLine& command_line, const std::vector<std::st
       sorted.more_files.push_back(name);
     } else {
       if (fallback_font.empty()) fallback_font = name;
-      sorted.errors.push_back(name + " is neither a font (" + FontFileName(name) + ") nor a text file");
+      // With shared font folders the words say where the font was looked for.
+      std::string where = FontFileName(name);
+      if (!font_folders.empty()) {
+        where += " is not in the current directory";
+        for (const std::string& folder : font_folders) where += ", " + folder;
+      }
+      sorted.errors.push_back(name + " is neither a font (" + where + ") nor a text file");
     }
   }
   // Standard input is read once; the copies are made from what was read.

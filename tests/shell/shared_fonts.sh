@@ -29,9 +29,16 @@ status=0
 (cd "$work/texts" && QUERNO_FONTS=$work/mine HOME=$work/home QUERNO_LPT1=$work/x.prn \
    "$querno" T.PRN NOPE /GO </dev/null 2>"$work/stderr") || status=$?
 [ "$status" = 1 ] || { echo "a missing font gave status $status"; exit 1; }
-grep -qF "querno: NOPE.FNT font file is not on the disk. Searched: the current directory, $work/mine, $work/home/.local/share/querno/fonts, " "$work/stderr" ||
+grep -qF "querno: NOPE is neither a font (NOPE.FNT is not in the current directory, $work/mine, $work/home/.local/share/querno/fonts, " "$work/stderr" ||
   { echo "the message does not name the folders:"; cat "$work/stderr"; exit 1; }
-grep -qF "/share/querno/fonts." "$work/stderr" || { echo "the data folder is not named:"; cat "$work/stderr"; exit 1; }
+grep -qF "/share/querno/fonts) nor a text file" "$work/stderr" || { echo "the data folder is not named:"; cat "$work/stderr"; exit 1; }
+# The text file's own font field names a font that is nowhere: the run says
+# so and names the folders too.
+(cd "$work/texts" && printf 'DEFAULT FONT NOPE\r\n' >QUERNO.PRO && QUERNO_FONTS=$work/mine HOME=$work/home \
+   QUERNO_LPT1=$work/x.prn "$querno" T.PRN /GO </dev/null 2>"$work/stderr") && { echo "a missing default font printed"; exit 1; }
+rm -f "$work/texts/QUERNO.PRO"
+grep -qF "querno: NOPE.FNT font file is not on the disk. Searched: the current directory, $work/mine, " "$work/stderr" ||
+  { echo "the run's message does not name the folders:"; cat "$work/stderr"; exit 1; }
 
 after=$(cd "$work" && find mine home -type f -exec md5sum {} + | sort)
 [ "$before" = "$after" ] || { echo "a shared folder was written"; exit 1; }
