@@ -62,7 +62,10 @@ cmp -s a.out q.out && [ ! -s q.err ] || fail "--quiet: $(cat q.err)"
 status=0
 QUERNO_LPT1=$work/n.out "$querno" A.PRN REPORT2.PRN /GO </dev/null 2>n.err || status=$?
 [ "$status" = 1 ] && [ ! -e n.out ] || fail "REPORT2.PRN: status $status"
-grep -qx 'querno: REPORT2.PRN is neither a font (REPORT2.PRN.FNT) nor a text file' n.err || fail "$(cat n.err)"
+# (The folders the font was looked for in follow its file name: the build
+# tree's data folder at least.)
+grep -qE '^querno: REPORT2.PRN is neither a font \(REPORT2.PRN.FNT( is not in the current directory, .*)?\) nor a text file$' n.err ||
+  fail "$(cat n.err)"
 
 # A start page past the end: said, and status 1.
 status=0
