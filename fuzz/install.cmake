@@ -16,6 +16,7 @@ querno_fuzzer(archive_listing_fuzz
   ${PROJECT_SOURCE_DIR}/install/archive_listing.cpp
   ${PROJECT_SOURCE_DIR}/host/dos_files.cpp
   ${PROJECT_SOURCE_DIR}/host/dos_error.cpp
+  ${PROJECT_SOURCE_DIR}/host/signal_cleanup.cpp
 )
 target_include_directories(archive_listing_fuzz PRIVATE ${PROJECT_SOURCE_DIR})
 querno_warnings(archive_listing_fuzz)
