@@ -18,6 +18,9 @@ namespace host {
 
 namespace {
 
+// A poll with no wait looks at the terminal at most this often.
+constexpr std::chrono::milliseconds kPollInterval{5};
+
 struct Size {
   int columns = kScreenColumns;
   int rows = kScreenRows;
@@ -96,6 +99,13 @@ void TerminalConsole::SettleEscape() {
 
 int TerminalConsole::ReadKey(int timeout_ms) {
   const Clock::time_point deadline = Now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+  if (timeout_ms == 0 && keys_.empty() && decoder_.pending_size() == 0) {
+    if (deadline - last_poll_ < kPollInterval) {
+      CheckTerminal(false);
+      return 0;
+    }
+    last_poll_ = deadline;
+  }
   bool polled = false;
   for (;;) {
     CheckTerminal(false);

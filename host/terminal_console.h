@@ -60,6 +60,10 @@ class TerminalConsole : public Console {
   KeyDecoder decoder_;
   std::deque<int> keys_;
   Clock::time_point last_input_{};
+  // When a poll (ReadKey(0)) last looked at the terminal: the print run
+  // polls between every two passes, thousands of times a second, and a key
+  // is no later for being looked for every few milliseconds.
+  Clock::time_point last_poll_{};
   VideoMemory video_{};
   CursorState cursor_{};
   bool has_frame_ = false;

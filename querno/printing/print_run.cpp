@@ -117,6 +117,9 @@ class PrintJob {
   OutputStrings out_;
   std::int64_t feed_counter_ = 0;
   bool too_large_ = false;
+  // The text column being printed and the strip's width; 0 between pages.
+  int column_ = 0;
+  int strip_width_ = 0;
 };
 
 void PrintJob::Notify(const std::string& text, bool press_a_key) {
@@ -235,6 +238,8 @@ bool PrintJob::ComputeColumnBudget() {
 void PrintJob::Poll() {
   if (!c_.interactive) return;
   if (GetKey(ui_) == 0) return;
+  // The picture shows where the printout stopped.
+  if (column_ > 0) display_.Follow(page_, column_, strip_width_, /*now_or_never=*/true);
   ShowMessage(ui_, "Printing interrupted. Press <Esc> to stop or any other key to continue.");
   HideCursor(ui_);
   const int key = WaitForAnyKey(ui_);
@@ -270,7 +275,9 @@ void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read
       for (std::size_t pass = 0; pass < plan_.size(); ++pass) {
         const std::size_t size =
             BuildPassLine(pass_bytes_, column, *glyphs_, pass, layout_, kPassHeadroom, kPassTailroom);
-        if (c_.interactive) display_.MarkColumn(page_, k, read.width);
+        column_ = k;
+        strip_width_ = read.width;
+        if (c_.interactive) display_.Follow(page_, k, read.width);
         SendPassInPlace([this](std::string_view bytes) { SendToPrinter(*channel_, bytes); }, feed_counter_,
                         plan_[pass].spacing, pass_bytes_, size, layout_);
         if (c_.interactive) HideCursor(ui_);
@@ -325,6 +332,7 @@ void PrintJob::PrintPages(TextFile& text) {
     }
     page_number_ = page_number;
     PrintPage(text, page_start, read);
+    column_ = 0;
     EndSheet();
     if (c_.interactive) {
       UseRole(ui_, Role::kMenu);
@@ -364,6 +372,7 @@ void PrintJob::PrintGluedBands(TextFile& text) {
       const StripRead read = ReadStrip(text, start, 1, budget_, lines_per_page_, options_, &page_);
       page_number_ = page;
       PrintPage(text, start, read);
+      column_ = 0;
       if (page + stride <= page_count) {
         // The next page of the band follows on the same stretch of paper.
         c_.top_of_sheet = false;

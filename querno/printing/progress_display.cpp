@@ -59,6 +59,29 @@ void ProgressDisplay::ShowPage(const PageLines& page, int lines_per_page) {
     DrawRow(row, page.lines[static_cast<std::size_t>(first_line_ + row - 2)], 1, 1, kColumns, menu);
   }
   PrintAtIn(ui_, 25, 28, Role::kMenu, "Press any key to pause.");
+  marked_ = 0;
+}
+
+void ProgressDisplay::Follow(const PageLines& page, int k, int w, bool now_or_never) {
+  if (k <= marked_) return;
+  const host::Clock::time_point now = ui_.console.Now();
+  if (!now_or_never && drawn_once_ && now - drawn_ < kInterval) return;
+  drawn_ = now;
+  drawn_once_ = true;
+  // A mark in the middle of a wide strip draws the whole window again, so
+  // of the columns passed only the last such one and those after it show.
+  const auto middle = [w](int column) {
+    return column > kMiddleColumn && w > kColumns && column <= w - kMiddleColumn;
+  };
+  int from = marked_ + 1;
+  for (int column = k; column >= from; --column) {
+    if (middle(column)) {
+      from = column;
+      break;
+    }
+  }
+  for (int column = from; column <= k; ++column) MarkColumn(page, column, w);
+  marked_ = k;
 }
 
 void ProgressDisplay::MarkColumn(const PageLines& page, int k, int w) {

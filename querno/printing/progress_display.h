@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "querno/printing/page_reader.h"
 #include "querno/screen/ui.h"
 
@@ -11,6 +13,9 @@ namespace querno {
 class ProgressDisplay {
  public:
   static constexpr int kWindowRows = 23;
+  // The picture follows the printout at most this often: drawing it for
+  // every pass would cost more than printing.
+  static constexpr std::chrono::milliseconds kInterval{50};
 
   explicit ProgressDisplay(Ui& ui) : ui_(ui) {}
 
@@ -21,6 +26,12 @@ class ProgressDisplay {
 
   // Draws the page's window and "Press any key to pause." on row 25.
   void ShowPage(const PageLines& page, int lines_per_page);
+
+  // The print run is at text column k (of w in the strip): the picture is
+  // brought up to it when kInterval has passed since it was last drawn, or
+  // at once with `now_or_never`. Columns passed meanwhile are marked as
+  // MarkColumn would have marked them one by one.
+  void Follow(const PageLines& page, int k, int w, bool now_or_never = false);
 
   // Marks text column k (of w in the strip) on every visible line. Past
   // column 40 of a strip wider than 80 the window scrolls: the column stays
@@ -35,6 +46,9 @@ class ProgressDisplay {
   Ui& ui_;
   int first_line_ = 1;
   int lines_per_page_ = 1;
+  int marked_ = 0;  // the last column marked since ShowPage
+  host::Clock::time_point drawn_{};
+  bool drawn_once_ = false;
 };
 
 }  // namespace querno

@@ -1,6 +1,7 @@
 #include "host/terminal_console.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -8,9 +9,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "host/keys.h"
 
@@ -107,6 +108,22 @@ TEST_F(TerminalConsoleTest, KeysOneAtATime) {
   EXPECT_EQ(console.ReadKey(0), 130);
   EXPECT_EQ(console.ReadKey(0), 0);
   EXPECT_EQ(console.ReadKey(10), 0);
+}
+
+// Polls come thousands of times a second from the print run; the terminal
+// is looked at every few milliseconds, and a key typed between two polls is
+// found by a later one.
+TEST_F(TerminalConsoleTest, AKeyTypedBetweenQuickPollsIsFound) {
+  host::TerminalConsole console(slave_, slave_, kXterm);
+  EXPECT_EQ(console.ReadKey(0), 0);
+  Type("x");
+  int key = console.ReadKey(0);
+  for (int i = 0; i < 200 && key == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    key = console.ReadKey(0);
+  }
+  EXPECT_EQ(key, 'x');
+  EXPECT_EQ(console.ReadKey(0), 0);
 }
 
 TEST_F(TerminalConsoleTest, LoneEscAfterTheTimeOut) {

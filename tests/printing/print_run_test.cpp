@@ -479,6 +479,65 @@ TEST(ProgressDisplayTest, TheMiddleColumnScrolls) {
   EXPECT_EQ(ui.video.At(1, 60).attribute, highlight);
 }
 
+// The picture follows the run at most every 50 ms; when it catches up it
+// must show what marking every column in turn would have shown, across the
+// three kinds of columns of a wide strip (the first 40, the middle ones that
+// scroll, the last 40) and for a narrow strip.
+TEST(ProgressDisplayTest, FollowingShowsWhatMarkingEachColumnShows) {
+  struct Case {
+    int width;                 // of the strip
+    std::vector<int> columns;  // where Follow catches up, in order
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {200, {1, 10, 39, 40}},
+      {200, {5, 45}},            // from the first 40 into the middle
+      {200, {50, 160}},          // the last middle column
+      {200, {100, 170, 200}},    // from the middle into the last 40
+      {200, {200}},              // the whole strip at once
+      {60,  {3, 60}},            // a strip no wider than the screen
+      {81,  {41, 81}},           // one column wider
+  };
+  // clang-format on
+  std::string wide;
+  for (int i = 0; i < 200; ++i) wide += static_cast<char>('A' + i % 26);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("width " + std::to_string(c.width) + ", up to " + std::to_string(c.columns.back()));
+    querno::PageLines page;
+    for (int v = 0; v < 30; ++v)
+      page.lines[static_cast<std::size_t>(v)] = wide.substr(static_cast<std::size_t>(v), c.width);
+    Records one_by_one;
+    querno::ProgressDisplay each(one_by_one.ui);
+    each.ShowPage(page, 30);
+    for (int k = 1; k <= c.columns.back(); ++k) each.MarkColumn(page, k, c.width);
+
+    Records following;
+    querno::ProgressDisplay follow(following.ui);
+    follow.ShowPage(page, 30);
+    for (int k : c.columns) follow.Follow(page, k, c.width, /*now_or_never=*/true);
+    EXPECT_TRUE(following.ui.video == one_by_one.ui.video);
+  }
+}
+
+// Without now_or_never, the picture is drawn again only when 50 ms have
+// passed on the console's clock.
+TEST(ProgressDisplayTest, FollowingWaitsFiftyMilliseconds) {
+  Records records;
+  querno::PageLines page;
+  page.lines[0] = std::string(60, 'x');
+  querno::ProgressDisplay display(records.ui);
+  display.ShowPage(page, 1);
+  const int highlight = records.ui.colors[querno::Role::kHeading];
+  display.Follow(page, 1, 60);
+  EXPECT_EQ(records.ui.video.At(1, 1).attribute, highlight);
+  display.Follow(page, 2, 60);
+  EXPECT_NE(records.ui.video.At(1, 2).attribute, highlight) << "drawn again within 50 ms";
+  records.console.Pause(50);
+  display.Follow(page, 3, 60);
+  EXPECT_EQ(records.ui.video.At(1, 2).attribute, highlight);
+  EXPECT_EQ(records.ui.video.At(1, 3).attribute, highlight);
+}
+
 // --- /GO -----------------------------------------------------------------
 
 class GoTest : public PrintRunTest {
