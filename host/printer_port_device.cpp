@@ -58,6 +58,7 @@ std::size_t DevicePrinter::WriteSome(std::string_view bytes, int& status) {
     return 0;
   }
   const StreamWrite result = WriteWithTimeout(fd_, bytes, timeout_ms_);
+  sizer_.Learn(bytes.size(), result);
   switch (result.outcome) {
     case StreamWrite::Outcome::kAll:
       status = Status(false);

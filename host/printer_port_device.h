@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/printer_port_stream.h"
 #include "host/printer_target.h"
 
 namespace host {
@@ -22,6 +23,8 @@ class DevicePrinter : public PrinterTarget {
 
   int Write(std::uint8_t byte) override { return WriteOneByte(byte); }
   std::size_t WriteSome(std::string_view bytes, int& status) override;
+  // As much as the device or pipe has lately taken in one write.
+  std::size_t GatherBytes() const override { return sizer_.bytes(); }
   // Closes the device, so that a reader of a FIFO sees the end of the run.
   void Finish() override;
 
@@ -35,6 +38,7 @@ class DevicePrinter : public PrinterTarget {
   std::string path_;
   int timeout_ms_;
   int fd_ = -1;
+  WriteSizer sizer_;
 };
 
 }  // namespace host

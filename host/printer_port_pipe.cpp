@@ -137,6 +137,7 @@ std::size_t PipePrinter::WriteSome(std::string_view bytes, int& status) {
     Start();
   }
   const StreamWrite result = WriteWithTimeout(fd_, bytes, timeout_ms_);
+  sizer_.Learn(bytes.size(), result);
   switch (result.outcome) {
     case StreamWrite::Outcome::kAll:
       break;

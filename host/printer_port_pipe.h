@@ -1,8 +1,10 @@
 #pragma once
 
-#include <string>
 #include <sys/types.h>
 
+#include <string>
+
+#include "host/printer_port_stream.h"
 #include "host/printer_target.h"
 
 namespace host {
@@ -30,6 +32,8 @@ class PipePrinter : public PrinterTarget {
 
   int Write(std::uint8_t byte) override { return WriteOneByte(byte); }
   std::size_t WriteSome(std::string_view bytes, int& status) override;
+  // As much as the device or pipe has lately taken in one write.
+  std::size_t GatherBytes() const override { return sizer_.bytes(); }
   // Waits while the command reads what the pipe still holds (as long as it
   // takes bytes within timeout_ms), ends its input and waits for it, at
   // least the grace time and at most timeout_ms. A command that fails, or
@@ -56,6 +60,7 @@ class PipePrinter : public PrinterTarget {
   int timeout_ms_;
   int grace_ms_;
   int fd_ = -1;
+  WriteSizer sizer_;
   pid_t child_ = -1;
 };
 

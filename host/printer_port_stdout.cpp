@@ -35,10 +35,10 @@ StdoutPrinter::~StdoutPrinter() {
   }
 }
 
-bool StdoutPrinter::Flush() {
+std::size_t StdoutPrinter::WriteOut(std::string_view bytes) {
   std::size_t done = 0;
-  while (done < buffer_.size() && !gone_) {
-    const ssize_t n = ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
+  while (done < bytes.size() && !gone_) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     if (n >= 0) {
       done += static_cast<std::size_t>(n);
     } else if (errno == EPIPE) {
@@ -49,8 +49,17 @@ bool StdoutPrinter::Flush() {
       ThrowErrno(error, "write standard output");
     }
   }
+  return done;
+}
+
+bool StdoutPrinter::Flush() {
+  WriteOut(buffer_);
   buffer_.clear();
   return !gone_;
+}
+
+std::size_t StdoutPrinter::GatherBytes() const {
+  return kBufferBytes;
 }
 
 std::size_t StdoutPrinter::WriteSome(std::string_view bytes, int& status) {
@@ -58,6 +67,13 @@ std::size_t StdoutPrinter::WriteSome(std::string_view bytes, int& status) {
   if (gone_) {
     status = kStatusTimeOut;
     return 0;
+  }
+  if (buffer_.empty() && bytes.size() >= kBufferBytes) {
+    // Gathered already: written as it stands, and answered for the byte
+    // where the reader went away.
+    const std::size_t done = WriteOut(bytes);
+    if (gone_) status = kStatusTimeOut;
+    return done;
   }
   buffer_.append(bytes);
   if (buffer_.size() >= kBufferBytes && !Flush()) {

@@ -26,6 +26,8 @@ class StdoutPrinter : public PrinterTarget {
 
   int Write(std::uint8_t byte) override { return WriteOneByte(byte); }
   std::size_t WriteSome(std::string_view bytes, int& status) override;
+  // Output strings come gathered into writes of this size.
+  std::size_t GatherBytes() const override;
   // Writes what the buffer holds; throws DosError 57 when the reader has
   // gone away, so the run is not taken for printed.
   void Finish() override;
@@ -33,6 +35,9 @@ class StdoutPrinter : public PrinterTarget {
  private:
   // False when the reader has gone away.
   bool Flush();
+  // Writes `bytes` until they are written or the reader has gone away;
+  // returns how many were written.
+  std::size_t WriteOut(std::string_view bytes);
 
   std::string buffer_;
   bool gone_ = false;

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -19,9 +20,7 @@ bool IsGone(int error) {
   return error == EPIPE || error == ENODEV || error == ENXIO || error == EIO;
 }
 
-}  // namespace
-
-StreamWrite WriteWithTimeout(int fd, std::string_view bytes, int timeout_ms) {
+StreamWrite WriteUntilDone(int fd, std::string_view bytes, int timeout_ms) {
   StreamWrite result;
   // The time-out counts from the last byte taken: a slow printer that keeps
   // taking bytes never times out.
@@ -60,6 +59,31 @@ StreamWrite WriteWithTimeout(int fd, std::string_view bytes, int timeout_ms) {
     }
   }
   return result;
+}
+
+}  // namespace
+
+StreamWrite WriteWithTimeout(int fd, std::string_view bytes, int timeout_ms) {
+  const auto start = Clock::now();
+  StreamWrite result = WriteUntilDone(fd, bytes, timeout_ms);
+  result.elapsed = Clock::now() - start;
+  return result;
+}
+
+void WriteSizer::Learn(std::size_t offered, const StreamWrite& result) {
+  if (result.outcome != StreamWrite::Outcome::kAll || offered == 0) return;
+  const std::size_t now = bytes();
+  if (result.elapsed <= kWriteTime / 2) {
+    // Quick: a larger write may be quick too. (A write smaller than the
+    // size says nothing new.)
+    if (offered >= now) bytes_.store(std::min(now * 2, kLargest), std::memory_order_relaxed);
+    return;
+  }
+  const double per_write_time = static_cast<double>(offered) *
+                                std::chrono::duration<double>(kWriteTime).count() /
+                                std::chrono::duration<double>(result.elapsed).count();
+  const auto fitting = static_cast<std::size_t>(std::min(per_write_time, static_cast<double>(kLargest)));
+  bytes_.store(std::clamp(fitting, kSmallest, kLargest), std::memory_order_relaxed);
 }
 
 void IgnoreSigpipe() {

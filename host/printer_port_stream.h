@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <string_view>
 
@@ -16,6 +18,28 @@ struct StreamWrite {
   };
   std::size_t taken = 0;
   Outcome outcome = Outcome::kAll;
+  // How long the writes took, waits for the descriptor included.
+  std::chrono::steady_clock::duration elapsed{};
+};
+
+// How many bytes to gather for the next write to a descriptor, learned from
+// the writes before: at most what it takes in about 50 ms (so that a pause,
+// which waits until what is gathered is written, comes about as soon as it
+// would without gathering), at least 4 KB, at most 64 KB. A fast reader
+// (a pipe to a program, /dev/null, a printer's large buffer) gets 64 KB.
+class WriteSizer {
+ public:
+  static constexpr std::size_t kSmallest = 4 << 10;
+  static constexpr std::size_t kLargest = 64 << 10;
+  static constexpr std::chrono::milliseconds kWriteTime{50};
+
+  // Read by the thread that gathers while another writes.
+  std::size_t bytes() const { return bytes_.load(std::memory_order_relaxed); }
+  // After `offered` bytes were written as `result` says.
+  void Learn(std::size_t offered, const StreamWrite& result);
+
+ private:
+  std::atomic<std::size_t> bytes_{kLargest};
 };
 
 // Pre: fd is open for writing with O_NONBLOCK. Other write errors throw

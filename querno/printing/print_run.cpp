@@ -1,6 +1,7 @@
 #include "querno/printing/print_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -238,6 +239,9 @@ bool PrintJob::ComputeColumnBudget() {
 void PrintJob::Poll() {
   if (!c_.interactive) return;
   if (GetKey(ui_) == 0) return;
+  // The passes gathered so far go to the printer first, so that its head
+  // stops at the end of the last pass, not in the middle of one.
+  FlushPrinter(*channel_);
   // The picture shows where the printout stopped.
   if (column_ > 0) display_.Follow(page_, column_, strip_width_, /*now_or_never=*/true);
   ShowMessage(ui_, "Printing interrupted. Press <Esc> to stop or any other key to continue.");
@@ -460,9 +464,18 @@ RunOutcome PrintJob::Run() {
     // Given up, or Esc at the printer's prompt: the printer is let go of at
     // once, and what that took is said with the program's last word. The
     // screen shows meanwhile that the program has taken the key.
+    DropGathered(*channel_);
     if (c_.interactive) Flush(ui_);
     if (const std::string note = target.Abandon(); !note.empty()) {
       end.message += (end.message.empty() ? "" : " ") + note;
+    }
+    throw;
+  } catch (const host::DosError&) {
+    // A failing disk or device: what was made before it still reaches the
+    // printer, as it did string by string.
+    try {
+      FlushPrinter(*channel_);
+    } catch (const host::DosError&) {
     }
     throw;
   }
@@ -482,11 +495,16 @@ RunOutcome PrintJob::PrintFromStartToEnd(TextFile& text) {
   } catch (const StopRequested&) {
     EndSheet();
   }
-  if (too_large_) return RunOutcome::kTooLarge;
+  if (too_large_) {
+    FlushPrinter(*channel_);
+    return RunOutcome::kTooLarge;
+  }
 
   out_.Clear();
   EndOfRunBytes(out_, c_.setup.printer_term);
   Send(out_);
+  // The session finishes the target after its last run.
+  FlushPrinter(*channel_);
   page_.Clear();
   return RunOutcome::kPrinted;
 }
@@ -544,13 +562,15 @@ class PrintSession::CountingTarget : public host::PrinterTarget {
     bytes_ += static_cast<std::int64_t>(taken);
     return taken;
   }
+  std::size_t GatherBytes() const override { return target_.GatherBytes(); }
   void Finish() override { target_.Finish(); }
   std::string Abandon() override { return target_.Abandon(); }
-  std::int64_t bytes() const { return bytes_; }
+  std::int64_t bytes() const { return bytes_.load(std::memory_order_relaxed); }
 
  private:
   host::PrinterTarget& target_;
-  std::int64_t bytes_ = 0;
+  // Counted by the thread that writes gathered strings, read by the run's.
+  std::atomic<std::int64_t> bytes_{0};
 };
 
 PrintSession::PrintSession(host::PrinterTarget* given) : given_(given) {}

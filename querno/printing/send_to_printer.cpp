@@ -1,6 +1,13 @@
 #include "querno/printing/send_to_printer.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "host/keys.h"
 #include "querno/screen/keyboard.h"
@@ -38,21 +45,15 @@ void AskToCorrect(PrinterChannel& channel, int status) {
   RestoreScreenArea(ui);
 }
 
-}  // namespace
-
-int PortWrite(host::PrinterTarget& target, std::uint8_t byte) { return target.Write(byte) & 0xFF; }
-
-std::string PrinterPromptText(int status) {
-  return "Printer is not responding. Correct, and press <Enter>.   " + NumberText(status);
-}
-
-void SendToPrinter(PrinterChannel& channel, std::string_view output_string) {
-  std::size_t i = 0;
-  while (i < output_string.size()) {
+// The loop of SendToPrinter over `bytes` from byte i on: one output string,
+// or several one after another that begin at `starts` (empty: one string).
+void SendBytes(PrinterChannel& channel, std::string_view bytes, const std::vector<std::size_t>& starts,
+               std::size_t i = 0) {
+  while (i < bytes.size()) {
     int status = 0;
     // The target takes what it can; the byte after those it took is the one
     // whose status is `status`.
-    const std::size_t taken = channel.target.WriteSome(output_string.substr(i), status);
+    const std::size_t taken = channel.target.WriteSome(bytes.substr(i), status);
     status &= 0xFF;
     if (!IsPrinterTimeOut(status)) {
       // Any other status counts as success for the byte it answers.
@@ -61,12 +62,185 @@ void SendToPrinter(PrinterChannel& channel, std::string_view output_string) {
     }
     i += taken;
     AskToCorrect(channel, status);
-    if (status == 17) i = 0;
+    if (status == 17) {
+      // From the first byte of the string that holds byte i.
+      const auto after = std::upper_bound(starts.begin(), starts.end(), i);
+      i = after == starts.begin() ? 0 : *(after - 1);
+    }
   }
+}
+
+}  // namespace
+
+int PortWrite(host::PrinterTarget& target, std::uint8_t byte) {
+  return target.Write(byte) & 0xFF;
+}
+
+std::string PrinterPromptText(int status) {
+  return "Printer is not responding. Correct, and press <Enter>.   " + NumberText(status);
+}
+
+// Output strings gathered for a target that takes large writes. One
+// buffer fills while the other is written by a thread of its own, so that
+// making the printout and the kernel's copying overlap; the thread only
+// writes. Whatever needs an answer (a time-out, a failed write) waits until
+// the run next hands over or flushes, and is dealt with there, on the run's
+// own thread, before anything later is written.
+class GatheredWrites {
+ public:
+  explicit GatheredWrites(PrinterChannel& channel) : channel_(channel) {}
+  ~GatheredWrites() {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return !busy_; });
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    if (writer_.joinable()) writer_.join();
+  }
+  GatheredWrites(const GatheredWrites&) = delete;
+  GatheredWrites& operator=(const GatheredWrites&) = delete;
+
+  void Add(std::string_view output_string) {
+    filling_starts_.push_back(filling_.size());
+    filling_.append(output_string);
+    if (filling_.size() >= channel_.target.GatherBytes()) HandOver();
+  }
+
+  // Everything gathered written, time-outs answered.
+  void Flush() {
+    Settle();
+    SendBytes(channel_, filling_, filling_starts_);
+    filling_.clear();
+    filling_starts_.clear();
+  }
+
+  void Drop() {
+    WaitIdle();
+    writing_.clear();
+    writing_starts_.clear();
+    outcome_ = {};
+    filling_.clear();
+    filling_starts_.clear();
+  }
+
+ private:
+  // How the thread's write of `writing_` ended.
+  struct Outcome {
+    std::size_t at = 0;  // the byte not taken, at a time-out
+    int status = 0;      // 1 or 17: a time-out at `at`; else written whole
+    std::exception_ptr error;
+  };
+
+  void HandOver() {
+    Settle();
+    writing_.swap(filling_);
+    writing_starts_.swap(filling_starts_);
+    filling_.clear();
+    filling_starts_.clear();
+    {
+      std::lock_guard lock(mutex_);
+      busy_ = true;
+    }
+    if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+    changed_.notify_all();
+  }
+
+  void WaitIdle() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+  }
+
+  // The write under way has ended, and what it left is answered and sent.
+  void Settle() {
+    WaitIdle();
+    const Outcome outcome = std::exchange(outcome_, Outcome{});
+    if (outcome.error) {
+      writing_.clear();
+      std::rethrow_exception(outcome.error);
+    }
+    if (IsPrinterTimeOut(outcome.status)) {
+      AskToCorrect(channel_, outcome.status);
+      std::size_t i = outcome.at;
+      if (outcome.status == 17) {
+        const auto after = std::upper_bound(writing_starts_.begin(), writing_starts_.end(), i);
+        i = after == writing_starts_.begin() ? 0 : *(after - 1);
+      }
+      SendBytes(channel_, writing_, writing_starts_, i);
+    }
+    writing_.clear();
+    writing_starts_.clear();
+  }
+
+  void WriterLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return busy_ || stopping_; });
+      if (!busy_) return;
+      lock.unlock();
+      Outcome outcome;
+      try {
+        std::size_t i = 0;
+        while (i < writing_.size()) {
+          int status = 0;
+          const std::size_t taken = channel_.target.WriteSome(std::string_view(writing_).substr(i), status);
+          status &= 0xFF;
+          if (IsPrinterTimeOut(status)) {
+            outcome.at = i + taken;
+            outcome.status = status;
+            break;
+          }
+          i += taken == 0 ? 1 : taken;
+        }
+      } catch (...) {
+        outcome.error = std::current_exception();
+      }
+      lock.lock();
+      outcome_ = outcome;
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  PrinterChannel& channel_;
+  std::string filling_;
+  std::vector<std::size_t> filling_starts_;
+  // Handed to the thread; touched by the run's thread only while not busy.
+  std::string writing_;
+  std::vector<std::size_t> writing_starts_;
+  Outcome outcome_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  std::thread writer_;
+};
+
+void GatheredWritesDeleter::operator()(GatheredWrites* writes) const {
+  delete writes;
+}
+
+void SendToPrinter(PrinterChannel& channel, std::string_view output_string) {
+  if (channel.target.GatherBytes() == 0) {
+    SendBytes(channel, output_string, {});
+    return;
+  }
+  if (output_string.empty()) return;
+  if (!channel.gathered) channel.gathered.reset(new GatheredWrites(channel));
+  channel.gathered->Add(output_string);
 }
 
 void SendToPrinter(PrinterChannel& channel, const OutputStrings& strings) {
   for (std::size_t i = 0; i < strings.size(); ++i) SendToPrinter(channel, strings[i]);
+}
+
+void FlushPrinter(PrinterChannel& channel) {
+  if (channel.gathered) channel.gathered->Flush();
+}
+
+void DropGathered(PrinterChannel& channel) {
+  if (channel.gathered) channel.gathered->Drop();
 }
 
 }  // namespace querno

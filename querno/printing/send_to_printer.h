@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ inline bool IsPrinterTimeOut(int status) { return status == 1 || status == 17; }
 // The one-byte primitive: the byte to the target, its status byte back.
 int PortWrite(host::PrinterTarget& target, std::uint8_t byte);
 
+class GatheredWrites;
+struct GatheredWritesDeleter {
+  void operator()(GatheredWrites* writes) const;
+};
+
 // Where a print run's bytes go, and who answers a printer that does not.
 struct PrinterChannel {
   host::PrinterTarget& target;
@@ -29,16 +35,35 @@ struct PrinterChannel {
   bool interactive = true;
   // "LPT1": named in the message of a run given up; empty for none.
   std::string port_name{};
+  // For a target that takes large writes (GatherBytes): the output strings
+  // gathered and not yet sent, and the write under way. Made at the first
+  // string.
+  std::unique_ptr<GatheredWrites, GatheredWritesDeleter> gathered{};
 };
 
 // Sends one output string; returns when every byte has been taken. After a
 // time-out and Enter, status 17 sends the whole string again from its first
 // byte and status 1 sends the byte that timed out again. Throws ProgramEnd
 // when the user gives up (Esc) or nobody can answer.
+//
+// For a target that takes large writes, the string is gathered with those
+// before it, and once they fill a write they are written while the run
+// makes the next ones, by the same rules: a time-out is answered (before
+// anything later is sent) for the byte where it happened, and after status
+// 17 the string that byte belongs to is sent again from its first byte,
+// and everything after it. FlushPrinter sends what is gathered.
 void SendToPrinter(PrinterChannel& channel, std::string_view output_string);
 
 // Each string of `strings` in turn.
 void SendToPrinter(PrinterChannel& channel, const OutputStrings& strings);
+
+// Sends the gathered strings now (before a pause, at the end of a run), so
+// that the printer stops only where the strings sent so far end.
+void FlushPrinter(PrinterChannel& channel);
+
+// The gathered strings are dropped once the write under way has ended: the
+// run ends without them (Esc at the printer's prompt, a run given up).
+void DropGathered(PrinterChannel& channel);
 
 // The prompt's text for a status: the message, three blanks, the status
 // with a leading blank.

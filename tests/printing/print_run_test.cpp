@@ -538,6 +538,48 @@ TEST(ProgressDisplayTest, FollowingWaitsFiftyMilliseconds) {
   EXPECT_EQ(records.ui.video.At(1, 3).attribute, highlight);
 }
 
+// A target that takes large writes gets the output strings gathered; the
+// printout is the same, and at a pause everything up to the end of the
+// pass before it has been written, as when each string is sent by itself.
+TEST_F(PrintRunTest, GatheredWritesPrintTheSameAndPauseAtThePassEnd) {
+  std::string text;
+  for (int line = 0; line < 150; ++line)
+    text += "line " + std::to_string(line) + " of a text in three pages\r\n";
+  WriteFile("TEXT.PRN", text);
+  struct Run {
+    std::string bytes;
+    std::size_t at_pause = 0;
+    int writes = 0;
+  };
+  const auto run = [](std::size_t gather) {
+    Records records;
+    records.print.print_file = "TEXT.PRN";
+    records.print.between_lines = "0";
+    printing_test::GatheringTarget target(gather);
+    for (int i = 0; i < 40; ++i) records.console.Push(host::ScriptedConsole::kIdle);
+    records.console.Push({' ', 'x'});
+    Run result;
+    records.console.on_wait = [&](const std::string& screen) {
+      if (screen.find("Printing interrupted.") != std::string::npos) result.at_pause = target.bytes.size();
+    };
+    querno::PrintContext context = records.Context(&target);
+    EXPECT_EQ(querno::PrintRun(context), RunOutcome::kPrinted);
+    EXPECT_EQ(target.finishes, 1);
+    result.bytes = target.bytes;
+    result.writes = target.writes;
+    return result;
+  };
+  const Run one_by_one = run(0);
+  ASSERT_GT(one_by_one.at_pause, 0u);
+  for (const std::size_t gather : {std::size_t{4096}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(gather);
+    const Run gathered = run(gather);
+    EXPECT_TRUE(gathered.bytes == one_by_one.bytes);
+    EXPECT_EQ(gathered.at_pause, one_by_one.at_pause);
+    EXPECT_LT(gathered.writes, one_by_one.writes / 10);
+  }
+}
+
 // --- /GO -----------------------------------------------------------------
 
 class GoTest : public PrintRunTest {

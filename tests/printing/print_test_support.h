@@ -71,6 +71,25 @@ class CaptureTarget : public host::PrinterTarget {
   std::int64_t attempts_ = 0;
 };
 
+// A target that asks for large writes (as a device, a pipe and standard
+// output do; 0: none, as CaptureTarget), with the statuses of
+// CaptureTarget: byte by byte, so that a run gathered into large writes
+// tries the bytes in the same order as one that sends each string by
+// itself.
+class GatheringTarget : public CaptureTarget {
+ public:
+  explicit GatheringTarget(std::size_t gather) : gather_(gather) {}
+  std::size_t GatherBytes() const override { return gather_; }
+  std::size_t WriteSome(std::string_view some, int& status) override {
+    ++writes;
+    return CaptureTarget::WriteSome(some, status);
+  }
+  int writes = 0;
+
+ private:
+  std::size_t gather_;
+};
+
 // A scripted console that keeps the screen text of every wait for a key,
 // and can act when one begins.
 class RecordingConsole : public host::ScriptedConsole {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/dos_error.h"
 #include "host/keys.h"
 #include "print_test_support.h"
 #include "querno/screen/program_end.h"
@@ -9,6 +14,7 @@
 namespace {
 
 using printing_test::CaptureTarget;
+using printing_test::GatheringTarget;
 using printing_test::Records;
 
 const std::string kPrompt = "Printer is not responding. Correct, and press <Enter>.   ";
@@ -106,6 +112,122 @@ TEST(SendToPrinterTest, AnEmptyStringSendsNothing) {
   querno::PrinterChannel channel{target, records.ui, true};
   querno::SendToPrinter(channel, "");
   EXPECT_TRUE(target.bytes.empty());
+}
+
+// 200 strings of 50 to 249 bytes, each a different byte.
+std::vector<std::string> ManyStrings() {
+  std::vector<std::string> strings;
+  for (int i = 0; i < 200; ++i)
+    strings.push_back(std::string(static_cast<std::size_t>(50 + i), static_cast<char>('!' + i % 90)));
+  return strings;
+}
+
+struct Sent {
+  int prompts = 0;
+  bool ended = false;  // ProgramEnd
+};
+
+Sent SendAll(host::PrinterTarget& target, const std::vector<std::string>& strings, Records& records) {
+  Sent sent;
+  querno::PrinterChannel channel{target, records.ui, true};
+  try {
+    for (const std::string& s : strings) querno::SendToPrinter(channel, s);
+    querno::FlushPrinter(channel);
+  } catch (const querno::ProgramEnd&) {
+    querno::DropGathered(channel);
+    sent.ended = true;
+  }
+  sent.prompts = static_cast<int>(records.console.waits.size());
+  return sent;
+}
+
+// Gathered into large writes, the printer receives exactly what it receives
+// string by string: a time-out is answered for the byte where it happened;
+// after status 17 the string holding that byte comes again from its first
+// byte (also when it was gathered with others, and when it is the first or
+// last of a write), after status 1 that byte alone; Esc sends nothing more.
+TEST(SendToPrinterTest, GatheredStringsArriveAsStringByString) {
+  struct Case {
+    const char* what;
+    std::map<std::int64_t, int> statuses;  // attempt -> status
+    std::vector<int> keys;                 // at the prompts
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"no time-out",                           {},                            {}},
+      {"17 in the middle of a string",          {{5000, 17}},                  {host::keys::kEnter}},
+      {"17 on the first byte",                  {{0, 17}},                     {host::keys::kEnter}},
+      {"17 on the last byte",                   {{29899, 17}},                 {host::keys::kEnter}},
+      {"1 in the middle",                       {{7777, 1}},                   {host::keys::kEnter}},
+      {"1, then 17 in the string sent again",   {{12000, 1}, {12010, 17}},     {host::keys::kEnter, host::keys::kEnter}},
+      {"17 twice in a row",                     {{9000, 17}, {9001, 17}},      {host::keys::kEnter, host::keys::kEnter}},
+      {"Esc at the prompt",                     {{15000, 17}},                 {host::keys::kEsc}},
+  };
+  // clang-format on
+  const std::vector<std::string> strings = ManyStrings();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Records one_by_one_records;
+    CaptureTarget one_by_one;
+    one_by_one.statuses = c.statuses;
+    for (int key : c.keys) one_by_one_records.console.Push(key);
+    const Sent want = SendAll(one_by_one, strings, one_by_one_records);
+    for (const std::size_t gather :
+         {std::size_t{1}, std::size_t{1000}, std::size_t{4096}, std::size_t{1} << 20}) {
+      SCOPED_TRACE("gathered into " + std::to_string(gather));
+      Records records;
+      GatheringTarget target(gather);
+      target.statuses = c.statuses;
+      for (int key : c.keys) records.console.Push(key);
+      const Sent got = SendAll(target, strings, records);
+      EXPECT_TRUE(target.bytes == one_by_one.bytes)
+          << target.bytes.size() << " bytes for " << one_by_one.bytes.size();
+      EXPECT_EQ(got.prompts, want.prompts);
+      EXPECT_EQ(got.ended, want.ended);
+      if (c.statuses.empty() && gather == 4096) {
+        EXPECT_LE(target.writes, 9) << "about 30,000 bytes in 4096-byte writes";
+      }
+    }
+  }
+}
+
+TEST(SendToPrinterTest, GatheredStringsWaitForAFlush) {
+  Records records;
+  GatheringTarget target(1000);
+  querno::PrinterChannel channel{target, records.ui, true};
+  querno::SendToPrinter(channel, "ESC");
+  querno::SendToPrinter(channel, "AB");
+  EXPECT_EQ(target.writes, 0);
+  querno::FlushPrinter(channel);
+  EXPECT_EQ(target.bytes, "ESCAB");
+  EXPECT_EQ(target.writes, 1);
+  querno::FlushPrinter(channel);
+  EXPECT_EQ(target.writes, 1);
+  querno::SendToPrinter(channel, "C");
+  querno::DropGathered(channel);
+  querno::FlushPrinter(channel);
+  EXPECT_EQ(target.bytes, "ESCAB") << "dropped";
+}
+
+// A target that fails in the thread that writes: the failure reaches the
+// run at its next hand-over or flush.
+TEST(SendToPrinterTest, AFailedGatheredWriteIsReported) {
+  class FailingTarget : public GatheringTarget {
+   public:
+    FailingTarget() : GatheringTarget(100) {}
+    std::size_t WriteSome(std::string_view, int&) override {
+      throw host::DosError(host::ErrorCode::kDeviceIoError, "write to printer");
+    }
+  };
+  Records records;
+  FailingTarget target;
+  querno::PrinterChannel channel{target, records.ui, true};
+  EXPECT_THROW(
+      {
+        for (int i = 0; i < 10; ++i) querno::SendToPrinter(channel, std::string(60, 'x'));
+        querno::FlushPrinter(channel);
+      },
+      host::DosError);
 }
 
 TEST(PortWriteTest, GivesTheStatusByte) {
