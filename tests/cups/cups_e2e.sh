@@ -15,8 +15,8 @@
 set -euo pipefail
 filter=$1
 ppd_dir=$2
-querno=$3
-fonts=$4
+querno=$(realpath "$3")
+fonts=$(realpath "$4")
 cupsd=$(command -v cupsd || echo /usr/sbin/cupsd)
 lpadmin=$(command -v lpadmin || echo /usr/sbin/lpadmin)
 for tool in "$cupsd" "$lpadmin"; do [ -x "$tool" ] || { echo "no $tool (apt-get install cups-daemon cups-client)"; exit 77; }; done
@@ -33,7 +33,8 @@ stop_scheduler() {
   pid=
 }
 trap 'stop_scheduler; [ -n "${QUERNO_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT
-# The filters run as user lp: it must reach the scratch folders.
+# Started as root (as in CI), the scheduler runs the filters as user lp, as
+# an installed CUPS does: lp must reach the scratch folders.
 chmod 755 "$scratch"
 mkdir -p "$scratch"/{conf,bin/filter,cache,state,spool,tmp,log,out,work}
 chmod 755 "$scratch"/out
@@ -61,7 +62,7 @@ AccessLog $scratch/log/access_log
 ErrorLog $scratch/log/error_log
 PageLog $scratch/log/page_log
 FileDevice Yes
-User lp
+$([ "$(id -u)" = 0 ] && echo "User lp")
 CONF
 cat >"$scratch/conf/cupsd.conf" <<CONF
 LogLevel debug
