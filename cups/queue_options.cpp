@@ -162,8 +162,27 @@ std::string PaperNames() {
   return names;
 }
 
+// lp -P: "N", "N-M" or "N-", one range (a run prints pages from a start
+// page to an end page); sets StartPage and the end page.
+std::string ApplyPageRanges(std::string_view value, FilterSettings& settings) {
+  const std::string shown = "page-ranges=" + std::string(value);
+  const std::size_t dash = value.find('-');
+  const std::string_view first = value.substr(0, dash);
+  const std::string_view last = dash == std::string_view::npos ? first : value.substr(dash + 1);
+  const std::optional<double> start = StrictNumber(first, true);
+  const std::optional<double> end = last.empty() ? std::optional<double>(0) : StrictNumber(last, true);
+  if (value.find(',') != std::string_view::npos) return shown + ": one range of pages only (N-M)";
+  if (!start || !end || *start < 1 || *start > 99 || *end > 9999 || (*end != 0 && *end < *start)) {
+    return shown + ": a range of pages N-M, N from 1 to 99, M from N to 9999";
+  }
+  settings.print.start_page = Padded(ShortestDecimal(*start), 2);
+  settings.print.end_page = static_cast<int>(*end);
+  return {};
+}
+
 // One option of the job or the PPD; returns the reason it is refused.
 std::string ApplyOne(std::string_view name, std::string_view value, FilterSettings& settings) {
+  if (SameWord(name, "page-ranges")) return ApplyPageRanges(value, settings);
   if (SameWord(name, "PageSize") || SameWord(name, "PageRegion")) {
     const PaperSize* size = FindPaperSize(value);
     if (size == nullptr) {

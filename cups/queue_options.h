@@ -77,7 +77,9 @@ struct FilterSettings {
 };
 
 // Defaults, then the PPD's defaults (*DefaultQuernoFont and the like, and
-// *QuernoPaperFeed), then the job's options in order. A Querno option (by
+// *QuernoPaperFeed), then the job's options in order. Of the scheduler's
+// own options, PageSize, PageRegion and media choose the paper, and
+// page-ranges (lp -P N-M, one range) the start and end page. A Querno option (by
 // keyword or alias, without regard to case) with a value that is not one
 // its range allows, or an unknown option whose name starts with "Querno",
 // sets `error`; other options (the scheduler's own) are left alone.

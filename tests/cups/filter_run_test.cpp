@@ -98,6 +98,7 @@ TEST_F(FilterRun, PrintsWhatQuernoPrintsWithTheSameOptions) {
       {"QuernoFont=LARGE QuernoTopMargin=1.5",               {"T.PRN", "LARGE", "/TM=1.5"}},
       {"PageSize=FanFoldGerman QuernoTopMargin=0",           {"T.PRN", "NORMAL", "/PH=12", "/TM=0"}},
       {"media=FanFoldGermanRotated",                         {"T.PRN", "NORMAL", "/PW=12", "/PH=8.5"}},
+      {"page-ranges=2-2 LPP=30",                             {"T.PRN", "NORMAL", "/SP=2", "/EP=2", "/LPP=30"}},
   };
   // clang-format on
   for (const SameAsQuerno& c : cases) {

@@ -97,6 +97,8 @@ TEST(QueueOptions, ValuesAreStoredAsTheCommandLineStoresThem) {
       {"media=Tractor,FanFoldGerman",    &PrintSettings::paper_height,         "12.0"},
       {"media=Tractor",                  &PrintSettings::paper_width,          " 8.5"},
       {"PageSize=FanFoldGermanRotated",  &PrintSettings::paper_width,          "12.0"},
+      {"page-ranges=3-5",                &PrintSettings::start_page,           " 3"},
+      {"page-ranges=12",                 &PrintSettings::start_page,           "12"},
       // The scheduler's own options are left alone; the last of two wins.
       {"job-uuid=urn:x number-up=1 QuernoFont=LARGE QuernoFont=MEDIUM", &PrintSettings::font_name, "MEDIUM"},
   };
@@ -136,6 +138,10 @@ TEST(QueueOptions, ABadValueIsRefusedWithItsNameAndRange) {
       {"QuernoFont=-dash",            "", "the first a letter or digit"},
       {"PageSize=Legal",              "", "PageSize=Legal: not a paper size of this queue (Letter, 11x14.875Rotated"},
       {"QuernoFnt=SMALL",             "", "QuernoFnt: not an option of Querno (QuernoFont,"},
+      {"page-ranges=1-2,5",           "", "page-ranges=1-2,5: one range of pages only (N-M)"},
+      {"page-ranges=5-3",             "", "a range of pages N-M"},
+      {"page-ranges=0-3",             "", "a range of pages N-M"},
+      {"page-ranges=x",               "", "a range of pages N-M"},
       {"",                            "*QuernoPaperFeed: \"200\"\n", "paper feed 200 (216 or 180)"},
       {"",                            "*DefaultQuernoFont: A/B\n", "the queue's default QuernoFont=A/B"},
   };
@@ -145,6 +151,14 @@ TEST(QueueOptions, ABadValueIsRefusedWithItsNameAndRange) {
     EXPECT_NE(settings.error.find(c.error), std::string::npos)
         << c.options << " " << c.ppd << ": \"" << settings.error << "\"";
   }
+}
+
+TEST(QueueOptions, PageRangesSetTheStartAndTheEndPage) {
+  EXPECT_EQ(Build("page-ranges=3-5").print.end_page, 5);
+  EXPECT_EQ(Build("page-ranges=4").print.end_page, 4);
+  const FilterSettings open_end = Build("page-ranges=2-");
+  EXPECT_EQ(open_end.print.start_page, " 2");
+  EXPECT_EQ(open_end.print.end_page, 0);
 }
 
 TEST(QueueOptions, TheJobWinsOverTheQueuesDefaults) {
