@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "host/dos_files.h"
 #include "host/text_stream.h"
@@ -31,9 +32,48 @@ bool CanFollowOption(char c) {
   return c == ' ' || c == '=' || c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9');
 }
 
+// True when `option`'s text stands at `at` in the upper-case word and ends
+// where an option may: at the word's end, before its value or a blank, or
+// before a further option glued on ("/GO/DS"), which `starts` tells: for
+// each place after `at`, whether an option starts there.
+bool Fits(std::string_view word, std::size_t at, std::string_view option, const std::vector<bool>& starts) {
+  if (word.substr(at, option.size()) != option) return false;
+  const std::size_t end = at + option.size();
+  if (end == word.size()) return true;
+  return CanFollowOption(word[end]) || (word[end] == '/' && starts[end]);
+}
+
+// For each place of the upper-case word, whether an option starts there,
+// found from the word's end so that a chain of glued options is followed
+// once. Every option begins with "/", so only those places can start one;
+// a path such as /m/data/x.prn, where no option follows the "/", starts
+// none.
+std::vector<bool> OptionStarts(std::string_view word) {
+  std::vector<bool> starts(word.size() + 1, false);
+  for (std::size_t at = word.size(); at-- > 0;) {
+    if (word[at] != '/') continue;
+    starts[at] = std::any_of(kOptions.begin(), kOptions.end(),
+                             [&](std::string_view option) { return Fits(word, at, option, starts); });
+  }
+  return starts;
+}
+
 bool WordIsOption(std::string_view word, std::string_view option) {
   if (word.substr(0, option.size()) != option) return false;
-  return word.size() == option.size() || CanFollowOption(word[option.size()]);
+  const std::size_t end = option.size();
+  if (end == word.size() || CanFollowOption(word[end])) return true;
+  return word[end] == '/' && OptionStarts(word)[end];
+}
+
+// Where `option` stands in a word that starts with an option: at its start,
+// or glued on at one of its later "/" ("/LM=1/GO"); npos when nowhere.
+// `starts` is OptionStarts of the word.
+std::size_t OptionInWord(std::string_view word, std::string_view option, const std::vector<bool>& starts) {
+  if (!starts[0]) return std::string_view::npos;
+  for (std::size_t at = 0; at != std::string_view::npos; at = word.find('/', at + 1)) {
+    if (Fits(word, at, option, starts)) return at;
+  }
+  return std::string_view::npos;
 }
 
 // The number at the start of the value window: one "=" skipped, then three
@@ -89,12 +129,13 @@ CommandLine::CommandLine(const std::vector<std::string>& arguments) {
     words_.push_back(argument);
     upper_words_.push_back(ToUpper(argument));
     text_ += upper_words_.back();
+    option_starts_.push_back(OptionStarts(upper_words_.back()));
   }
 }
 
 std::size_t CommandLine::FindOption(std::string_view option) const {
   for (std::size_t i = 0; i < upper_words_.size(); ++i) {
-    if (WordIsOption(upper_words_[i], option)) return i;
+    if (OptionInWord(upper_words_[i], option, option_starts_[i]) != std::string_view::npos) return i;
   }
   return npos;
 }
@@ -102,7 +143,8 @@ std::size_t CommandLine::FindOption(std::string_view option) const {
 std::string_view CommandLine::AfterOption(std::string_view option) const {
   const std::size_t i = FindOption(option);
   if (i == npos) return {};
-  return std::string_view(text_).substr(starts_[i] + option.size());
+  return std::string_view(text_).substr(starts_[i] + OptionInWord(upper_words_[i], option, option_starts_[i]) +
+                                        option.size());
 }
 
 std::size_t CommandLine::FirstOptionWord() const {
@@ -253,10 +295,11 @@ Names (before the first option):
   with the same settings (the screens take the first); a name that is
   neither stops the run.
 
-Options, in any case. An option starts a word; its value follows it at once
-or after one "=", and only the value's first three characters are read
-(/LM=1.25 reads 1.2). A word that starts with "/" and is neither an option
-nor a file is ignored, with a warning:
+Options, in any case. An option starts a word, and further options may be
+glued to it (/LM=1/GO, /GO/DS); its value follows it at once or after one
+"=", and only the value's first three characters are read (/LM=1.25 reads
+1.2). A word that starts with "/" and is neither an option nor a file is
+ignored, with a warning:
   /M        monochrome look (frames instead of colours and shadows)
   /B        slow display (the screen written character by character)
   /S        sound off

@@ -19,9 +19,12 @@ namespace querno {
 // An option is recognised only where its text starts a word and is followed
 // by the end of the word, "=", a digit, a sign or a point, so that a path
 // such as /mnt/data/report.prn is a name and not "/M", and "/BLTR" is not
-// "/B". A value is read from the three characters after the option (one "="
-// skipped) in the words joined by single blanks, so "/LM = 1.5" typed as
-// three words reads blank, "=", blank, as it would in one line of text.
+// "/B"; or by a further option glued on, which is recognised too: in
+// /LM=1/GO and /GO/DS each "/" that starts an option (followed as above)
+// starts one, while /m/data/report.prn stays a name. A value is read from
+// the three characters after the option (one "=" skipped) in the words
+// joined by single blanks, so "/LM = 1.5" typed as three words reads blank,
+// "=", blank, as it would in one line of text.
 class CommandLine {
  public:
   CommandLine() = default;
@@ -55,6 +58,8 @@ class CommandLine {
   std::vector<std::string> words_;
   std::vector<std::string> upper_words_;
   std::vector<std::size_t> starts_;  // where each word starts in text_
+  // For each word, the places where an option starts in it (glued ones too).
+  std::vector<std::vector<bool>> option_starts_;
   std::string text_;
 };
 

@@ -112,6 +112,30 @@ const LineCase kLineCases[] = {
     {{"/SP=3"},                  Sound,       "set"},
     {{"report.prn/m"},           Mono,        "clear"},
     {{"/MONO"},                  Mono,        "clear"},
+    // Further options glued to a word that starts with one, each where a
+    // "/" starts it.
+    {{"/LM=1/GO"},               LeftMargin,  "   1"},
+    {{"/lm=1.25/ds"},            LeftMargin,  " 1.2"},
+    {{"/lm=1.25/ds"},            Strike,      "Y"},
+    {{"/GO/DS"},                 Strike,      "Y"},
+    {{"/DS/LM=1.5"},             LeftMargin,  " 1.5"},
+    {{"/HM=2/WM=3"},             HeightMag,   "2"},
+    {{"/HM=2/WM=3"},             WidthMag,    "3"},
+    {{"/PW=11/PH=8.5/GO"},       PaperHeight, " 8.5"},
+    {{"/M/S/B"},                 Mono,        "set"},
+    {{"/M/S/B"},                 Sound,       "clear"},
+    {{"/M/S/B"},                 Slow,        "set"},
+    {{"/LPT=2/GO"},              Port,        "2|"},
+    {{"/UTF8/GO"},               Utf8,        "set"},
+    {{"/SP/GO"},                 StartPage,   " 0"},  // no value before the next option: 0
+    {{"a.prn", "small", "/lm=1/go"}, Names,   "a.prn|small"},
+    // A path whose "/" starts no option stays a name; a word that does not
+    // start with an option holds none.
+    {{"/m/data/report.prn"},     Mono,        "clear"},
+    {{"/b/x.prn/ds"},            Strike,      "N"},
+    {{"/GOX/DS"},                Strike,      "N"},
+    {{"report.prn/ds"},          Strike,      "N"},
+    {{"report.prn/ds"},          Names,       "report.prn/ds|NORMAL"},
     // Names: the words before the first option, spelled as typed.
     {{},                         Names,       "|NORMAL"},
     {{"REPORT.PRN"},             Names,       "REPORT.PRN|NORMAL"},
@@ -160,6 +184,10 @@ TEST(CommandLineGoTest, GoStartsAWord) {
   EXPECT_TRUE(HasGoOption(CommandLine({"/GO"})));
   EXPECT_FALSE(HasGoOption(CommandLine({"/GOLD/report.prn"})));
   EXPECT_FALSE(HasGoOption(CommandLine({"report.prn/go"})));
+  // Glued to a word that starts with an option.
+  EXPECT_TRUE(HasGoOption(CommandLine({"report.prn", "/LM=1/GO"})));
+  EXPECT_TRUE(HasGoOption(CommandLine({"/ds/go"})));
+  EXPECT_FALSE(HasGoOption(CommandLine({"/m/gold/report.prn"})));
   EXPECT_FALSE(HasGoOption(CommandLine()));
 }
 
@@ -206,6 +234,10 @@ TEST(CommandLineNamesTest, LaterNamesAreFontsTextFilesOrErrors) {
       {{"T.PRN", "--quite", "/GO"},               "T.PRN||||--QUITE"},
       {{"T.PRN", "--quiet", "/GO"},               "T.PRN||||"},
       {{"T.PRN", "/GO", "/nowhere/x.prn"},        "T.PRN||||/NOWHERE/X.PRN"},
+      // Options glued together are options, not unknown words.
+      {{"T.PRN", "SMALL", "/LM=1/GO"},            "T.PRN|SMALL|||"},
+      {{"T.PRN", "/GO/DS"},                       "T.PRN||||"},
+      {{"T.PRN", "/GO/X"},                        "T.PRN||||/GO/X"},
       {{"T.PRN", "REPORT2.PRN", "/GO"},
        "T.PRN|REPORT2.PRN||REPORT2.PRN is neither a font (REPORT2.PRN.FNT) nor a text file|"},
       {{"T.PRN", "SMALL", "LARGE"},               "T.PRN|SMALL||LARGE: a second font (SMALL is the font of this run)|"},
