@@ -1,6 +1,6 @@
 // Any bytes as a text file to print: no crash, no undefined behaviour, and
 // the reader's promises hold. The first two bytes choose the options and
-// the strip budget; the rest is the text.
+// the strip budget and the tab stops; the rest is the text.
 //   - a text read through a file gives the same lines as read in memory;
 //   - every page ends after it starts, or at the end of the text;
 //   - a page has 1 .. P lines, a strip at most B columns, and the strips of
@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -76,10 +77,22 @@ Font SmallFont() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const TextOptions options{(data[0] & 1) != 0, (data[0] & 2) != 0};
+  TextOptions options{(data[0] & 1) != 0, (data[0] & 2) != 0};
+  // Tab stops 0 to 32, from the budget byte.
+  options.tab_stops = (data[1] >> 2) % (kMostTabStops + 1);
   const int lines_per_page = 1 + (data[0] >> 2) % 120;
   const std::int64_t budget = 1 + data[1] % 64;
   const std::string_view text_bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
+
+  // Reading by content: the same answer fed whole and in pieces of any size.
+  {
+    Utf8Detector pieces;
+    const std::size_t step = 1 + data[1] % 7;
+    for (std::size_t at = 0; at < text_bytes.size(); at += step) {
+      if (!pieces.Feed(text_bytes.substr(at, step))) break;
+    }
+    Check(pieces.IsUtf8() == IsUtf8Text(text_bytes));
+  }
 
   TextFile memory_text(text_bytes, options.utf8);
   const auto pages = AllPages(memory_text, lines_per_page, options);
@@ -113,18 +126,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int64_t start = index.starts[p];
     std::vector<std::string> joined(pages[p].size());
     int longest = 1;
-    for (std::int64_t f = 1; f <= longest; f += budget) {
+    // At most 256 strips a page, so that lines of many wide tabs stay quick.
+    const StripRead whole = ReadStrip(memory_text, start, 1, 1 << 20, lines_per_page, options, nullptr);
+    const std::int64_t strip_budget = std::max<std::int64_t>(budget, (whole.longest + 255) / 256);
+    for (std::int64_t f = 1; f <= longest; f += strip_budget) {
       PageLines page;
-      const StripRead read = ReadStrip(memory_text, start, f, budget, lines_per_page, options, &page);
+      const StripRead read = ReadStrip(memory_text, start, f, strip_budget, lines_per_page, options, &page);
       longest = read.longest;
-      Check(read.width >= 0 && read.width <= budget);
+      Check(read.width >= 0 && read.width <= strip_budget);
       Check(static_cast<std::size_t>(read.lines) == joined.size());
       for (int i = 0; i < read.lines; ++i) {
-        Check(page.lines[static_cast<std::size_t>(i)].size() <= static_cast<std::size_t>(budget));
+        Check(page.lines[static_cast<std::size_t>(i)].size() <= static_cast<std::size_t>(strip_budget));
         joined[static_cast<std::size_t>(i)] += page.lines[static_cast<std::size_t>(i)];
       }
       const std::span<const std::string> lines(page.lines.data(), static_cast<std::size_t>(lines_per_page));
-      for (int k = 1; k <= read.width && k <= 4; ++k) {
+      for (int k = 1; k <= read.width && k <= 4 && f <= 4 * strip_budget; ++k) {
         for (const Pass& pass : plan) {
           BuildPassLine(pass_bytes, lines, k, pass.band, pass.sub_pass, layout, font);
           Check(pass_bytes.size() == static_cast<std::size_t>(layout.lead_dots + layout.page_dots));

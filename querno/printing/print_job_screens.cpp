@@ -585,7 +585,7 @@ Next MarginsScreen(Job& job) {
   DrawMarginsScreen(job);
   // The text does not change on this screen; the margin, the spacing and
   // the font that decide whether its lines fit the sheet may.
-  const std::int64_t longest = LongestLineOfFile(Trim(print.print_file), RunTextOptions(job.setup));
+  const std::int64_t longest = LongestLineOfFile(Trim(print.print_file), print, job.setup);
 
   int maximum = 0;
   const auto show_max_lines = [&] {

@@ -422,7 +422,7 @@ RunOutcome PrintJob::Run() {
   // print run see the same lines per page.
   CorrectSettings();
   lines_per_page_ = std::min(LinesPerPageValue(c_.print), kMostLinesPerPage);
-  options_ = RunTextOptions(c_.setup);
+  options_ = RunTextOptions(c_.print, c_.setup, file, length);
   TextFile text(file, length, options_.utf8);
   PlanGlue(text);
 
@@ -522,16 +522,41 @@ std::int64_t TextMemoryFrom(const char* environment_value) {
 
 std::int64_t TextMemory() { return TextMemoryFrom(std::getenv("QUERNO_TEXT_MEMORY")); }
 
-TextOptions RunTextOptions(const SetupSettings& setup) {
+TextOptions RunTextOptions(const PrintSettings& print, const SetupSettings& setup,
+                           const host::InputFile& file, std::int64_t length) {
   TextOptions options;
-  options.utf8 = setup.utf8_text;
   options.strip_high_bit = setup.strip_high_bit;
+  options.tab_stops = std::clamp(print.tab_stops, 0, kMostTabStops);
+  switch (setup.text_encoding) {
+    case TextEncoding::kUtf8:
+      options.utf8 = true;
+      break;
+    case TextEncoding::kCp437:
+      options.utf8 = false;
+      break;
+    case TextEncoding::kByContent: {
+      // One look at the whole text, in large pieces; most texts that are
+      // not UTF-8 tell so early.
+      constexpr std::int64_t kPieceBytes = std::int64_t{1} << 20;
+      Utf8Detector detector;
+      for (std::int64_t at = 0; at < length; at += kPieceBytes) {
+        const std::string piece =
+            file.ReadAt(at, static_cast<std::size_t>(std::min(kPieceBytes, length - at)));
+        if (piece.empty() || !detector.Feed(piece)) break;
+      }
+      options.utf8 = detector.IsUtf8();
+      break;
+    }
+  }
   return options;
 }
 
-std::int64_t LongestLineOfFile(const std::string& name, const TextOptions& options) {
+std::int64_t LongestLineOfFile(const std::string& name, const PrintSettings& print,
+                               const SetupSettings& setup) {
   const host::InputFile file(name);
-  TextFile text(file, file.Length(), options.utf8);
+  const std::int64_t length = file.Length();
+  const TextOptions options = RunTextOptions(print, setup, file, length);
+  TextFile text(file, length, options.utf8);
   return LongestLine(text, options);
 }
 

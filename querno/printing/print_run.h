@@ -123,12 +123,16 @@ enum class RunOutcome {
 std::int64_t TextMemory();
 std::int64_t TextMemoryFrom(const char* environment_value);
 
-// How the run reads the text file: UTF-8 or bytes, bit 7 stripped or not.
-TextOptions RunTextOptions(const SetupSettings& setup);
+// How the run reads the first `length` bytes of `file`: UTF-8 or bytes in
+// code page 437 (as the settings say, or by what the text holds:
+// Utf8Detector), bit 7 stripped or not, the tab stops.
+TextOptions RunTextOptions(const PrintSettings& print, const SetupSettings& setup,
+                           const host::InputFile& file, std::int64_t length);
 
-// The longest line of the text file `name` as the run prints it with
-// `options` (see LongestLine). Failures are host::DosError.
-std::int64_t LongestLineOfFile(const std::string& name, const TextOptions& options);
+// The longest line of the text file `name` as the run prints it (see
+// LongestLine). Failures are host::DosError.
+std::int64_t LongestLineOfFile(const std::string& name, const PrintSettings& print,
+                               const SetupSettings& setup);
 
 // "Ready to start printing. When the printer is ready, press a key." on a
 // cleared screen; Esc returns at once, any other key runs PrintRun.

@@ -27,6 +27,17 @@ struct PrintSettings {
   // the screens do not show them.
   int end_page = 0;  // the last page to print; 0: none
   int copies = 1;    // times the run is printed, 1 to 99
+  // A tab moves on to the next multiple of this many columns, 0 to 32 ("TAB
+  // STOPS", "/TAB"); 0: a tab prints blank, as any control code.
+  int tab_stops = 8;
+};
+
+// How the print run reads the bytes of a text file.
+enum class TextEncoding {
+  kByContent,  // UTF-8 when the text is valid UTF-8 with a character of more than one byte, else code page
+               // 437
+  kUtf8,       // "/UTF8"
+  kCp437,      // "/CP437"
 };
 
 // The shell's printer and display settings. The display flags (MonoLayout,
@@ -52,7 +63,7 @@ struct SetupSettings {
   bool snow_check = false;      // the snow-check request ("SNOW")
   bool slow_display = false;    // the slow-display request ("SLOW", "/B")
   bool strip_high_bit = false;  // StripHighBit ("/WS")
-  bool utf8_text = false;       // read the text file as UTF-8 ("/UTF8")
+  TextEncoding text_encoding = TextEncoding::kByContent;  // "/UTF8", "/CP437"
   // Where a font that is not in the current directory is looked up, in
   // order (SharedFontFolders): set once at start-up, never saved.
   std::vector<std::string> font_folders;

@@ -13,6 +13,7 @@ namespace {
 constexpr char kCr = 13;
 constexpr char kLf = 10;
 constexpr char kEndOfText = 26;
+constexpr char kTab = 9;
 // Bytes looked at past a block: a CR LF that follows a full block.
 constexpr std::size_t kPeekBytes = 2;
 // Blocks read from the file at once.
@@ -122,6 +123,75 @@ void PrintableLine(std::string_view raw, const TextOptions& options, std::string
   if (options.strip_high_bit) {
     for (char& c : out) c = static_cast<char>(c & 0x7F);
   }
+  if (options.tab_stops > 0 && out.find(kTab) != std::string::npos) {
+    const auto stop = static_cast<std::size_t>(options.tab_stops);
+    std::string expanded;
+    expanded.reserve(out.size() + 4 * stop);
+    for (const char c : out) {
+      if (c != kTab) {
+        expanded.push_back(c);
+      } else {
+        expanded.append(stop - expanded.size() % stop, ' ');
+      }
+    }
+    out.swap(expanded);
+  }
+}
+
+namespace {
+
+// Bytes of the UTF-8 sequence that `lead` begins; 0 when no sequence
+// begins so.
+std::size_t SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
+}  // namespace
+
+bool Utf8Detector::Feed(std::string_view bytes) {
+  if (invalid_ || ended_) return false;
+  if (!carry_.empty()) {
+    // The rest of a character cut between two pieces.
+    const std::size_t length = SequenceLength(static_cast<unsigned char>(carry_[0]));
+    const std::size_t take = std::min(length - carry_.size(), bytes.size());
+    carry_.append(bytes.substr(0, take));
+    bytes.remove_prefix(take);
+    if (carry_.size() < length) return true;
+    std::size_t at = 0;
+    if (!host::NextUtf8(carry_, at)) return Invalid();
+    multibyte_ = true;
+    carry_.clear();
+  }
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      if (c == kEndOfText) {
+        ended_ = true;
+        return false;
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t length = SequenceLength(c);
+    if (length == 0) return Invalid();
+    if (bytes.size() - i < length) {
+      carry_.assign(bytes.substr(i));
+      return true;
+    }
+    if (!host::NextUtf8(bytes, i)) return Invalid();
+    multibyte_ = true;
+  }
+  return true;
+}
+
+bool IsUtf8Text(std::string_view text) {
+  Utf8Detector detector;
+  detector.Feed(text);
+  return detector.IsUtf8();
 }
 
 TextFile::TextFile(const host::InputFile& file, std::int64_t length, bool utf8)

@@ -21,7 +21,39 @@ constexpr std::size_t kTextBlockBytes = 4000;
 struct TextOptions {
   bool utf8 = false;            // the file is UTF-8: each character as its code page 437 code, "?" without one
   bool strip_high_bit = false;  // "/WS": a code above 127 prints as the code minus 128
+  // A tab moves on to the next multiple of this many columns of its line
+  // (at least one blank); 0: a tab prints blank, as any control code.
+  int tab_stops = 8;
 };
+
+// The most columns a tab stop may be.
+constexpr int kMostTabStops = 32;
+
+// Whether a text is read as UTF-8 when neither /UTF8 nor /CP437 says: it is
+// when it is valid UTF-8 up to its first code 26 (or its end) and holds at
+// least one character of more than one byte. A text of plain ASCII, or one
+// with a byte that UTF-8 does not allow, is read as bytes in code page 437.
+// The text is fed in pieces of any size, a character may be cut between
+// two of them.
+class Utf8Detector {
+ public:
+  // The next bytes of the text; false once the answer is known without the
+  // rest (a byte that is not UTF-8, or code 26).
+  bool Feed(std::string_view bytes);
+  // The answer, once the whole text (or all up to Feed's false) is fed.
+  bool IsUtf8() const { return !invalid_ && multibyte_ && carry_.empty(); }
+
+ private:
+  bool Invalid() {
+    invalid_ = true;
+    return false;
+  }
+  std::string carry_;  // the first bytes of a character cut at the end of a piece
+  bool invalid_ = false;
+  bool multibyte_ = false;
+  bool ended_ = false;
+};
+bool IsUtf8Text(std::string_view text);
 
 // How many bytes FindLine looks at: a block of kTextBlockBytes (with UTF-8,
 // the most that 4000 characters take), and two bytes more so that a line
@@ -44,7 +76,10 @@ LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8);
 LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8, std::size_t first_stop);
 
 // The character codes of a line: cut before its first code 0, decoded from
-// UTF-8 when asked (a byte-order mark is dropped), bit 7 stripped when asked.
+// UTF-8 when asked (a byte-order mark is dropped), bit 7 stripped when asked,
+// and each tab turned into the blanks up to the next tab stop (the columns
+// of the line counted from 1, in characters; in a line that began with a
+// form feed, from the character after it).
 void PrintableLine(std::string_view raw, const TextOptions& options, std::string& out);
 
 // Reads lines at byte positions (0-based here) of a file or of bytes in

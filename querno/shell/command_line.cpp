@@ -21,10 +21,10 @@ namespace {
 
 // Every option the program knows, for telling options from names.
 // clang-format off
-constexpr std::array<std::string_view, 20> kOptions = {
+constexpr std::array<std::string_view, 22> kOptions = {
     "/M", "/B", "/S", "/LM", "/TM", "/LPP", "/SP", "/BLTR", "/BLIN",
     "/WS", "/DS", "/HM", "/WM", "/PW", "/PH", "/LPT", "/GO", "/UTF8",
-    "/EP", "/COPIES",
+    "/EP", "/COPIES", "/TAB", "/CP437",
 };
 // clang-format on
 
@@ -205,11 +205,13 @@ void ApplyCommandLine(const CommandLine& command_line, Ui& ui, PrintSettings& pr
     const std::int64_t port = RoundHalfEven(OptionValue(command_line, "/LPT", true));
     setup.printer_port = static_cast<int>(std::clamp<std::int64_t>(port, INT16_MIN, INT16_MAX));
   }
-  if (given("/UTF8")) setup.utf8_text = true;
+  if (given("/UTF8")) setup.text_encoding = TextEncoding::kUtf8;
+  if (given("/CP437")) setup.text_encoding = TextEncoding::kCp437;
   // Only three characters of the value are read, so an end page of 1000 or
   // more reads as its first three digits; the copies are kept to 1..99.
   if (given("/EP")) print.end_page = std::max(0, WholeWithin(OptionValue(command_line, "/EP"), 0, 999));
   if (given("/COPIES")) print.copies = WholeWithin(OptionValue(command_line, "/COPIES"), 1, 99);
+  if (given("/TAB")) print.tab_stops = WholeWithin(OptionValue(command_line, "/TAB"), 0, 32);
   ui.display_mode = DisplayModeFor(setup);
 
   ApplyCommandLineNames(command_line, print, setup.font_folders);
@@ -320,7 +322,12 @@ ignored, with a warning:
             pages (a value outside is clamped)
   /LPT=n    printer port: 2 for LPT2, 3 for LPT3, any other number LPT1
   /UTF8     read the text file as UTF-8 and print each character as its code
-            page 437 code ("?" for a character that has none)
+            page 437 code ("?" for a character that has none); without it
+            or /CP437, a text is read so when it is valid UTF-8 and holds a
+            character of more than one byte
+  /CP437    read the text file byte by byte in code page 437
+  /TAB=n    a tab moves to the next multiple of n columns, 0 to 32 (8; 0
+            prints a tab as one blank)
   /GO       print FILE with FONT at once and end, without any screen; one
             summary line on standard error at the end ("querno: FILE: 2
             pages on 4 sheets, 115,937 bytes to LPT1 (LPT1.OUT)"), and while

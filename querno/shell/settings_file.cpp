@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "host/dos_files.h"
 #include "querno/screen/text.h"
@@ -10,6 +11,8 @@
 namespace querno {
 
 namespace {
+
+constexpr int kMostTabStops = 32;
 
 struct ColorKey {
   std::string_view key;  // the value starts right after it
@@ -166,6 +169,14 @@ void ApplySettingsLine(std::string_view line, Ui& ui, PrintSettings& print, Setu
   // Exactly the four characters after the key, the separating blank among them.
   if (StartsWith(u, "PAPER FEED")) setup.paper_feed = Trim(From(u, 10).substr(0, 4));
   if (StartsWith(u, "DOUBLE STRIKE")) print.double_strike = "Y";
+  if (StartsWith(u, "TAB STOPS ")) {
+    // A whole number 0 to 32 in digits; anything else leaves the stops as they are.
+    const std::string value = Trim(From(u, 10));
+    if (!value.empty() && value.size() <= 2 && value.find_first_not_of("0123456789") == std::string::npos &&
+        std::stoi(value) <= kMostTabStops) {
+      print.tab_stops = std::stoi(value);
+    }
+  }
   // The printer strings keep the case in which they were written.
   if (StartsWith(u, "PRINTER INIT")) setup.printer_init = Trim(From(t, 12));
   if (StartsWith(u, "PRINTER TERM")) setup.printer_term = Trim(From(t, 12));
@@ -211,6 +222,9 @@ std::string SettingsFileText(const Ui& ui, const PrintSettings& print, const Set
   for (const FieldKey& field : kFieldKeys) AddLine(out, std::string(field.key) + " " + print.*field.field);
   AddLine(out, "DEFAULT FONT " + print.font_name);
   if (print.double_strike == "Y") AddLine(out, "DOUBLE STRIKE");
+  // Only when not the default, so that a file of defaults stays as it always was.
+  if (print.tab_stops != PrintSettings{}.tab_stops)
+    AddLine(out, "TAB STOPS " + std::to_string(print.tab_stops));
   if (!IsBlankOrEmpty(setup.paper_feed)) AddLine(out, "PAPER FEED " + setup.paper_feed);
   if (setup.printhead_text == "S") AddLine(out, "PRINT SLOW");
   if (setup.printhead_text == "F") AddLine(out, "PRINT FAST");

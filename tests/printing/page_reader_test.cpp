@@ -15,13 +15,14 @@ struct Page {
 };
 
 std::vector<Page> Pages(const std::string& bytes, int lines_per_page, std::int64_t f = 1,
-                        std::int64_t budget = 10'000) {
+                        std::int64_t budget = 10'000, const querno::TextOptions& options = {}) {
   querno::TextFile text(bytes, false);
   std::vector<Page> pages;
   std::int64_t position = 0;
   do {
     querno::PageLines lines;
-    const querno::StripRead read = querno::ReadStrip(text, position, f, budget, lines_per_page, {}, &lines);
+    const querno::StripRead read =
+        querno::ReadStrip(text, position, f, budget, lines_per_page, options, &lines);
     if (read.lines == 0) break;  // the text's closing form feed: no page
     Page page{{}, read.longest, read.width};
     for (int i = 0; i < read.lines; ++i) page.lines.push_back(lines.lines[static_cast<std::size_t>(i)]);
@@ -38,6 +39,26 @@ std::vector<std::vector<std::string>> PageTexts(const std::string& bytes, int li
 }
 
 using Texts = std::vector<std::vector<std::string>>;
+
+// A tab is expanded in the whole line before a strip takes its columns,
+// so the strips of a wide page join up: "ab" then six blanks then "cd",
+// in strips of four columns.
+TEST(PageReaderTest, TabsAtAStripBoundaryAndAfterAFormFeed) {
+  const std::string text = "ab\tcd\r\n\t\tX\r\n";
+  EXPECT_EQ(Pages(text, 60, 1, 4).at(0).lines, (std::vector<std::string>{"ab  ", "    "}));
+  EXPECT_EQ(Pages(text, 60, 5, 4).at(0).lines, (std::vector<std::string>{"    ", "    "}));
+  EXPECT_EQ(Pages(text, 60, 9, 4).at(0).lines, (std::vector<std::string>{"cd", "    "}));
+  EXPECT_EQ(Pages(text, 60, 17, 4).at(0).lines, (std::vector<std::string>{"", "X"}));
+  EXPECT_EQ(Pages(text, 60, 1, 4).at(0).longest, 17);
+  // A line that starts with a form feed counts its columns from the
+  // character after it; a form feed inside a line is a column of its own.
+  EXPECT_EQ(PageTexts("a\r\n\f\tb\r\n", 60), (Texts{{"a"}, {"        b"}}));
+  EXPECT_EQ(PageTexts("a\f\tb\r\nc\r\n", 60), (Texts{{"a\f      b"}, {"c"}}));
+  // With /TAB=0 a tab is one column that prints blank.
+  querno::TextOptions no_tabs;
+  no_tabs.tab_stops = 0;
+  EXPECT_EQ(Pages("ab\tcd\r\n", 60, 1, 100, no_tabs).at(0).lines, (std::vector<std::string>{"ab\tcd"}));
+}
 
 TEST(PageReaderTest, PagesOfPLines) {
   EXPECT_EQ(PageTexts("1\r\n2\r\n3\r\n4\r\n5\r\n", 2), (Texts{{"1", "2"}, {"3", "4"}, {"5"}}));

@@ -356,15 +356,57 @@ TEST_F(PrintRunTest, LowerLinesPerPageLosesNoLine) {
   EXPECT_EQ(records_.print.lines_per_page, "12 ");
 }
 
+// The reading of a text: by what it holds unless /UTF8 or /CP437 says.
+// (CodeFont prints every code above 127 as the same byte, 5.)
 TEST_F(PrintRunTest, StripHighBitAndUtf8) {
-  EXPECT_EQ(LineOne(Decode(Print("\xC1" "b")).pages.at(0)), "\x05" "b");
+  EXPECT_EQ(LineOne(Decode(Print("\xC1"
+                                 "b"))
+                        .pages.at(0)),
+            "\x05"
+            "b");  // not UTF-8: a byte
   records_.setup.strip_high_bit = true;
   EXPECT_EQ(LineOne(Decode(Print("\xC1" "b")).pages.at(0)), "Ab");
   records_.setup.strip_high_bit = false;
-  EXPECT_EQ(LineOne(Decode(Print("caf\xC3\xA9!")).pages.at(0)), "caf\x05\x05!");
-  records_.setup.utf8_text = true;
+  // Valid UTF-8 with a character of two bytes: one letter, as UTF-8.
   EXPECT_EQ(LineOne(Decode(Print("caf\xC3\xA9!")).pages.at(0)), "caf\x05!");
-  EXPECT_EQ(LineOne(Decode(Print("\xE2\x82\xAC")).pages.at(0)), "?");
+  EXPECT_EQ(LineOne(Decode(Print("\xE2\x82\xAC")).pages.at(0)), "?");  // the euro sign has no letter
+  records_.setup.text_encoding = querno::TextEncoding::kCp437;
+  EXPECT_EQ(LineOne(Decode(Print("caf\xC3\xA9!")).pages.at(0)), "caf\x05\x05!");
+  records_.setup.text_encoding = querno::TextEncoding::kUtf8;
+  EXPECT_EQ(LineOne(Decode(Print("\xC1"
+                                 "b"))
+                        .pages.at(0)),
+            "?b");
+}
+
+// The whole text decides, not its first block: a UTF-8 letter far into an
+// ASCII text, and one cut between the pieces the run reads it in (1 MiB).
+TEST_F(PrintRunTest, TheReadingIsDecidedByTheWholeText) {
+  const std::int64_t mib = std::int64_t{1} << 20;
+  struct Case {
+    std::string text;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {std::string(static_cast<std::size_t>(3 * mib), 'a') + "caf\xC3\xA9", true},
+      {std::string(static_cast<std::size_t>(mib - 1), 'a') + "\xC3\xA9", true},
+      {std::string(static_cast<std::size_t>(mib - 1), 'a') + "\xC3\xA9" + std::string(100, 'b') + "\x82",
+       false},
+      {std::string(static_cast<std::size_t>(2 * mib), 'a'), false},
+  };
+  for (const Case& c : cases) {
+    WriteFile("TEXT.PRN", c.text);
+    const host::InputFile file("TEXT.PRN");
+    EXPECT_EQ(querno::RunTextOptions(records_.print, records_.setup, file, file.Length()).utf8, c.utf8)
+        << c.text.size() << " bytes";
+  }
+  records_.print.tab_stops = 4;
+  records_.setup.text_encoding = querno::TextEncoding::kCp437;
+  const host::InputFile file("TEXT.PRN");
+  const querno::TextOptions options =
+      querno::RunTextOptions(records_.print, records_.setup, file, file.Length());
+  EXPECT_FALSE(options.utf8);
+  EXPECT_EQ(options.tab_stops, 4);
 }
 
 TEST_F(PrintRunTest, ANegativeLeadIsRefusedBeforeAnyByte) {

@@ -155,7 +155,7 @@ TEST(PrintableLineTest, Cases) {
       {"\xC0\xAF",                  true,  false, "??"},                // overlong
       {"\xED\xA0\x80",              true,  false, "???"},               // a surrogate
       {"\xF0\x9F\x98\x80",          true,  false, "?"},                 // an emoji
-      {"a\tb",                      true,  false, "a\tb"},
+      {"a\x01" "b",                  true,  false, "a\x01" "b"},        // control codes keep their codes
       {"caf\xC3\xA9",               true,  true,  "caf\x02"},
   };
   // clang-format on
@@ -163,6 +163,86 @@ TEST(PrintableLineTest, Cases) {
     std::string out;
     querno::PrintableLine(c.raw, {c.utf8, c.strip}, out);
     EXPECT_EQ(out, c.expected) << testing::PrintToString(c.raw) << " utf8 " << c.utf8 << " strip " << c.strip;
+  }
+}
+
+// Tabs move on to the next multiple of the tab stop in the line's columns,
+// counted in characters as they print (a UTF-8 letter is one).
+struct TabCase {
+  std::string raw;
+  int tab_stops;
+  bool utf8;
+  bool strip;
+  std::string expected;
+};
+
+TEST(PrintableLineTest, TabsGoToTheNextStop) {
+  const std::string eight(8, ' ');
+  // clang-format off
+  const TabCase cases[] = {
+      {"\tx",                 8, false, false, eight + "x"},                 // at the start of the line
+      {"ab\tc",               8, false, false, "ab      c"},                  // in the middle
+      {"abcdefg\tz",          8, false, false, "abcdefg z"},                  // one column before the stop
+      {"abcdefgh\ti",         8, false, false, "abcdefgh" + eight + "i"},     // at a stop: a whole stop on
+      {"\t\t.",              8, false, false, eight + eight + "."},
+      {"a\tb\tc",            4, false, false, "a   b   c"},
+      {"a\tb",                1, false, false, "a b"},
+      {"a\tb",               32, false, false, "a" + std::string(31, ' ') + "b"},
+      {"a\tb",                0, false, false, "a\tb"},                       // /TAB=0: blank, as a control code
+      {"\xC3\xA9\tx",        8, true,  false, "\x82       x"},               // é is one column
+      {"\xC3\xA9\tx",        8, false, false, "\xC3\xA9      x"},            // as bytes: two
+      {"\x89x",               8, false, true,  eight + "x"},                  // /WS: 137 less 128 is a tab
+      {"a\fb\tc",             8, false, false, "a\fb     c"},                 // a form feed is a column
+      {"ab\x00\tc",           8, false, false, "ab"},                         // cut at code 0 first
+  };
+  // clang-format on
+  for (const TabCase& c : cases) {
+    std::string out;
+    querno::TextOptions options;
+    options.utf8 = c.utf8;
+    options.strip_high_bit = c.strip;
+    options.tab_stops = c.tab_stops;
+    querno::PrintableLine(c.raw, options, out);
+    EXPECT_EQ(out, c.expected) << testing::PrintToString(c.raw) << " /TAB=" << c.tab_stops;
+  }
+}
+
+// Read as UTF-8 only a text that is valid UTF-8 up to its first code 26 and
+// holds a character of more than one byte.
+TEST(Utf8DetectorTest, ValidInvalidAndPureAsciiTexts) {
+  struct Case {
+    std::string text;
+    bool utf8;
+    const char* what;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"",                                  false, "empty"},
+      {"plain ASCII\r\nlines\r\n",          false, "pure ASCII"},
+      {"a\tb\x0c\x01\x7f",                   false, "ASCII control codes"},
+      {"caf\xC3\xA9\r\n",                    true,  "an accented letter"},
+      {"\xE2\x94\x80\xE2\x94\x80",            true,  "box drawing in UTF-8"},
+      {"\xF0\x9F\x98\x80",                   true,  "four bytes"},
+      {"\xEF\xBB\xBF" "abc",                 true,  "a byte-order mark"},
+      {"\xDA\xC4\xC4\xBF\r\n",               false, "box drawing in code page 437"},
+      {"caf\xE9",                           false, "Latin-1"},
+      {"caf\xC3\xA9 and \x82",               false, "valid, then a code page 437 byte"},
+      {"\xC3",                              false, "cut at the end"},
+      {"\xC0\xAF",                          false, "overlong"},
+      {"\xED\xA0\x80",                      false, "a surrogate"},
+      {"\xF4\x90\x80\x80",                  false, "past U+10FFFF"},
+      {"abc\x1A\xC3\xA9",                    false, "the character after code 26 does not count"},
+      {"\xC3\xA9\x1A\xFF",                    true,  "nor does a bad byte after it"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    EXPECT_EQ(querno::IsUtf8Text(c.text), c.utf8) << c.what;
+    // The same fed byte by byte: characters cut between pieces.
+    querno::Utf8Detector detector;
+    for (const char b : c.text) {
+      if (!detector.Feed(std::string_view(&b, 1))) break;
+    }
+    EXPECT_EQ(detector.IsUtf8(), c.utf8) << c.what << ", byte by byte";
   }
 }
 

@@ -50,7 +50,15 @@ std::string Mono(const Records& r)        { return Flag(r.ui.mono_layout); }
 std::string Sound(const Records& r)       { return Flag(r.ui.sound_on); }
 std::string Slow(const Records& r)        { return Flag(r.ui.display_mode == DisplayMode::kSlow); }
 std::string Strip(const Records& r)       { return Flag(r.setup.strip_high_bit); }
-std::string Utf8(const Records& r)        { return Flag(r.setup.utf8_text); }
+std::string Reading(const Records& r) {
+  switch (r.setup.text_encoding) {
+    case TextEncoding::kUtf8: return "UTF-8";
+    case TextEncoding::kCp437: return "CP437";
+    case TextEncoding::kByContent: break;
+  }
+  return "by content";
+}
+std::string Tabs(const Records& r)        { return std::to_string(r.print.tab_stops); }
 std::string EndPage(const Records& r)     { return std::to_string(r.print.end_page); }
 std::string Copies(const Records& r)      { return std::to_string(r.print.copies); }
 
@@ -99,7 +107,20 @@ const LineCase kLineCases[] = {
     {{"/B"},                     Slow,        "set"},
     {{"/S"},                     Sound,       "clear"},
     {{"/WS"},                    Strip,       "set"},
-    {{"/utf8"},                  Utf8,        "set"},
+    {{},                         Reading,     "by content"},
+    {{"/utf8"},                  Reading,     "UTF-8"},
+    {{"/CP437"},                 Reading,     "CP437"},
+    {{"/cp437", "/UTF8"},        Reading,     "CP437"},  // both: /CP437 is applied after /UTF8
+    // Tab stops: 0 to 32, a whole number.
+    {{},                         Tabs,        "8"},
+    {{"/TAB=4"},                 Tabs,        "4"},
+    {{"/tab2"},                  Tabs,        "2"},
+    {{"/TAB=0"},                 Tabs,        "0"},
+    {{"/TAB=32"},                Tabs,        "32"},
+    {{"/TAB=40"},                Tabs,        "32"},
+    {{"/TAB=-1"},                Tabs,        "0"},
+    {{"/TAB=3.5"},               Tabs,        "4"},
+    {{"/TABS=4"},                Tabs,        "8"},   // not /TAB: an unknown option
     // An option starts a word and ends it or runs into its value: paths
     // and the longer options do not switch the short ones.
     {{"/mnt/data/report.prn"},   Mono,        "clear"},

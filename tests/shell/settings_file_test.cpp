@@ -39,6 +39,7 @@ std::string Lines(const Records& r)         { return r.print.between_lines; }
 std::string PerPage(const Records& r)       { return r.print.lines_per_page; }
 std::string Font(const Records& r)          { return r.print.font_name; }
 std::string Strike(const Records& r)        { return r.print.double_strike; }
+std::string Tabs(const Records& r)          { return Number(r.print.tab_stops); }
 std::string Drive(const Records& r)         { return r.setup.data_drive + "|" + r.setup.prn_directory; }
 std::string Init(const Records& r)          { return r.setup.printer_init; }
 std::string Term(const Records& r)          { return r.setup.printer_term; }
@@ -103,6 +104,15 @@ const LineCase kLineCases[] = {
     {"PAPER FEED 180",                      Feed,        "180"},
     {"PAPER FEED 21600",                    Feed,        "216"},
     {"PAPER FEED  216",                     Feed,        "21"},
+    // Tab stops: a whole number 0 to 32, or the line is ignored.
+    {"TAB STOPS 4",                         Tabs,        "4"},
+    {"tab stops   0  ",                     Tabs,        "0"},
+    {"TAB STOPS 32",                        Tabs,        "32"},
+    {"TAB STOPS 33",                        Tabs,        "8"},
+    {"TAB STOPS -1",                        Tabs,        "8"},
+    {"TAB STOPS 4.5",                       Tabs,        "8"},
+    {"TAB STOPS",                           Tabs,        "8"},
+    {"TAB STOPS X",                         Tabs,        "8"},
     // Bare keywords.
     {"MONO",                                Mono,        "set|M"},
     {"  mono  ",                            Mono,        "set|M"},
@@ -216,6 +226,7 @@ TEST(SettingsFileTest, OptionalLinesInOrder) {
   r.setup.paper_feed = "180";
   r.print.double_strike = "Y";
   r.print.left_margin = "   0";
+  r.print.tab_stops = 4;
   EXPECT_EQ(SettingsFileText(r.ui, r.print, r.setup),
             "DATA DRIVE   C:\\TEXT\r\n"
             "PRINTER INIT <27>@\r\n"
@@ -234,6 +245,7 @@ TEST(SettingsFileTest, OptionalLinesInOrder) {
             "LINES PER PAGE  60\r\n"
             "DEFAULT FONT NORMAL\r\n"
             "DOUBLE STRIKE\r\n"
+            "TAB STOPS 4\r\n"
             "PAPER FEED 180\r\n"
             "PRINT SLOW\r\n"
             "LPT3:\r\n");
