@@ -42,6 +42,14 @@ grep -q '^querno: A.PRN, B.PRN: 4 pages on 4 sheets, ' ab.err || fail "two-file 
 QUERNO_LPT1=$work/ba.out "$querno" B.PRN NORMAL A.PRN /GO </dev/null 2>/dev/null
 cat b.out a.out | cmp -s - ba.out || fail "B.PRN NORMAL A.PRN is not B then A"
 
+# One target for all the files: a later file that is the target is refused
+# before the target is opened, and is left whole.
+cp B.PRN B2.PRN
+status=0
+QUERNO_LPT1=$work/B2.PRN "$querno" A.PRN B2.PRN NORMAL /GO </dev/null 2>t.err || status=$?
+[ "$status" = 1 ] && cmp -s B.PRN B2.PRN || fail "a later file that is the target: status $status"
+grep -qx 'querno: B2.PRN: The printer target LPT1 is the file being printed.' t.err || fail "$(cat t.err)"
+
 # /COPIES=2 repeats the stream, from a file and from standard input.
 QUERNO_LPT1=$work/c.out "$querno" A.PRN /COPIES=2 /GO </dev/null 2>c.err
 cat a.out a.out | cmp -s - c.out || fail "/COPIES=2 does not repeat the stream"
