@@ -147,7 +147,7 @@ const LineCase kLineCases[] = {
     {{"/M/S/B"},                 Sound,       "clear"},
     {{"/M/S/B"},                 Slow,        "set"},
     {{"/LPT=2/GO"},              Port,        "2|"},
-    {{"/UTF8/GO"},               Utf8,        "set"},
+    {{"/UTF8/GO"},               Reading,     "UTF-8"},
     {{"/SP/GO"},                 StartPage,   " 0"},  // no value before the next option: 0
     {{"a.prn", "small", "/lm=1/go"}, Names,   "a.prn|small"},
     // A path whose "/" starts no option stays a name; a word that does not
