@@ -104,6 +104,36 @@ class NullPrinter : public host::PrinterTarget {
 };
 
 // A whole /GO run of 100 pages of 60 lines of 132 columns, in the process.
+// What a /GO run reads before its first page: the whole text once to
+// decide its reading (UTF-8 or code page 437), and once more for its
+// longest line (the note on lines longer than the sheet). 1,000 pages of 60
+// lines of 132 columns, in bytes per second.
+std::string ThousandPages() {
+  std::string text;
+  for (int line = 0; line < 60'000; ++line) {
+    for (int c = 0; c < 132; ++c) text.push_back(static_cast<char>('a' + (line + c) % 26));
+    text += "\r\n";
+  }
+  return text;
+}
+
+void BM_DecideTheReading(benchmark::State& state) {
+  const std::string text = ThousandPages();
+  for (auto _ : state) benchmark::DoNotOptimize(querno::IsUtf8Text(text));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_DecideTheReading)->Unit(benchmark::kMillisecond);
+
+void BM_LongestLine(benchmark::State& state) {
+  const std::string text = ThousandPages();
+  for (auto _ : state) {
+    querno::TextFile file(text, false);
+    benchmark::DoNotOptimize(querno::LongestLine(file, {}));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_LongestLine)->Unit(benchmark::kMillisecond);
+
 void BM_PrintRun100Pages(benchmark::State& state) {
   char name[] = "/tmp/querno-bench-XXXXXX";
   const std::filesystem::path dir = ::mkdtemp(name);

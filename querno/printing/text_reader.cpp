@@ -1,6 +1,8 @@
 #include "querno/printing/text_reader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "host/cp437.h"
@@ -167,6 +169,18 @@ bool Utf8Detector::Feed(std::string_view bytes) {
     carry_.clear();
   }
   for (std::size_t i = 0; i < bytes.size();) {
+    // Eight bytes at a time while they are ASCII without a code 26: most of
+    // a text (a zero byte of x ^ 26 shows a 26, by the usual bit trick).
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    while (bytes.size() - i >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes.data() + i, 8);
+      const std::uint64_t stops = word ^ (kOnes * static_cast<unsigned char>(kEndOfText));
+      if (((word | ((stops - kOnes) & ~stops)) & kHighs) != 0) break;
+      i += 8;
+    }
+    if (i >= bytes.size()) break;
     const auto c = static_cast<unsigned char>(bytes[i]);
     if (c < 0x80) {
       if (c == kEndOfText) {
