@@ -64,6 +64,8 @@ const std::vector<QueueOption>& Options() {
      &PrintSettings::double_strike, 1},
     {"QuernoStartPage",           "SP",   "First page to print",         OptionKind::kWhole,   1, 99, "1",
      {"1", "2", "3", "4", "5", "10", "20", "50"}, &PrintSettings::start_page, 2},
+    {"QuernoTabStops",            "TAB",  "Tab stops every n columns (0 prints a tab as a blank)", OptionKind::kWhole, 0, 32,
+     "8", {"0", "2", "4", "8", "16"}, nullptr, 0, &PrintSettings::tab_stops},
   };
   // clang-format on
   return kOptions;
@@ -144,7 +146,11 @@ std::string Apply(const QueueOption& option, std::string_view given_name, std::s
         return shown + ": the value is " + (whole ? "a whole number" : "a number of inches") + " from " +
                RangeText(option);
       }
-      settings.print.*option.field = Padded(ShortestDecimal(*number), option.width);
+      if (option.number != nullptr) {
+        settings.print.*option.number = static_cast<int>(*number);
+      } else {
+        settings.print.*option.field = Padded(ShortestDecimal(*number), option.width);
+      }
       return {};
     }
   }

@@ -49,6 +49,7 @@ struct QueueOption {
   std::vector<std::string_view> choices;  // offered in the PPD (kWhole, kDecimal)
   std::string PrintSettings::*field = nullptr;  // the setting it sets
   std::size_t width = 0;                        // the setting's text width
+  int PrintSettings::*number = nullptr;         // or the number it sets
 };
 std::span<const QueueOption> QueueOptions();
 

@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(within(print.lines_per_page, 1, 999) && within(print.start_page, 1, 99));
   Check(print.double_strike == "Y" || print.double_strike == "N");
   Check(print.end_page >= 0 && print.end_page <= 9999);
+  Check(print.tab_stops >= 0 && print.tab_stops <= 32);
   Check(!settings.font_name.empty() && settings.font_name.size() <= 8);
   Check(settings.setup.paper_feed == "216" || settings.setup.paper_feed == "180");
   return 0;

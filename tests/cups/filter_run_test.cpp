@@ -99,6 +99,8 @@ TEST_F(FilterRun, PrintsWhatQuernoPrintsWithTheSameOptions) {
       {"PageSize=FanFoldGerman QuernoTopMargin=0",           {"T.PRN", "NORMAL", "/PH=12", "/TM=0"}},
       {"media=FanFoldGermanRotated",                         {"T.PRN", "NORMAL", "/PW=12", "/PH=8.5"}},
       {"page-ranges=2-2 LPP=30",                             {"T.PRN", "NORMAL", "/SP=2", "/EP=2", "/LPP=30"}},
+      {"QuernoTabStops=4",                                   {"T.PRN", "NORMAL", "/TAB=4"}},
+      {"TAB=0",                                              {"T.PRN", "NORMAL", "/TAB=0"}},
   };
   // clang-format on
   for (const SameAsQuerno& c : cases) {

@@ -39,6 +39,7 @@ TEST(QueueOptions, PpdDefaultsAreTheAllDefaultsSettings) {
     EXPECT_EQ(print.between_letters, defaults.between_letters);
     EXPECT_EQ(print.between_lines, defaults.between_lines);
     EXPECT_EQ(print.lines_per_page, defaults.lines_per_page);
+    EXPECT_EQ(print.tab_stops, defaults.tab_stops);
     EXPECT_EQ(settings.setup.paper_feed, model.paper_feed);
   }
   EXPECT_EQ(PrinterModels()[0].paper_feed, "216");
@@ -151,6 +152,15 @@ TEST(QueueOptions, ABadValueIsRefusedWithItsNameAndRange) {
     EXPECT_NE(settings.error.find(c.error), std::string::npos)
         << c.options << " " << c.ppd << ": \"" << settings.error << "\"";
   }
+}
+
+TEST(QueueOptions, TabStopsAreANumberFrom0To32) {
+  EXPECT_EQ(Build("QuernoTabStops=4").print.tab_stops, 4);
+  EXPECT_EQ(Build("tab=0").print.tab_stops, 0);
+  EXPECT_EQ(Build("TAB=32").print.tab_stops, 32);
+  EXPECT_NE(Build("QuernoTabStops=33").error.find("QuernoTabStops=33: the value is a whole number from 0 to 32"),
+            std::string::npos);
+  EXPECT_FALSE(Build("TAB=-1").ok());
 }
 
 TEST(QueueOptions, PageRangesSetTheStartAndTheEndPage) {
