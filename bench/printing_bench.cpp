@@ -79,17 +79,25 @@ void BM_SendPassInPlace(benchmark::State& state) {
 }
 BENCHMARK(BM_SendPassInPlace);
 
+// The first page of 60 lines of 132 columns of a longer text, with the line
+// ends of argument 0: CR LF (DOS), LF (Linux), CR (old Macintosh).
 void BM_ReadPage(benchmark::State& state) {
+  const char* const ends[] = {"\r\n", "\n", "\r"};
+  state.SetLabel(state.range(0) == 0 ? "CR LF" : state.range(0) == 1 ? "LF" : "CR");
   std::string text;
-  for (int i = 0; i < 60; ++i) text += std::string(132, static_cast<char>('a' + i % 26)) + "\r\n";
+  for (int i = 0; i < 10 * 60; ++i)
+    text += std::string(132, static_cast<char>('a' + i % 26)) + ends[state.range(0)];
   querno::TextFile file(text, false);
   querno::PageLines page;
+  std::int64_t page_bytes = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(querno::ReadStrip(file, 0, 1, 17'000, 60, {}, &page));
+    const querno::StripRead read = querno::ReadStrip(file, 0, 1, 17'000, 60, {}, &page);
+    page_bytes = read.page_end;
+    benchmark::DoNotOptimize(read);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * page_bytes);
 }
-BENCHMARK(BM_ReadPage);
+BENCHMARK(BM_ReadPage)->Arg(0)->Arg(1)->Arg(2);
 
 // A printer that takes every byte at once: the run's own work alone.
 class NullPrinter : public host::PrinterTarget {

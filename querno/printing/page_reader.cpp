@@ -18,8 +18,9 @@ StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std
   const int most = std::clamp(lines_per_page, 1, kMostLinesPerPage);
   for (;;) {
     const std::int64_t line_start = position;
-    std::string_view raw = text.ReadLine(position);
-    raw = raw.substr(0, raw.find('\0'));
+    LineMarks marks;
+    std::string_view raw = text.ReadLine(position, &marks);
+    raw = raw.substr(0, marks.first_nul);
     bool leading_line = false;
     if (!raw.empty() && raw.front() == kFormFeed) {
       // A form feed at the start of a line starts a new page, unless the
@@ -54,7 +55,7 @@ StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std
     // A form feed inside the line ends the page after it (and prints blank).
     // The leading line of a page that began with a form feed is only taken
     // in: the page goes on with the lines read after it.
-    if (!leading_line && raw.find(kFormFeed) != std::string_view::npos) break;
+    if (!leading_line && marks.first_form_feed < raw.size()) break;
     if (position >= text.end() || read.lines >= most) break;
   }
   read.page_end = position;

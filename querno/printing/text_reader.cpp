@@ -23,15 +23,55 @@ constexpr std::size_t kWindowBytes = 16 * kTextBlockBytes;
 // The most bytes a UTF-8 character takes.
 constexpr std::size_t kMaxUtf8Bytes = 4;
 
-// The bytes a piece of a line without an end may take: 4000, or with UTF-8
-// as many as the first 4000 characters take (a malformed byte is one
-// character, the "?" PrintableLine makes of it), so that a piece is 4000
-// characters and ends on a character boundary.
-std::size_t PieceLimit(std::string_view bytes, bool utf8) {
-  if (!utf8 || bytes.size() <= kTextBlockBytes) return kTextBlockBytes;
-  // A line end within the first 4000 bytes ends a line of fewer than 4000
-  // characters: nothing to count.
-  if (bytes.substr(0, kTextBlockBytes).find_first_of("\r\n") != std::string_view::npos) return kTextBlockBytes;
+constexpr char kFormFeed = 12;
+
+// Looks at bytes [from, to) and stops at the first CR or LF (`end`), noting
+// on the way the first code 0 and the first form feed before it. Nearly all
+// bytes of a text are above CR: sixteen at a time are seen to be so.
+struct LineScan {
+  std::size_t end = std::string_view::npos;
+  LineMarks marks;
+};
+void Scan(std::string_view bytes, std::size_t from, std::size_t to, LineScan& scan) {
+  constexpr auto kHighest = static_cast<unsigned char>(kCr);
+  // Sixteen bytes compared at once (GCC's vector types: SSE2 on x86-64,
+  // plain code elsewhere).
+  using Bytes16 = unsigned char __attribute__((vector_size(16)));
+  std::size_t i = from;
+  while (i < to) {
+    if (to - i >= 16) {
+      Bytes16 chunk;
+      std::memcpy(&chunk, bytes.data() + i, 16);
+      const Bytes16 low = chunk <= kHighest;
+      std::uint64_t halves[2];
+      std::memcpy(halves, &low, 16);
+      if ((halves[0] | halves[1]) == 0) {
+        i += 16;
+        continue;
+      }
+    }
+    const std::size_t chunk_end = std::min(i + 16, to);
+    for (; i < chunk_end; ++i) {
+      const auto c = static_cast<unsigned char>(bytes[i]);
+      if (c > kHighest) continue;
+      if (c == kCr || c == kLf) {
+        scan.end = i;
+        return;
+      }
+      if (c == 0) {
+        if (scan.marks.first_nul == std::string_view::npos) scan.marks.first_nul = i;
+      } else if (c == kFormFeed && scan.marks.first_form_feed == std::string_view::npos) {
+        scan.marks.first_form_feed = i;
+      }
+    }
+  }
+}
+
+// The bytes that the first 4000 characters of UTF-8 take (a malformed byte
+// is one character, the "?" PrintableLine makes of it), so that a piece of
+// a line without an end is 4000 characters and ends on a character
+// boundary.
+std::size_t Utf8PieceBytes(std::string_view bytes) {
   std::size_t at = 0;
   for (std::size_t characters = 0; characters < kTextBlockBytes && at < bytes.size(); ++characters) {
     host::NextUtf8(bytes, at);
@@ -49,13 +89,24 @@ LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8) {
 
 LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8, std::size_t first_stop) {
   LineBounds bounds;
-  const std::size_t limit = PieceLimit(bytes, utf8);
+  // One look over the line: its first 4000 bytes, up to a code 26; and a
+  // UTF-8 line without an end in them on to its 4000th character. (A line
+  // end within 4000 bytes ends a line of fewer than 4000 characters.)
+  const std::size_t stop = std::min(first_stop, bytes.size());
+  LineScan scan;
+  Scan(bytes, 0, std::min(kTextBlockBytes, stop), scan);
+  std::size_t limit = kTextBlockBytes;
+  if (scan.end == std::string_view::npos && utf8 && bytes.size() > kTextBlockBytes) {
+    limit = Utf8PieceBytes(bytes);
+    Scan(bytes, std::min(kTextBlockBytes, stop), std::min(limit, stop), scan);
+  }
+  bounds.marks = scan.marks;
   std::string_view block = bytes.substr(0, limit);
   const bool block_reaches_end = file_ends && bytes.size() <= limit;
-  if (const std::size_t stop = first_stop; stop < block.size()) {
-    block = block.substr(0, stop);
+  if (first_stop < block.size()) {
+    block = block.substr(0, first_stop);
     bounds.text_ends = true;
-    bounds.text_end = stop;
+    bounds.text_end = first_stop;
   } else if (block_reaches_end) {
     bounds.text_ends = true;
     bounds.text_end = block.size();
@@ -71,10 +122,8 @@ LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8, std::size
     return bounds;
   };
 
-  // The first CR or LF: the first LF before the first CR, or that CR.
-  std::size_t brk = block.find(kCr);
-  if (const std::size_t lf = block.substr(0, brk).find(kLf); lf != std::string_view::npos) brk = lf;
-  if (brk != std::string_view::npos) {
+  // The first CR or LF, from the look above: within the block.
+  if (const std::size_t brk = scan.end; brk != std::string_view::npos) {
     bounds.length = brk;
     bounds.advance = brk + 1;
     // The LF of a CR LF may lie just past the block; a code 26 never does
@@ -239,7 +288,7 @@ std::string_view TextFile::Bytes(std::int64_t position, std::size_t count, bool&
   return bytes;
 }
 
-std::string_view TextFile::ReadLine(std::int64_t& position) {
+std::string_view TextFile::ReadLine(std::int64_t& position, LineMarks* marks) {
   bool file_ends = false;
   const std::string_view bytes = Bytes(position, TextReadBytes(utf8_), file_ends);
   // Where the first code 26 is: searched once per window, not per line.
@@ -255,6 +304,7 @@ std::string_view TextFile::ReadLine(std::int64_t& position) {
   const LineBounds bounds = FindLine(bytes, file_ends, utf8_, first_stop);
   if (bounds.text_ends) end_ = position + static_cast<std::int64_t>(bounds.text_end);
   position += static_cast<std::int64_t>(bounds.advance);
+  if (marks != nullptr) *marks = bounds.marks;
   return bytes.substr(0, bounds.length);
 }
 

@@ -63,11 +63,20 @@ std::size_t TextReadBytes(bool utf8);
 // Where the line at the start of `bytes` ends. `bytes` are the bytes at the
 // current position, TextReadBytes of them (fewer at the end of the file);
 // `file_ends` says the file has no bytes after them.
+//
+// The bytes are looked at once: the look for the line's end (a CR or an LF)
+// notes on its way the first code 0 and the first form feed, which end the
+// line's characters and the page.
+struct LineMarks {
+  std::size_t first_nul = std::string_view::npos;        // within the line; npos: none
+  std::size_t first_form_feed = std::string_view::npos;  // within the line; npos: none
+};
 struct LineBounds {
   std::size_t length = 0;     // bytes of the line, without its end
   std::size_t advance = 0;    // bytes from the current position to the next line
   bool text_ends = false;     // this block reached the end of the text:
   std::size_t text_end = 0;   //   the text ends this many bytes after the current position
+  LineMarks marks;
 };
 LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8);
 // The same when the caller knows where the first code 26 of `bytes` is
@@ -98,8 +107,9 @@ class TextFile {
   std::int64_t end() const { return end_; }
 
   // The raw bytes of the line at `position`, which moves to the next line;
-  // valid until the next call. At end() the line is empty.
-  std::string_view ReadLine(std::int64_t& position);
+  // valid until the next call. At end() the line is empty. `marks`, when
+  // given, gets where the line's first code 0 and form feed are.
+  std::string_view ReadLine(std::int64_t& position, LineMarks* marks = nullptr);
 
  private:
   std::string_view Bytes(std::int64_t position, std::size_t count, bool& file_ends);

@@ -52,6 +52,40 @@ TEST(TextReaderTest, LineEnds) {
   }
 }
 
+// The one look for a line's end notes its first code 0 and form feed, at
+// every place the look passes: the sixteen bytes it takes at once, the
+// bytes after them, a piece of a long line; and never one past the end.
+TEST(TextReaderTest, TheLineMarksAreFoundOnTheWayToItsEnd) {
+  const std::size_t npos = std::string_view::npos;
+  struct Case {
+    std::string bytes;
+    std::size_t length, nul, form_feed;
+  };
+  const std::string x(4000, 'x');
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"abc\r\n",                         3,    npos, npos},
+      {"a\fb\x00" "c\n"s,                  5,    3,    1},
+      {"\f\fabc\r"s,                       5,    npos, 0},
+      {"0123456789abcdef\fz\x00\n"s,        19,   18,   16},   // after sixteen plain bytes
+      {"0123456789abcde\f0123456789\n"s,   26,   npos, 15},   // the last of sixteen
+      {"abc\n\f\x00"s,                      3,    npos, npos}, // past the end: the next line's
+      {x.substr(0, 3990) + "\f" + x,       4000, npos, 3990}, // a piece of a long line
+      {x + "\f",                           4000, npos, npos}, // the piece ends before it
+      {std::string(20, 'y') + "\x1A\f\n",  20,   npos, npos}, // code 26 ends the text first
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes.substr(0, 40)));
+    querno::TextFile text(c.bytes, false);
+    std::int64_t position = 0;
+    querno::LineMarks marks;
+    EXPECT_EQ(text.ReadLine(position, &marks).size(), c.length);
+    EXPECT_EQ(marks.first_nul, c.nul);
+    EXPECT_EQ(marks.first_form_feed, c.form_feed);
+  }
+}
+
 TEST(TextReaderTest, CodeTwentySixSetsTheEnd) {
   EXPECT_EQ(ReadAll("abc\r\n\x1A" "def").end, 5);
   EXPECT_EQ(ReadAll("abc\r\ndef").end, 8);
