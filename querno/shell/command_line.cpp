@@ -363,6 +363,8 @@ Environment:
             the text memory of the print run in bytes; a page wider than it
             is printed in strips
   NO_COLOR  when set, the monochrome look, as on a screen without colour
+  TMPDIR    where a text read from standard input or a pipe is held, in a
+            file without a name, while it prints (default /tmp)
 
 Examples:
   querno report.prn small /lm=1 /go
