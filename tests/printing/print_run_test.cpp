@@ -733,6 +733,28 @@ TEST_F(GoTest, EndPageAndStartPageMakeAPageRange) {
   }
 }
 
+// In the glued mode a page of the printout is a band: the end page counts
+// bands. Four pages of two lines glued in sections of four lines: band 1
+// holds pages 1 and 3, band 2 pages 2 and 4.
+TEST_F(GoTest, TheEndPageOfAGluedPrintoutCountsBands) {
+  WriteFile("TEXT.PRN", "p1\r\nx\r\np2\r\nx\r\np3\r\nx\r\np4\r\nx\r\n");
+  records_.print.lines_per_page = "  2";
+  records_.print.glue_lines = "  4";
+  const auto printed = [this] {
+    CaptureTarget target;
+    EXPECT_EQ(Go(Quiet(), target), 0);
+    std::string pages;
+    for (const printing_test::DecodedPage& page : Decode(target.bytes).pages) {
+      pages += (pages.empty() ? "" : " ") + Without(LineOne(page), " ").substr(0, 2);
+    }
+    return pages;
+  };
+  EXPECT_EQ(printed(), "p1 p3 p2 p4");
+  records_.print.end_page = 1;
+  EXPECT_EQ(printed(), "p1 p3");
+  EXPECT_EQ(records_.print.glue_lines, "  4");  // given back after the run
+}
+
 // While a run without a screen prints, a terminal on standard error shows
 // one line, written over in place, at most ten times a second; it is gone
 // (blanked) before the summary.
