@@ -71,9 +71,7 @@ std::optional<std::string> CheckPaperSettings(const PaperSettings& paper) {
   if (!(paper.form_length_inches >= kMinPaperInches && paper.form_length_inches <= kMaxFormLengthInches)) {
     return "the form length must be 1 to 22 inches";
   }
-  if (paper.max_sheets < 1 || paper.max_sheets > kMaxSheetsLimit) {
-    return "the page limit must be 1 to 100000";
-  }
+  if (paper.max_sheets < 0) return "the page limit must be at least 1";
   return std::nullopt;
 }
 
@@ -124,10 +122,11 @@ EscpPrinter::EscpPrinter(const PaperSettings& paper, SheetSink& sink) : sink_(si
   paper_.form_length_inches = std::clamp(paper_.form_length_inches, kMinPaperInches, kMaxFormLengthInches);
   if (std::isnan(paper_.width_inches)) paper_.width_inches = 8.5;
   if (std::isnan(paper_.form_length_inches)) paper_.form_length_inches = 11.0;
-  paper_.max_sheets = std::clamp(paper_.max_sheets, 1, kMaxSheetsLimit);
+  paper_.max_sheets = std::max<std::int64_t>(paper_.max_sheets, 0);
   twenty_four_pin_ = paper_.feed_units_per_inch == 180;
   paper_.feed_units_per_inch = twenty_four_pin_ ? 180 : 216;
   feed_unit_ = kInch / paper_.feed_units_per_inch;
+  pin_dot_ = static_cast<std::uint16_t>(3 * feed_unit_);
   paper_width_ = InchesToUnits(paper_.width_inches);
   default_form_length_ = InchesToUnits(paper_.form_length_inches);
   form_length_ = default_form_length_;
@@ -532,14 +531,14 @@ void EscpPrinter::PrintCharacter(int code) {
       if ((bits & (1 << row)) == 0) continue;
       const std::int32_t x = x_ + column * step;
       const std::int32_t y = y_ + row * pin;
-      AddDot(x, y);
-      if (style_.emphasized) AddDot(x + step / 2, y);
-      if (style_.double_strike) AddDot(x, y + feed_unit_);
+      AddDot(x, y, pin_dot_);
+      if (style_.emphasized) AddDot(std::min(x + step / 2, paper_width_), y, pin_dot_);
+      if (style_.double_strike) AddDot(x, y + feed_unit_, pin_dot_);
     }
   }
   if (style_.underline) {
     for (std::int32_t x = x_; x < x_ + advance; x += step / 2) {
-      AddDot(x, y_ + 8 * pin);
+      AddDot(std::min(x, paper_width_), y_ + 8 * pin, pin_dot_);
     }
   }
   x_ = std::min(x_ + advance, right_margin_);
@@ -563,6 +562,9 @@ void EscpPrinter::BeginImage(int mode, std::int32_t columns) {
       image_.pin_pitch = 3 * feed_unit_;
       break;
   }
+  // The dots are as large as the pins lie apart: those of 24-pin graphics
+  // 1/180 inch, those of 8-dot graphics 1/72 inch (9-pin) or 1/60 (24-pin).
+  image_.diameter = static_cast<std::uint16_t>(image_.pin_pitch);
   if (columns > 0) state_ = State::kImage;
 }
 
@@ -574,6 +576,7 @@ void EscpPrinter::BeginNineDotImage(int mode, std::int32_t columns) {
   image_.bytes_per_column = 2;
   image_.pins = 9;
   image_.pin_pitch = 3 * feed_unit_;
+  image_.diameter = pin_dot_;
   if (columns > 0) state_ = State::kImage;
 }
 
@@ -593,14 +596,14 @@ void EscpPrinter::EndImage() {
 
 void EscpPrinter::DrawColumn() {
   const std::int64_t x64 = image_.x + std::int64_t{image_.column} * image_.column_pitch;
-  if (image_.bytes_per_column == 1 && x64 < right_margin_ && stats_.sheets < paper_.max_sheets &&
+  if (image_.bytes_per_column == 1 && x64 < right_margin_ && KeepsSheets() &&
       line_dots_.size() + sheet_dots_.size() + 8 < kMaxSheetDots && !sheet_full_) {
     // The common case of 8-dot graphics on a sheet with room, without the
     // checks of each dot.
     const auto x = static_cast<std::int32_t>(x64);
     for (unsigned bits = image_.bytes[0]; bits != 0; bits &= bits - 1) {
       const int pin = 7 - __builtin_ctz(bits);  // bit value 128 drives the top pin
-      line_dots_.push_back(Dot{x, y_ + pin * image_.pin_pitch, 1});
+      line_dots_.push_back(Dot{x, y_ + pin * image_.pin_pitch, 1, image_.diameter});
     }
     return;
   }
@@ -608,8 +611,8 @@ void EscpPrinter::DrawColumn() {
     // The first byte drives the top pins, its bit value 128 the top one.
     const std::uint8_t byte = image_.bytes[static_cast<std::size_t>(pin / 8)];
     if ((byte & (0x80 >> (pin % 8))) == 0) continue;
-    AddDot(static_cast<std::int32_t>(std::min<std::int64_t>(x64, right_margin_)),
-           y_ + pin * image_.pin_pitch);
+    AddDot(static_cast<std::int32_t>(std::min<std::int64_t>(x64, paper_width_)), y_ + pin * image_.pin_pitch,
+           image_.diameter);
   }
 }
 
@@ -683,13 +686,14 @@ void EscpPrinter::Skip(std::int64_t count) {
   if (count > 0) state_ = State::kSkip;
 }
 
-void EscpPrinter::AddDot(std::int32_t x, std::int32_t y) {
-  if (stats_.sheets >= paper_.max_sheets) return;  // past the last kept sheet
+void EscpPrinter::AddDot(std::int32_t x, std::int32_t y, std::uint16_t diameter) {
+  if (!KeepsSheets()) return;  // past the last kept sheet
   if (x >= right_margin_) {
     // Past the right margin the printer drops graphics data; text that
     // would go there has wrapped before, except for a character wider than
-    // the whole line.
-    ++stats_.dots_outside;
+    // the whole line. The margin is the paper's edge unless the stream set
+    // one inside it.
+    ++(right_margin_ < paper_width_ ? stats_.dots_past_margin : stats_.dots_beyond_edge);
     return;
   }
   if (line_dots_.size() + sheet_dots_.size() >= kMaxSheetDots) Compact();
@@ -698,7 +702,7 @@ void EscpPrinter::AddDot(std::int32_t x, std::int32_t y) {
     sheet_dropped_dots_ = true;
     return;
   }
-  line_dots_.push_back(Dot{x, y, 1});
+  line_dots_.push_back(Dot{x, y, 1, diameter});
 }
 
 void EscpPrinter::Compact() {
@@ -756,15 +760,15 @@ void EscpPrinter::VerticalTab() {
 }
 
 void EscpPrinter::EmitSheet(std::int32_t length, bool keep_blank) {
-  std::vector<Dot> on_sheet;
-  std::vector<Dot> below;
-  for (const Dot& dot : sheet_dots_) {
-    if (dot.y < length) {
-      on_sheet.push_back(dot);
-    } else {
-      below.push_back(Dot{dot.x, dot.y - length, dot.strikes, dot.diameter});
-    }
-  }
+  // Sorted by place, the sheet's own dots come first and those below its
+  // foot (of the sheets after it) last; the sheet keeps the vector.
+  MergeDots(sheet_dots_);
+  const auto foot = std::partition_point(sheet_dots_.begin(), sheet_dots_.end(),
+                                         [length](const Dot& dot) { return dot.y < length; });
+  std::vector<Dot> below(foot, sheet_dots_.end());
+  for (Dot& dot : below) dot.y -= length;
+  sheet_dots_.erase(foot, sheet_dots_.end());
+  std::vector<Dot> on_sheet = std::move(sheet_dots_);
   sheet_dots_ = std::move(below);
   const bool dropped = sheet_dropped_dots_;
   sheet_full_ = false;
@@ -772,17 +776,16 @@ void EscpPrinter::EmitSheet(std::int32_t length, bool keep_blank) {
   if (on_sheet.empty() && !keep_blank) return;
 
   ++stats_.sheets;
-  if (stats_.sheets > paper_.max_sheets) {
+  if (paper_.max_sheets != 0 && stats_.sheets > paper_.max_sheets) {
     ++stats_.sheets_left_out;
     sheet_dots_.clear();
     return;
   }
   Sheet sheet;
-  sheet.number = static_cast<int>(stats_.sheets);
+  sheet.number = stats_.sheets;
   sheet.width = paper_width_;
   sheet.length = length;
   sheet.feed_units_per_inch = paper_.feed_units_per_inch;
-  MergeDots(on_sheet);
   sheet.dots = std::move(on_sheet);
   sheet.dots_dropped = dropped;
   sink_.TakeSheet(std::move(sheet));
@@ -793,7 +796,7 @@ void EscpPrinter::Finish() {
   state_ = State::kText;
   PrintLine();
   // Dots below the foot of the current sheet run on to the next ones.
-  while (!sheet_dots_.empty() && stats_.sheets < paper_.max_sheets) {
+  while (!sheet_dots_.empty() && KeepsSheets()) {
     EmitSheet(form_length_, true);
   }
   if (stats_.sheets == 0) EmitSheet(form_length_, true);

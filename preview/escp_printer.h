@@ -20,15 +20,14 @@ struct PaperSettings {
   int feed_units_per_inch = 216;
   double width_inches = 8.5;
   double form_length_inches = 11.0;
-  // Sheets past this many are fed through but not kept, so that a runaway
-  // stream (thousands of line feeds) ends as a bounded number of pages.
-  int max_sheets = 1000;
+  // When not 0, sheets past this many are fed through but not kept (a
+  // limit the user sets); 0 keeps every sheet.
+  std::int64_t max_sheets = 0;
 };
 
 constexpr double kMinPaperInches = 1.0;
 constexpr double kMaxPaperWidthInches = 15.0;
 constexpr double kMaxFormLengthInches = 22.0;  // the ESC C NUL n limit
-constexpr int kMaxSheetsLimit = 100000;
 // The most distinct dots one sheet keeps (a 15-inch sheet 22 inches long
 // printed solid at 120 x 72 dpi holds 2.9 million); later dots of a sheet
 // that is full are counted in `PrinterStats::dots_dropped`.
@@ -40,7 +39,11 @@ std::optional<std::string> CheckPaperSettings(const PaperSettings& paper);
 struct PrinterStats {
   std::int64_t sheets = 0;            // sheets finished, kept or not
   std::int64_t sheets_left_out = 0;   // finished past `max_sheets`
-  std::int64_t dots_outside = 0;      // dots past the right margin, dropped
+  // Dots that would have fallen beyond the right edge of the paper (a
+  // layout wider than the paper), and graphics past a right margin that the
+  // stream set inside the paper (ESC Q), which the printer drops.
+  std::int64_t dots_beyond_edge = 0;
+  std::int64_t dots_past_margin = 0;
   std::int64_t dots_dropped = 0;      // dots of sheets that were full
   std::int64_t unknown_commands = 0;  // ESC sequences no printer defines
 };
@@ -99,6 +102,7 @@ class EscpPrinter {
     std::int32_t pin_pitch = 0;     // down, in 1/2160 inch
     int bytes_per_column = 1;
     int pins = 8;  // pins of one column (8, 9, 24, 48)
+    std::uint16_t diameter = 0;  // of a dot, in 1/2160 inch: the pin spacing
     std::int32_t columns = 0;
     std::int32_t column = 0;  // the column being read
     int byte_index = 0;
@@ -136,7 +140,9 @@ class EscpPrinter {
   void Reset();
   void PrintCharacter(int code);
   std::int32_t CharacterWidth() const;  // without ESC SP spacing
-  void AddDot(std::int32_t x, std::int32_t y);
+  // A dot at or past the right margin is counted, not kept.
+  void AddDot(std::int32_t x, std::int32_t y, std::uint16_t diameter);
+  bool KeepsSheets() const { return paper_.max_sheets == 0 || stats_.sheets < paper_.max_sheets; }
   void Compact();
   void PrintLine();
   void CarriageReturn();
@@ -154,6 +160,7 @@ class EscpPrinter {
   std::int32_t paper_width_;  // 1/2160 inch
   std::int32_t default_form_length_;
   std::int32_t feed_unit_;  // 10 (1/216 inch) or 12 (1/180 inch)
+  std::uint16_t pin_dot_;   // the dot of 8-dot graphics and text: 3 feed units
   bool twenty_four_pin_;
 
   // Printer settings (ESC @ returns them to these defaults).

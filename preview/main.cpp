@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitDotsLost = 3;
 
 // Feeds the stream to the printer in pieces; false when it cannot be read.
 bool FeedStream(std::istream& in, preview::EscpPrinter& printer) {
@@ -51,26 +52,15 @@ int Run(const preview::PreviewCommandLine& line) {
   printer.Finish();
   writer.Commit();
 
-  const preview::PrinterStats& stats = printer.stats();
-  if (stats.sheets_left_out > 0) {
-    std::cerr << "querno-preview: warning: " << stats.sheets_left_out << " sheets past the limit of "
-              << line.job.paper.max_sheets << " were not drawn (--max-pages)\n";
-  }
-  if (stats.dots_outside > 0) {
-    std::cerr << "querno-preview: warning: " << stats.dots_outside
-              << " dots fell beyond the right margin of the paper"
-                 " (--paper-width)\n";
-  }
-  if (stats.dots_dropped > 0) {
-    std::cerr << "querno-preview: warning: " << stats.dots_dropped
-              << " dots of overfull sheets were not drawn\n";
+  for (const std::string& report : preview::PreviewReport(printer.stats(), line.job.paper)) {
+    std::cerr << "querno-preview: " << report << "\n";
   }
   const std::vector<std::string>& files = writer.files();
   std::cout << writer.pages() << (writer.pages() == 1 ? " page" : " pages") << " written to "
             << files.front();
   if (files.size() > 1) std::cout << " ... " << files.back();
   std::cout << "\n";
-  return 0;
+  return preview::PicturesLackDots(printer.stats()) ? kExitDotsLost : 0;
 }
 
 }  // namespace
@@ -88,6 +78,7 @@ int main(int argc, char** argv) {
     std::cout << preview::PreviewUsage();
     return 0;
   }
+  if (line.check) return 0;
   try {
     return Run(line);
   } catch (const host::DosError& error) {

@@ -10,7 +10,7 @@ constexpr int kCatalogObject = 1;
 constexpr int kPagesObject = 2;
 constexpr int kInfoObject = 3;
 constexpr int kFirstFreeObject = 4;
-constexpr std::size_t kFlushBytes = 1 << 20;
+constexpr std::size_t kFlushBytes = 1 << 16;
 
 // A number of points as PDF writes a real: no exponent, at most three
 // decimals, no trailing zeros.

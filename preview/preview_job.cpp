@@ -47,10 +47,16 @@ std::optional<std::string> ApplySetting(PreviewJob& job, std::string_view name, 
     job.paper.feed_units_per_inch = *feed;
     return std::nullopt;
   }
-  if (name == "dpi" || name == "pages") {
+  if (name == "dpi") {
     std::optional<int> number = ReadWhole(value);
     if (!number) return "not a whole number: " + std::string(value);
-    (name == "dpi" ? job.render.dpi : job.paper.max_sheets) = *number;
+    job.render.dpi = *number;
+    return std::nullopt;
+  }
+  if (name == "pages") {
+    std::optional<int> number = ReadWhole(value);
+    if (!number || *number < 1) return "the page limit must be a whole number from 1: " + std::string(value);
+    job.paper.max_sheets = *number;
     return std::nullopt;
   }
   return "unknown setting: " + std::string(name);
@@ -82,7 +88,7 @@ std::optional<PreviewFormat> FormatOfFileName(std::string_view name) {
   return std::nullopt;
 }
 
-std::string PageFileName(std::string_view file, int page) {
+std::string PageFileName(std::string_view file, std::int64_t page) {
   if (page <= 1) return std::string(file);
   const std::size_t dot = file.size() - 4;  // before ".png"
   return std::string(file.substr(0, dot)) + "-" + std::to_string(page) + std::string(file.substr(dot));
@@ -96,14 +102,9 @@ std::optional<std::string> CheckPreviewJob(const PreviewJob& job) {
   return std::nullopt;
 }
 
-std::variant<PreviewJob, std::string> ParsePreviewSpec(std::string_view spec, int feed_units_per_inch) {
-  PreviewJob job;
-  job.paper.feed_units_per_inch = feed_units_per_inch;
-  job.render.dpi = 0;
+std::optional<std::string> ApplyPreviewSpec(PreviewJob& job, std::string_view spec) {
   std::size_t comma = spec.find(',');
-  if (std::optional<std::string> error = SetFile(job, spec.substr(0, comma))) {
-    return *error;
-  }
+  if (std::optional<std::string> error = SetFile(job, spec.substr(0, comma))) return error;
   while (comma != std::string_view::npos) {
     const std::size_t start = comma + 1;
     comma = spec.find(',', start);
@@ -117,9 +118,17 @@ std::variant<PreviewJob, std::string> ParsePreviewSpec(std::string_view spec, in
     if (equals == std::string::npos) return "unknown preview option: " + option;
     if (std::optional<std::string> error = ApplySetting(job, std::string_view(option).substr(0, equals),
                                                         std::string_view(option).substr(equals + 1))) {
-      return *error;
+      return error;
     }
   }
+  return std::nullopt;
+}
+
+std::variant<PreviewJob, std::string> ParsePreviewSpec(std::string_view spec, int feed_units_per_inch) {
+  PreviewJob job;
+  job.paper.feed_units_per_inch = feed_units_per_inch;
+  job.render.dpi = 0;
+  if (std::optional<std::string> error = ApplyPreviewSpec(job, spec)) return *error;
   ChooseDpi(job);
   if (std::optional<std::string> error = CheckPreviewJob(job)) return *error;
   return job;
@@ -129,6 +138,7 @@ std::variant<PreviewCommandLine, std::string> ParsePreviewCommandLine(const std:
   PreviewCommandLine line;
   line.job.render.dpi = 0;
   bool have_output = false;
+  std::optional<std::string> port_spec;
   // clang-format off
   struct ValueOption { const char* flag; const char* setting; };
   constexpr ValueOption kValueOptions[] = {
@@ -150,6 +160,10 @@ std::variant<PreviewCommandLine, std::string> ParsePreviewCommandLine(const std:
       line.job.render.upright = true;
       continue;
     }
+    if (arg == "--check") {
+      line.check = true;
+      continue;
+    }
     std::string flag = arg;
     std::optional<std::string> inline_value;
     if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {
@@ -157,9 +171,10 @@ std::variant<PreviewCommandLine, std::string> ParsePreviewCommandLine(const std:
       inline_value = arg.substr(equals + 1);
     }
     const bool output = flag == "-o" || flag == "--output";
+    const bool port = flag == "--port";
     const auto known = std::find_if(std::begin(kValueOptions), std::end(kValueOptions),
                                     [&](const ValueOption& option) { return flag == option.flag; });
-    if (output || known != std::end(kValueOptions)) {
+    if (output || port || known != std::end(kValueOptions)) {
       std::string value;
       if (inline_value) {
         value = *inline_value;
@@ -171,6 +186,8 @@ std::variant<PreviewCommandLine, std::string> ParsePreviewCommandLine(const std:
       if (output) {
         if (std::optional<std::string> error = SetFile(line.job, value)) return *error;
         have_output = true;
+      } else if (port) {
+        port_spec = value;
       } else if (std::optional<std::string> error = ApplySetting(line.job, known->setting, value)) {
         return flag + ": " + *error;
       }
@@ -180,15 +197,74 @@ std::variant<PreviewCommandLine, std::string> ParsePreviewCommandLine(const std:
     if (!line.stream.empty()) return "more than one stream given: " + arg;
     line.stream = arg;
   }
-  if (line.stream.empty()) return "no stream file given";
+  if (port_spec) {
+    // The settings of the port's own spec win over the run's paper given
+    // before it.
+    if (have_output) return "--port names the picture file; -o is not given with it";
+    if (std::optional<std::string> error = ApplyPreviewSpec(line.job, *port_spec)) {
+      return "preview:" + *port_spec + ": " + *error;
+    }
+    have_output = true;
+  }
+  if (line.stream.empty() && !line.check) return "no stream file given";
   if (!have_output) return "no picture file given (-o FILE.pdf or -o FILE.png)";
   ChooseDpi(line.job);
-  if (std::optional<std::string> error = CheckPreviewJob(line.job)) return *error;
+  if (std::optional<std::string> error = CheckPreviewJob(line.job)) {
+    return port_spec ? "preview:" + *port_spec + ": " + *error : *error;
+  }
   return line;
 }
 
+namespace {
+
+// 1845450 -> "1,845,450".
+std::string WithThousands(std::int64_t value) {
+  std::string digits = std::to_string(value);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+// 8.5 -> "8.5", 15 -> "15".
+std::string Inches(double inches) {
+  std::string text = std::to_string(std::round(inches * 100) / 100);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+std::string Counted(std::int64_t count, const char* one, const char* many) {
+  return WithThousands(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::vector<std::string> PreviewReport(const PrinterStats& stats, const PaperSettings& paper) {
+  std::vector<std::string> lines;
+  if (stats.dots_beyond_edge > 0) {
+    lines.push_back(Counted(stats.dots_beyond_edge, "dot", "dots") + " beyond the right edge of " +
+                    Inches(paper.width_inches) + " in paper");
+  }
+  if (stats.dots_dropped > 0) {
+    lines.push_back(Counted(stats.dots_dropped, "dot", "dots") + " of sheets holding more than " +
+                    WithThousands(static_cast<std::int64_t>(kMaxSheetDots)) + " were not drawn");
+  }
+  if (stats.sheets_left_out > 0) {
+    lines.push_back(Counted(stats.sheets_left_out, "sheet", "sheets") + " past the limit of " +
+                    WithThousands(paper.max_sheets) + " were not drawn (--max-pages)");
+  }
+  if (stats.dots_past_margin > 0) {
+    lines.push_back(Counted(stats.dots_past_margin, "dot", "dots") +
+                    " of graphics past the right margin the stream set (ESC Q) were dropped, as the printer drops "
+                    "them");
+  }
+  return lines;
+}
+
+bool PicturesLackDots(const PrinterStats& stats) { return stats.dots_beyond_edge > 0 || stats.dots_dropped > 0; }
+
 std::string PreviewUsage() {
   return R"(Usage: querno-preview STREAM -o FILE.pdf|FILE.png [options]
+       querno-preview STREAM --port FILE.pdf|FILE.png[,SETTING...] [options]
 
 Shows what an Epson ESC/P dot-matrix printer would print from the byte stream
 in STREAM ("-" for standard input): every sheet of the continuous paper as a
@@ -207,14 +283,24 @@ Options:
                         printouts read upright (the paper's right edge on top)
   --dpi N               picture resolution, 30 to 600 (default 120 for PNG,
                         240 for PDF)
-  --max-pages N         keep at most N sheets (default 1000); the rest of a
-                        longer stream is read but not drawn
+  --max-pages N         draw at most N sheets (without it, every sheet); the
+                        rest of a longer stream is read, counted and not
+                        drawn
+  --port SPEC           the picture file and settings as a printer port
+                        names them: the text after "preview:" in QUERNO_LPTn
+                        ("listing.pdf,upright,length=12"); its settings win
+                        over the options before it
+  --check               check the options and draw nothing (no STREAM)
   -h, --help            show this text
 
-Exit status: 0 when the pictures were written, 1 when the stream could not be
-read or the pictures not written, 2 for a wrong command line, 128 + n when
-signal n ended it (the picture being written is removed, an earlier PDF
-stays).
+Dots that fall beyond the right edge of the paper (a layout wider than the
+paper) are counted and reported on standard error.
+
+Exit status: 0 when the pictures were written, 3 when they were written but
+dots fell beyond the edge of the paper (or a sheet held more dots than are
+drawn), 1 when the stream could not be read or the pictures not written, 2
+for a wrong command line, 128 + n when signal n ended it (the picture being
+written is removed, an earlier PDF stays).
 )";
 }
 

@@ -22,7 +22,7 @@ class PreviewWriter : public SheetSink {
   void TakeSheet(Sheet&& sheet) override;
   void Commit();
 
-  int pages() const { return pages_; }
+  std::int64_t pages() const { return pages_; }
   bool any_dots_dropped() const { return any_dots_dropped_; }
   // The files written so far (the PDF only after Commit()).
   const std::vector<std::string>& files() const { return files_; }
@@ -31,7 +31,7 @@ class PreviewWriter : public SheetSink {
   PreviewJob job_;
   std::unique_ptr<PdfDocument> pdf_;
   SheetPainter painter_;  // PNG pages
-  int pages_ = 0;
+  std::int64_t pages_ = 0;
   bool any_dots_dropped_ = false;
   std::vector<std::string> files_;
 };

@@ -31,7 +31,7 @@ constexpr std::uint16_t kMaxStrikes = 0xFFFF;
 
 // One finished sheet of the continuous paper.
 struct Sheet {
-  int number = 1;                 // 1 for the first sheet of the stream
+  std::int64_t number = 1;        // 1 for the first sheet of the stream
   std::int32_t width = 0;         // paper width, in 1/2160 inch
   std::int32_t length = 0;        // form length, in 1/2160 inch
   int feed_units_per_inch = 216;  // 216 for a 9-pin printer, 180 for 24-pin

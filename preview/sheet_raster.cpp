@@ -13,6 +13,8 @@ namespace {
 // has its own stamp.
 constexpr int kPhases = 8;
 constexpr int kBandRows = 32;
+// Dots are drawn at most 1/4 inch wide (a pin is about 1/70).
+constexpr int kLargestDot = kUnitsPerInch / 4;
 
 int PixelsFor(std::int64_t units, int dpi) {
   return static_cast<int>((units * dpi + kUnitsPerInch - 1) / kUnitsPerInch);
@@ -130,8 +132,9 @@ class SheetPainter::Painter {
   std::vector<std::unique_ptr<DotStamps>> stamps_;
   int largest_stamp_ = 1;
   std::vector<Placement> placements_;
-  std::vector<Placement> unsorted_;
   std::vector<std::uint32_t> row_starts_;
+  // No stamp at this resolution reaches further above its dot's row.
+  int largest_possible_stamp_ = 0;
   // The band: one code per pixel, with room on both sides of each row for
   // the part of a stamp that lies beyond the picture's edge.
   std::vector<std::uint8_t> band_;
@@ -157,14 +160,12 @@ std::uint16_t SheetPainter::Painter::StampFor(int diameter, bool struck_again) {
 void SheetPainter::Painter::Place(const Sheet& sheet, const RenderOptions& options, const PictureLayout& layout) {
   const std::int64_t across = options.upright ? layout.height : layout.width;
   const int default_diameter = 3 * kUnitsPerInch / sheet.feed_units_per_inch;
-  unsorted_.clear();
-  unsorted_.reserve(sheet.dots.size());
-  int least_top = layout.height;
-  int most_top = 0;
   std::uint16_t last_stamp = 0;
   StampKey last_key{-1, false};
-  for (const Dot& dot : sheet.dots) {
-    const int diameter = dot.diameter > 0 ? dot.diameter : default_diameter;
+  // Where a dot goes, with its stamp; false when no pixel of it is on the
+  // picture.
+  auto place = [&](const Dot& dot, Placement& placement) {
+    const int diameter = dot.diameter > 0 ? std::min<int>(dot.diameter, kLargestDot) : default_diameter;
     if (diameter != last_key.diameter || (dot.strikes > 1) != last_key.struck_again) {
       last_key = StampKey{diameter, dot.strikes > 1};
       last_stamp = StampFor(diameter, dot.strikes > 1);
@@ -183,29 +184,30 @@ void SheetPainter::Painter::Place(const Sheet& sheet, const RenderOptions& optio
     const std::int64_t qv = options.upright ? across * kPhases - qx : qy;
     const int pixel_x = FloorDiv(qu, kPhases);
     const int pixel_y = FloorDiv(qv, kPhases);
-    Placement placement;
     placement.left = pixel_x - stamp.reach();
     placement.top = pixel_y - stamp.reach();
     placement.stamp = last_stamp;
     placement.phase = static_cast<std::uint8_t>((qv - std::int64_t{pixel_y} * kPhases) * kPhases +
                                                 (qu - std::int64_t{pixel_x} * kPhases));
-    if (placement.left + stamp.size() <= 0 || placement.left >= layout.width ||
-        placement.top + stamp.size() <= 0 || placement.top >= layout.height) {
-      continue;
-    }
-    least_top = std::min(least_top, placement.top);
-    most_top = std::max(most_top, placement.top);
-    unsorted_.push_back(placement);
+    return placement.left + stamp.size() > 0 && placement.left < layout.width && placement.top + stamp.size() > 0 &&
+           placement.top < layout.height;
+  };
+  // By top row, counting, in two passes over the dots (so that no second
+  // list of placements is needed): the dots of a sheet come row by row
+  // already, or (upright) column by column.
+  const int least_top = -largest_possible_stamp_;
+  row_starts_.assign(static_cast<std::size_t>(layout.height - least_top) + 1, 0);
+  std::size_t count = 0;
+  Placement placement;
+  for (const Dot& dot : sheet.dots) {
+    if (!place(dot, placement)) continue;
+    ++row_starts_[static_cast<std::size_t>(placement.top - least_top) + 1];
+    ++count;
   }
-  // By top row, counting: the dots of a sheet come row by row already, or
-  // (upright) column by column.
-  placements_.resize(unsorted_.size());
-  if (unsorted_.empty()) return;
-  row_starts_.assign(static_cast<std::size_t>(most_top - least_top) + 2, 0);
-  for (const Placement& p : unsorted_) ++row_starts_[static_cast<std::size_t>(p.top - least_top) + 1];
   for (std::size_t row = 1; row < row_starts_.size(); ++row) row_starts_[row] += row_starts_[row - 1];
-  for (const Placement& p : unsorted_) {
-    placements_[row_starts_[static_cast<std::size_t>(p.top - least_top)]++] = p;
+  placements_.resize(count);
+  for (const Dot& dot : sheet.dots) {
+    if (place(dot, placement)) placements_[row_starts_[static_cast<std::size_t>(placement.top - least_top)]++] = placement;
   }
 }
 
@@ -267,6 +269,8 @@ void SheetPainter::Painter::Draw(const Sheet& sheet, const RenderOptions& option
     stamp_keys_.clear();
     stamps_.clear();
     largest_stamp_ = 1;
+    // A stamp reaches the radius of the largest dot and a pixel beyond.
+    largest_possible_stamp_ = 2 * (static_cast<int>(static_cast<double>(kLargestDot) * dpi / kUnitsPerInch / 2.0) + 2) + 1;
   }
   width_ = layout.width;
   Place(sheet, options, layout);

@@ -219,6 +219,40 @@ TEST(EscpPrinter, TwentyFourDotGraphicsUseThreeBytesPerColumn) {
   EXPECT_EQ(Spots(sheets[0]), (std::vector<Spot>{{0, 0}, {0, 8}, {0, 23}}));
 }
 
+// Each dot is as large as its pins lie apart: 24-pin graphics at 1/180
+// inch, 8-dot graphics at 3 feed units (1/72 inch on a 9-pin printer, 1/60
+// on a 24-pin one), 48-dot ones at 1/360, text at 3 feed units.
+TEST(EscpPrinter, DotsHaveTheSizeOfTheirPins) {
+  // clang-format off
+  struct Case { int feed; std::string stream; std::int32_t pin_step; int diameter; };
+  const Case cases[] = {
+    {180, "\x1b*\x27\x01\x00\xC0\x00\x00"s,          12, kUnitsPerInch / 180},  // ESC * 39, 24 pins
+    {180, "\x1b*\x28\x01\x00\xC0\x00\x00"s,          12, kUnitsPerInch / 180},  // ESC * 40, 360 dpi across
+    {180, "\x1bL\x01\x00\xC0"s,                       36, kUnitsPerInch / 60},   // ESC L on a 24-pin printer
+    {216, "\x1bL\x01\x00\xC0"s,                       30, kUnitsPerInch / 72},   // ESC L on a 9-pin printer
+    {216, "\x1bK\x01\x00\xC0"s,                       30, kUnitsPerInch / 72},
+    {180, "\x1b*\x48\x01\x00\xC0\x00\x00\x00\x00\x00"s, 6, kUnitsPerInch / 360},  // ESC * 72, 48 pins
+    {216, "\x1b^\x01\x01\x00\xC0\x00"s,               30, kUnitsPerInch / 72},   // 9-dot graphics
+    {180, "l",                                          36, kUnitsPerInch / 60},   // text: one column of pins
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.stream));
+    PaperSettings paper;
+    paper.feed_units_per_inch = c.feed;
+    const auto sheets = Print(c.stream, paper);
+    ASSERT_EQ(sheets.size(), 1u);
+    // The rows of the dots lie one pin step apart.
+    std::vector<std::int32_t> rows;
+    for (const Dot& dot : sheets[0].dots) {
+      if (rows.empty() || rows.back() != dot.y) rows.push_back(dot.y);
+      EXPECT_EQ(dot.diameter, c.diameter);
+    }
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[1] - rows[0], c.pin_step);
+  }
+}
+
 TEST(EscpPrinter, NineDotGraphicsDriveTheNinthPinFromTheSecondByte) {
   const auto sheets = Print("\x1b^\x01\x01\x00\x80\x80"s);
   ASSERT_EQ(sheets.size(), 1u);
@@ -343,17 +377,29 @@ TEST(EscpPrinter, TextWrapsAtTheRightEdge) {
   EXPECT_EQ(printer.head_x(), kUnitsPerInch / 10);
 }
 
-TEST(EscpPrinter, GraphicsPastTheRightMarginAreDropped) {
-  PaperSettings paper;
-  paper.width_inches = 1.0;  // 120 columns
-  SheetCollector collector;
-  EscpPrinter printer(paper, collector);
-  printer.Feed(EscL(std::vector<std::uint8_t>(130, 0x81)));
-  printer.Finish();
-  ASSERT_EQ(collector.sheets.size(), 1u);
-  EXPECT_EQ(collector.sheets[0].dots.size(), 240u);
-  EXPECT_EQ(printer.stats().dots_outside, 20);
-  EXPECT_EQ(printer.head_x(), kUnitsPerInch);
+// Graphics past the paper's right edge are not on the paper: they are
+// counted as such (querno-preview reports them). Past a right margin that
+// the stream set inside the paper (ESC Q), the printer drops them itself.
+TEST(EscpPrinter, GraphicsPastTheRightEdgeOrMarginAreCountedApart) {
+  // clang-format off
+  struct Case { std::string margin; std::size_t kept; std::int64_t beyond_edge; std::int64_t past_margin; };
+  const Case cases[] = {
+    {"",              240, 20,  0},  // 120 columns on 1-inch paper, 130 sent
+    {"\x1bQ\x05",       120,  0, 140},  // a margin of 5 characters: 60 columns
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    PaperSettings paper;
+    paper.width_inches = 1.0;
+    SheetCollector collector;
+    EscpPrinter printer(paper, collector);
+    printer.Feed(c.margin + EscL(std::vector<std::uint8_t>(130, 0x81)));
+    printer.Finish();
+    ASSERT_EQ(collector.sheets.size(), 1u);
+    EXPECT_EQ(collector.sheets[0].dots.size(), c.kept) << ::testing::PrintToString(c.margin);
+    EXPECT_EQ(printer.stats().dots_beyond_edge, c.beyond_edge) << ::testing::PrintToString(c.margin);
+    EXPECT_EQ(printer.stats().dots_past_margin, c.past_margin) << ::testing::PrintToString(c.margin);
+  }
 }
 
 TEST(EscpPrinter, MarginsAndPositions) {
@@ -396,6 +442,27 @@ TEST(EscpPrinter, AnyPiecesGiveTheSameSheets) {
   for (std::size_t i = 0; i < whole.size(); ++i) {
     EXPECT_EQ(collector.sheets[i].dots, whole[i].dots) << "sheet " << i + 1;
   }
+}
+
+// No sheet is left out unless the user sets a limit: 100,000 lines of 1/6
+// inch are 1,516 sheets of 11 inches.
+TEST(EscpPrinter, EverySheetIsKept) {
+  class Counter : public SheetSink {
+   public:
+    void TakeSheet(Sheet&& sheet) override {
+      if (!sheet.dots.empty()) ++inked;
+      ++sheets;
+    }
+    int sheets = 0;
+    int inked = 0;
+  };
+  Counter counter;
+  EscpPrinter printer(PaperSettings{}, counter);
+  for (int i = 0; i < 100000; ++i) printer.Feed("x\n");
+  printer.Finish();
+  EXPECT_EQ(counter.sheets, 1516);
+  EXPECT_EQ(counter.inked, 1516);
+  EXPECT_EQ(printer.stats().sheets_left_out, 0);
 }
 
 TEST(EscpPrinter, ARunawayStreamEndsAtTheSheetLimit) {
@@ -444,11 +511,12 @@ TEST(EscpPrinter, VerticalTabs) {
 
 TEST(EscpPrinter, CheckPaperSettings) {
   // clang-format off
-  struct Case { int feed; double width; double length; int pages; bool good; };
+  struct Case { int feed; double width; double length; std::int64_t pages; bool good; };
   const Case cases[] = {
     {216, 8.5, 11, 1000, true}, {180, 15, 22, 1, true}, {216, 1, 1, 100000, true},
+    {216, 8.5, 11, 0, true},  // no limit
     {200, 8.5, 11, 10, false}, {216, 0.5, 11, 10, false}, {216, 16, 11, 10, false},
-    {216, 8.5, 23, 10, false}, {216, 8.5, 11, 0, false},
+    {216, 8.5, 23, 10, false}, {216, 8.5, 11, -1, false},
   };
   // clang-format on
   for (const Case& c : cases) {

@@ -36,12 +36,12 @@ TEST(PreviewJob, TargetSpecs) {
     double width; double length; int pages; int feed_out;
   };
   const Case cases[] = {
-    {"out.pdf", 216, "out.pdf", PreviewFormat::kPdf, false, 240, 8.5, 11, 1000, 216},
-    {"out.png", 180, "out.png", PreviewFormat::kPng, false, 120, 8.5, 11, 1000, 180},
-    {"/tmp/A.PDF,upright", 216, "/tmp/A.PDF", PreviewFormat::kPdf, true, 240, 8.5, 11, 1000, 216},
+    {"out.pdf", 216, "out.pdf", PreviewFormat::kPdf, false, 240, 8.5, 11, 0, 216},
+    {"out.png", 180, "out.png", PreviewFormat::kPng, false, 120, 8.5, 11, 0, 180},
+    {"/tmp/A.PDF,upright", 216, "/tmp/A.PDF", PreviewFormat::kPdf, true, 240, 8.5, 11, 0, 216},
     {"p.png,dpi=300,width=15,length=12,pages=5", 216,
          "p.png", PreviewFormat::kPng, false, 300, 15, 12, 5, 216},
-    {"p.png,Upright,FEED=180", 216, "p.png", PreviewFormat::kPng, true, 120, 8.5, 11, 1000, 180},
+    {"p.png,Upright,FEED=180", 216, "p.png", PreviewFormat::kPng, true, 120, 8.5, 11, 0, 180},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -97,6 +97,64 @@ TEST(PreviewJob, CommandLines) {
     EXPECT_EQ(line->job.paper.form_length_inches, c.length) << shown;
     EXPECT_EQ(line->job.paper.feed_units_per_inch, c.feed) << shown;
   }
+}
+
+// A printer port's spec after the run's paper: the spec's own settings win,
+// the rest is the run's.
+TEST(PreviewJob, PortSpecsWinOverThePaperBeforeThem) {
+  // clang-format off
+  struct Case {
+    std::vector<std::string> args;
+    const char* file; double width; double length; int feed; bool upright; std::int64_t pages; bool check;
+  };
+  const Case cases[] = {
+    {{"-", "--paper-width", "15", "--form-length", "12", "--feed", "180", "--port", "x.pdf"},
+         "x.pdf", 15, 12, 180, false, 0, false},
+    {{"-", "--paper-width=15", "--form-length=12", "--port=x.png,width=8.5,upright,pages=3"},
+         "x.png", 8.5, 12, 216, true, 3, false},
+    {{"--check", "--paper-width", "13", "--port", "y.pdf,feed=180"}, "y.pdf", 13, 11, 180, false, 0, true},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    auto parsed = ParsePreviewCommandLine(c.args);
+    const auto* line = std::get_if<PreviewCommandLine>(&parsed);
+    const std::string shown = ::testing::PrintToString(c.args);
+    ASSERT_NE(line, nullptr) << shown << ": " << std::get<std::string>(parsed);
+    EXPECT_EQ(line->job.file, c.file) << shown;
+    EXPECT_EQ(line->job.paper.width_inches, c.width) << shown;
+    EXPECT_EQ(line->job.paper.form_length_inches, c.length) << shown;
+    EXPECT_EQ(line->job.paper.feed_units_per_inch, c.feed) << shown;
+    EXPECT_EQ(line->job.render.upright, c.upright) << shown;
+    EXPECT_EQ(line->job.paper.max_sheets, c.pages) << shown;
+    EXPECT_EQ(line->check, c.check) << shown;
+  }
+  // A bad spec is named in the message.
+  auto bad = ParsePreviewCommandLine({"-", "--port", "x.pdf,width=40"});
+  ASSERT_TRUE(std::holds_alternative<std::string>(bad));
+  EXPECT_EQ(std::get<std::string>(bad).rfind("preview:x.pdf,width=40: ", 0), 0u) << std::get<std::string>(bad);
+  EXPECT_TRUE(std::holds_alternative<std::string>(ParsePreviewCommandLine({"-", "--port", "x.txt"})));
+  EXPECT_TRUE(std::holds_alternative<std::string>(ParsePreviewCommandLine({"-", "-o", "a.pdf", "--port", "x.pdf"})));
+}
+
+TEST(PreviewJob, ReportNamesWhatIsNotOnThePictures) {
+  PrinterStats stats;
+  PaperSettings paper;
+  EXPECT_TRUE(PreviewReport(stats, paper).empty());
+  EXPECT_FALSE(PicturesLackDots(stats));
+  stats.dots_beyond_edge = 1845450;
+  stats.dots_past_margin = 1;
+  EXPECT_EQ(PreviewReport(stats, paper),
+            (std::vector<std::string>{"1,845,450 dots beyond the right edge of 8.5 in paper",
+                                      "1 dot of graphics past the right margin the stream set (ESC Q) were dropped, "
+                                      "as the printer drops them"}));
+  EXPECT_TRUE(PicturesLackDots(stats));
+  paper.width_inches = 13;
+  paper.max_sheets = 1000;
+  stats = PrinterStats{};
+  stats.sheets_left_out = 31;
+  EXPECT_EQ(PreviewReport(stats, paper),
+            (std::vector<std::string>{"31 sheets past the limit of 1,000 were not drawn (--max-pages)"}));
+  EXPECT_FALSE(PicturesLackDots(stats)) << "a limit the user set is no loss";
 }
 
 TEST(PreviewJob, HelpWinsOverEverythingElse) {

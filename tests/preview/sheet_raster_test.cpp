@@ -156,6 +156,52 @@ TEST(SheetRaster, ASecondStrikeLeavesMoreInk) {
   EXPECT_EQ(twice, kFullInk);
 }
 
+// A 24-pin printer's dots at their true size and place: an ESC * 39 dot
+// (pin 12 of 24, 1/180 inch) is a third as wide as an ESC L dot (1/60
+// inch, every third pin), both drawn where their pins strike.
+TEST(SheetRaster, TwentyFourPinDotsAreDrawnAtTheirOwnSize) {
+  PaperSettings paper;
+  paper.feed_units_per_inch = 180;
+  paper.width_inches = 1;
+  paper.form_length_inches = 1;
+  // Pin 12 of ESC * 39 in column 0; then, half an inch in, the top pin of
+  // ESC L.
+  const std::string stream = "\x1b*\x27\x01\x00\x00\x10\x00\r\x1b$\x1e\x00\x1bL\x01\x00\x80"s;
+  const auto sheets = Print(stream, paper);
+  ASSERT_EQ(sheets.size(), 1u);
+  RenderOptions options;
+  options.dpi = 360;
+  const InkImage image = RenderSheet(sheets[0], options);
+  // The inked pixels of each half of the picture: their extent across and
+  // down.
+  struct Extent {
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+  };
+  Extent halves[2];
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.ink[static_cast<std::size_t>(y * image.width + x)] < kSingleStrikeInk) continue;
+      Extent& e = halves[x < image.width / 2 ? 0 : 1];
+      e.left = std::min(e.left, x);
+      e.right = std::max(e.right, x);
+      e.top = std::min(e.top, y);
+      e.bottom = std::max(e.bottom, y);
+    }
+  }
+  // 1/180 inch at 360 dpi is 2 pixels; 1/60 inch is 6.
+  EXPECT_NEAR(halves[0].right - halves[0].left + 1, 2, 1);
+  EXPECT_NEAR(halves[0].bottom - halves[0].top + 1, 2, 1);
+  EXPECT_NEAR(halves[1].right - halves[1].left + 1, 6, 1);
+  EXPECT_NEAR(halves[1].bottom - halves[1].top + 1, 6, 1);
+  // Pin 12 strikes 11/180 inch below the top: its centre 11.5/180 inch, 23
+  // pixels down; the ESC L dot's centre 1/120 inch down (3 pixels) and 30/60
+  // + 1/120 inch across (183 pixels).
+  EXPECT_NEAR((halves[0].top + halves[0].bottom) / 2.0, 22.5, 1);
+  EXPECT_NEAR((halves[0].left + halves[0].right) / 2.0, 0.5, 1);
+  EXPECT_NEAR((halves[1].top + halves[1].bottom) / 2.0, 2.5, 1);
+  EXPECT_NEAR((halves[1].left + halves[1].right) / 2.0, 182.5, 1);
+}
+
 // Rows without ink are handed on as blank, and exactly the rows from the
 // first to the last that a dot reaches are handed on at all.
 TEST(SheetRaster, OnlyTheRowsOfTheDotsAreDrawn) {
