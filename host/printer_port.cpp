@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "host/dos_error.h"
 #include "host/dos_files.h"
 #include "host/printer_port_device.h"
 #include "host/printer_port_file.h"
 #include "host/printer_port_pipe.h"
+#include "host/printer_port_preview.h"
 #include "host/printer_port_stdout.h"
 
 namespace host {
@@ -18,6 +20,12 @@ namespace host {
 namespace {
 
 constexpr int kDefaultTimeoutMs = 10'000;
+
+// The SPEC of "preview:SPEC", or nothing for another name.
+std::optional<std::string_view> PreviewSpec(std::string_view name) {
+  if (name.substr(0, kPreviewPrefix.size()) != kPreviewPrefix) return std::nullopt;
+  return name.substr(kPreviewPrefix.size());
+}
 
 bool IsDevicePath(const std::string& path) {
   struct stat st {};
@@ -53,10 +61,12 @@ std::string PrinterTargetRefusal(std::string_view name) {
   if (name == kStandardOutputTarget && StandardOutputIsTerminal()) {
     return "standard output (-), which is a terminal: use > FILE or | COMMAND";
   }
+  if (const auto spec = PreviewSpec(name)) return PreviewRefusal(*spec);
   return {};
 }
 
 std::string PrinterTargetFile(std::string_view name) {
+  if (const auto spec = PreviewSpec(name)) return PreviewFile(*spec);
   if (name == kStandardOutputTarget || (!name.empty() && name.front() == '|')) return {};
   std::string path = ToHostPath(name);
   if (IsDevicePath(path)) return {};
@@ -65,6 +75,11 @@ std::string PrinterTargetFile(std::string_view name) {
 
 std::unique_ptr<PrinterTarget> OpenHostPrinterTarget(std::string_view name, int timeout_ms) {
   if (name == kStandardOutputTarget) return std::make_unique<StdoutPrinter>();
+  if (const auto spec = PreviewSpec(name)) {
+    std::string program = FindPreviewProgram();
+    if (program.empty()) throw DosError(ErrorCode::kFileNotFound, PreviewRefusal(*spec));
+    return std::make_unique<PreviewPrinter>(std::move(program), std::string(*spec), timeout_ms);
+  }
   if (!name.empty() && name.front() == '|') {
     std::string command(name.substr(1));
     command.erase(0, command.find_first_not_of(' '));

@@ -16,8 +16,9 @@ namespace host {
 //   a device/FIFO   a character device (/dev/usb/lp0, /dev/lp0) or a named
 //                   pipe, written without blocking and with a time-out;
 //   a file path     written anew from its first byte by every print run;
-//   "-"             standard output (refused while it is a terminal).
-// ("preview:FILE" is handled above the host layer.)
+//   "-"             standard output (refused while it is a terminal);
+//   "preview:SPEC"  the virtual printer, querno-preview, which draws the
+//                   run into the picture file SPEC names (PreviewPrinter).
 
 // The target name for PrinterPort `port`: 2 is LPT2, 3 is LPT3, any other
 // value LPT1.
@@ -33,12 +34,13 @@ inline constexpr std::string_view kStandardOutputTarget = "-";
 
 // Empty when a run may open the target `name`; otherwise why it may not:
 // standard output ("-") while it is a terminal, where the bytes would
-// spoil the screen.
+// spoil the screen; a preview whose program is missing or that refuses
+// its settings (PreviewRefusal).
 std::string PrinterTargetRefusal(std::string_view name);
 
 // The file that the target `name` writes, as a Linux path, when it is a
-// file (existing or not); empty for a "|command", a device, a FIFO or
-// standard output.
+// file (existing or not) or a preview (its picture file); empty for a
+// "|command", a device, a FIFO or standard output.
 std::string PrinterTargetFile(std::string_view name);
 
 // Opens the host target that `name` describes. A file that cannot be

@@ -1,8 +1,10 @@
 #include "host/printer_port_pipe.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +15,10 @@
 #include <thread>
 
 #include "host/dos_error.h"
+#include "host/dos_files.h"
 #include "host/printer_port_stream.h"
 #include "host/process.h"
+#include "host/signal_cleanup.h"
 
 extern char** environ;
 
@@ -57,28 +61,67 @@ std::size_t WaitUntilRead(int fd, pid_t child, int timeout_ms) {
 
 }  // namespace
 
+namespace {
+
+// The command is the user's own setting, run as Linux tools run such
+// settings; it is never built from text typed into a screen.
+PipeCommand ShellCommand(const std::string& command) {
+  PipeCommand shell;
+  shell.argv = {"/bin/sh", "-c", command};
+  shell.name = "printer command " + command;
+  return shell;
+}
+
+}  // namespace
+
 PipePrinter::PipePrinter(std::string command, int timeout_ms, int grace_ms)
+    : PipePrinter(ShellCommand(command), timeout_ms, grace_ms) {}
+
+PipePrinter::PipePrinter(PipeCommand command, int timeout_ms, int grace_ms)
     : command_(std::move(command)), timeout_ms_(timeout_ms), grace_ms_(grace_ms) {
   IgnoreSigpipe();
 }
 
 PipePrinter::~PipePrinter() {
   EndCommand(grace_ms_);
+  if (messages_fd_ >= 0) ::close(messages_fd_);
 }
 
 void PipePrinter::Start() {
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) ThrowErrno(errno, "pipe for printer command");
+  if (::pipe2(ends, O_CLOEXEC) != 0) ThrowErrno(errno, "pipe for " + command_.name);
+  int mark[2] = {-1, -1};
+  if (command_.end_mark && ::pipe2(mark, O_CLOEXEC) != 0) {
+    const int e = errno;
+    ::close(ends[0]);
+    ::close(ends[1]);
+    ThrowErrno(e, "pipe for " + command_.name);
+  }
+  if (command_.keeps_messages) {
+    if (messages_fd_ < 0) messages_fd_ = ::memfd_create("querno-printer-messages", MFD_CLOEXEC);
+    if (messages_fd_ >= 0 && ::ftruncate(messages_fd_, 0) != 0) {
+      ::close(messages_fd_);
+      messages_fd_ = -1;
+    }
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-  if (::isatty(STDOUT_FILENO)) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  if (::isatty(STDERR_FILENO)) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  // The command is the user's own setting, run as Linux tools run such
-  // settings; it is never built from text typed into a screen.
-  char sh[] = "/bin/sh";
-  char dash_c[] = "-c";
-  char* argv[] = {sh, dash_c, command_.data(), nullptr};
+  if (command_.keeps_messages) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (messages_fd_ >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, messages_fd_, STDERR_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+  } else {
+    if (::isatty(STDOUT_FILENO)) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (::isatty(STDERR_FILENO)) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  if (command_.end_mark) posix_spawn_file_actions_adddup2(&actions, mark[0], 3);
+  std::vector<char*> argv;
+  for (std::string& arg : command_.argv) argv.push_back(arg.data());
+  argv.push_back(nullptr);
   // This program ignores SIGPIPE (a printer that goes away is a time-out);
   // the command gets the usual default back. Its own process group lets a
   // command that has to be stopped be stopped whole: a pipeline, or the
@@ -90,24 +133,73 @@ void PipePrinter::Start() {
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+  // The child starts with the signals blocked that were blocked before the
+  // hold below, not with the hold's.
+  sigset_t mask;
+  ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  posix_spawnattr_setsigmask(&attributes, &mask);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
-  const int error = ::posix_spawn(&pid, sh, &actions, &attributes, argv, environ);
+  // While the signals that end the program wait, so that the child is
+  // registered before one can come.
+  EndingSignalsHeld held;
+  const int error = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(ends[0]);
+  if (mark[0] >= 0) ::close(mark[0]);
   if (error != 0) {
     ::close(ends[1]);
-    ThrowErrno(error, "start printer command " + command_);
+    if (mark[1] >= 0) ::close(mark[1]);
+    ThrowErrno(error, "start " + command_.name);
   }
   child_ = pid;
   fd_ = ends[1];
+  mark_fd_ = mark[1];
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  if (command_.ends_with_program) {
+    ends_with_program_ = std::make_unique<ChildEndedWithProgram>();
+    ends_with_program_->Register(pid);
+  }
+}
+
+std::string PipePrinter::Messages() const {
+  if (messages_fd_ < 0) return {};
+  std::string text;
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(messages_fd_, buffer, sizeof buffer, at);
+    if (n <= 0 || text.size() > 64 * 1024) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    at += n;
+  }
+  std::string program = command_.argv.empty() ? std::string() : command_.argv[0];
+  program = program.substr(program.rfind('/') + 1) + ": ";
+  std::string joined;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (line.rfind(program, 0) == 0) line.erase(0, program.size());
+    if (!line.empty()) joined += (joined.empty() ? "" : "; ") + line;
+    start = end + 1;
+  }
+  return joined;
+}
+
+void PipePrinter::ThrowEnded(int wait_status) const {
+  const std::string messages = Messages();
+  if (!messages.empty()) throw DosError(ErrorCode::kDeviceIoError, command_.name + ": " + messages);
+  const std::string how = WIFEXITED(wait_status) ? "exited with status " + std::to_string(WEXITSTATUS(wait_status))
+                                                 : "ended by signal " + std::to_string(WTERMSIG(wait_status));
+  throw DosError(ErrorCode::kDeviceIoError, command_.name + " " + how);
 }
 
 PipePrinter::Ending PipePrinter::EndCommand(int grace_ms) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  if (mark_fd_ >= 0) ::close(mark_fd_);
+  mark_fd_ = -1;
   Ending ending;
   if (child_ > 0) {
     const GroupEnd end = EndProcessGroup(child_, grace_ms);
@@ -117,12 +209,13 @@ PipePrinter::Ending PipePrinter::EndCommand(int grace_ms) {
     // again (the system collects it when this program ends).
     child_ = -1;
   }
+  ends_with_program_.reset();
   return ending;
 }
 
 std::string PipePrinter::StoppedText(const Ending& ending, int grace_ms) const {
   const std::string seconds = std::to_string((grace_ms + 999) / 1000);
-  return "stopped the printer command " + command_ + " (" +
+  return "stopped the " + command_.name + " (" +
          (ending.signal_sent == SIGKILL ? "SIGKILL" : "SIGTERM") + "): it did not end within " + seconds +
          (seconds == "1" ? " second" : " seconds") + " of the end of its input";
 }
@@ -149,6 +242,12 @@ std::size_t PipePrinter::WriteSome(std::string_view bytes, int& status) {
       // The command ended (or closed its input): start it again on retry.
       ::close(fd_);
       fd_ = -1;
+      if (command_.ends_only_at_end) {
+        // A program that ends before its input is done failed: its own
+        // words say why.
+        const Ending ending = EndCommand(grace_ms_);
+        ThrowEnded(ending.wait_status);
+      }
       {
         int wait_status = 0;
         if (WaitForChild(child_, 0, wait_status)) child_ = -1;
@@ -164,21 +263,29 @@ void PipePrinter::Finish() {
   // A slow command still reading the end of the printout is waited for as
   // a slow printer is; the grace time after that is the printer's own
   // time-out, since a command may still be handing the bytes on.
+  remarks_.clear();
   const std::size_t unread = fd_ >= 0 ? WaitUntilRead(fd_, child_, timeout_ms_) : 0;
   const int grace_ms = unread > 0 ? grace_ms_ : std::max(grace_ms_, timeout_ms_);
+  if (unread == 0 && mark_fd_ >= 0) {
+    // The input is whole: said before it ends.
+    [[maybe_unused]] const ssize_t n = ::write(mark_fd_, "\n", 1);
+  }
   const Ending ending = EndCommand(grace_ms);
   if (unread > 0) {
     throw DosError(ErrorCode::kDeviceIoError,
-                   "printer command " + command_ + " left the last " + std::to_string(unread) +
-                       " bytes unread" +
+                   command_.name + " left the last " + std::to_string(unread) + " bytes unread" +
                        (ending.signal_sent != 0 ? "; " + StoppedText(ending, grace_ms) : ""));
   }
   if (ending.signal_sent != 0) throw DosError(ErrorCode::kDeviceIoError, StoppedText(ending, grace_ms));
   const int wait_status = ending.wait_status;
   if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) return;
-  const std::string how = WIFEXITED(wait_status) ? "exited with status " + std::to_string(WEXITSTATUS(wait_status))
-                                                 : "ended by signal " + std::to_string(WTERMSIG(wait_status));
-  throw DosError(ErrorCode::kDeviceIoError, "printer command " + command_ + " " + how);
+  for (const int status : command_.remark_statuses) {
+    if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == status) {
+      remarks_ = Messages();
+      return;
+    }
+  }
+  ThrowEnded(wait_status);
 }
 
 std::string PipePrinter::Abandon() {

@@ -2,12 +2,42 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "host/printer_port_stream.h"
 #include "host/printer_target.h"
 
 namespace host {
+
+class ChildEndedWithProgram;
+
+// The program a PipePrinter feeds, and what it makes of the program's end.
+struct PipeCommand {
+  // The program and its arguments, run as given: no shell sees them.
+  std::vector<std::string> argv;
+  // How messages name it: "printer command lp -d epson -o raw".
+  std::string name;
+  // Its standard error is kept for the messages (in an anonymous file) and
+  // its output goes to /dev/null; without, both reach this program's own
+  // output unless that is the terminal.
+  bool keeps_messages = false;
+  // Descriptor 3 of the program is a pipe that gets one byte when the
+  // input is whole (Finish), before the input ends: an input that ends
+  // without it (the run given up, this program gone) was cut short.
+  bool end_mark = false;
+  // A program that ends before its input is an error (DosError with its
+  // messages), not a printer switched off that the next write starts again.
+  bool ends_only_at_end = false;
+  // Exit statuses besides 0 that mean the job is done with something to
+  // say: its messages are then the Remarks().
+  std::vector<int> remark_statuses;
+  // It gets this program's ending signals and is waited for
+  // (ChildEndedWithProgram), so that it never takes this program's end for
+  // the end of its input.
+  bool ends_with_program = false;
+};
 
 // "|command": the bytes go to the standard input of a command that the user
 // set, run by /bin/sh -c (for example "lp -d epson -o raw"). The command
@@ -26,6 +56,7 @@ class PipePrinter : public PrinterTarget {
   static constexpr int kGraceMs = 2000;
 
   PipePrinter(std::string command, int timeout_ms, int grace_ms = kGraceMs);
+  PipePrinter(PipeCommand command, int timeout_ms, int grace_ms);
   ~PipePrinter() override;
   PipePrinter(const PipePrinter&) = delete;
   PipePrinter& operator=(const PipePrinter&) = delete;
@@ -42,9 +73,15 @@ class PipePrinter : public PrinterTarget {
   void Finish() override;
   // Ends the command's input and stops the command after the grace time.
   std::string Abandon() override;
+  std::string Remarks() const override { return remarks_; }
 
  private:
   void Start();
+  // Pre: the program has ended. Its messages (standard error), a line each
+  // without the program's name in front, joined with "; ".
+  std::string Messages() const;
+  // The error of a program that ended as `wait_status` says.
+  [[noreturn]] void ThrowEnded(int wait_status) const;
   // Closes the pipe and brings the command to its end, waiting at most
   // grace_ms for each step. Returns how it ended (its wait status, and the
   // signal that had to be sent).
@@ -56,12 +93,16 @@ class PipePrinter : public PrinterTarget {
   // Why a stopped command was stopped, for the messages.
   std::string StoppedText(const Ending& ending, int grace_ms) const;
 
-  std::string command_;
+  PipeCommand command_;
   int timeout_ms_;
   int grace_ms_;
   int fd_ = -1;
+  int mark_fd_ = -1;      // the end mark's pipe (end_mark)
+  int messages_fd_ = -1;  // the anonymous file of its messages (keeps_messages)
   WriteSizer sizer_;
   pid_t child_ = -1;
+  std::unique_ptr<ChildEndedWithProgram> ends_with_program_;
+  std::string remarks_;
 };
 
 }  // namespace host

@@ -2,6 +2,8 @@
 
 #include <limits.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -20,11 +22,16 @@ constexpr std::array<int, 10> kEndingSignals = {
 };
 // clang-format on
 
+// How long the handler waits for the children it sends the signal on to.
+constexpr long kChildWaitNs = 1'000'000'000;
+
 // What the handler works from; it has to live at namespace scope. A slot's
-// path is written before `used` is set and not touched while it is set.
+// path or pid is written before `used` is set and not touched while it is
+// set.
 struct Registry {
   std::array<std::atomic<bool>, RemovedOnSignal::kMaxFiles> used{};
   std::array<std::array<char, PATH_MAX>, RemovedOnSignal::kMaxFiles> paths{};
+  std::array<pid_t, RemovedOnSignal::kMaxFiles> pids{};  // 0: the slot holds a path
   struct sigaction previous[NSIG] = {};
   bool installed[NSIG] = {};
   int count = 0;      // registrations in force
@@ -33,11 +40,43 @@ struct Registry {
 
 Registry g_registry;
 
-// Async-signal-safe: unlink(), sigaction() and raise() only.
+long NanosecondsSince(const timespec& start) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1'000'000'000L + (now.tv_nsec - start.tv_nsec);
+}
+
+// Async-signal-safe: unlink(), kill(), waitpid(), nanosleep(),
+// clock_gettime(), sigaction() and raise() only.
 void OnEndingSignal(int signal_number) {
   const int saved_errno = errno;
+  bool children = false;
   for (std::size_t i = 0; i < g_registry.used.size(); ++i) {
-    if (g_registry.used[i].load(std::memory_order_acquire)) ::unlink(g_registry.paths[i].data());
+    if (!g_registry.used[i].load(std::memory_order_acquire)) continue;
+    if (g_registry.pids[i] > 0) {
+      ::kill(g_registry.pids[i], signal_number);
+      children = true;
+    } else {
+      ::unlink(g_registry.paths[i].data());
+    }
+  }
+  if (children) {
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (std::size_t i = 0; i < g_registry.used.size(); ++i) {
+      if (!g_registry.used[i].load(std::memory_order_acquire) || g_registry.pids[i] <= 0) continue;
+      // Not collected, so that its owner still finds it; WNOWAIT leaves it.
+      siginfo_t info{};
+      while (NanosecondsSince(start) < kChildWaitNs) {
+        info.si_pid = 0;
+        if (::waitid(P_PID, static_cast<id_t>(g_registry.pids[i]), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid != 0) {
+          break;
+        }
+        const timespec pause{0, 2'000'000};
+        ::nanosleep(&pause, nullptr);
+      }
+    }
   }
   sigaction(signal_number, &g_registry.previous[signal_number], nullptr);
   // Blocked while this handler runs; delivered to the earlier handling as
@@ -75,30 +114,48 @@ void RemoveHandlers() {
   }
 }
 
+// A free slot filled with a path or a pid; -1 when there is none.
+int Take(const std::string& path, pid_t pid) {
+  const std::lock_guard<std::mutex> lock(g_registry.mutex);
+  for (std::size_t i = 0; i < g_registry.used.size(); ++i) {
+    if (g_registry.used[i].load(std::memory_order_relaxed)) continue;
+    std::memcpy(g_registry.paths[i].data(), path.c_str(), path.size() + 1);
+    g_registry.pids[i] = pid;
+    g_registry.used[i].store(true, std::memory_order_release);
+    if (g_registry.count++ == 0) InstallHandlers();
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void Give(int& slot) {
+  if (slot < 0) return;
+  const std::lock_guard<std::mutex> lock(g_registry.mutex);
+  g_registry.used[static_cast<std::size_t>(slot)].store(false, std::memory_order_release);
+  slot = -1;
+  if (--g_registry.count == 0) RemoveHandlers();
+}
+
 }  // namespace
 
 RemovedOnSignal::~RemovedOnSignal() { Release(); }
 
 bool RemovedOnSignal::Register(const std::string& path) {
   if (path.empty() || path.size() >= PATH_MAX) return false;
-  const std::lock_guard<std::mutex> lock(g_registry.mutex);
-  for (std::size_t i = 0; i < g_registry.used.size(); ++i) {
-    if (g_registry.used[i].load(std::memory_order_relaxed)) continue;
-    std::memcpy(g_registry.paths[i].data(), path.c_str(), path.size() + 1);
-    g_registry.used[i].store(true, std::memory_order_release);
-    if (g_registry.count++ == 0) InstallHandlers();
-    slot_ = static_cast<int>(i);
-    return true;
-  }
-  return false;
+  slot_ = Take(path, 0);
+  return slot_ >= 0;
 }
 
-void RemovedOnSignal::Release() {
-  if (slot_ < 0) return;
-  const std::lock_guard<std::mutex> lock(g_registry.mutex);
-  g_registry.used[static_cast<std::size_t>(slot_)].store(false, std::memory_order_release);
-  slot_ = -1;
-  if (--g_registry.count == 0) RemoveHandlers();
+void RemovedOnSignal::Release() { Give(slot_); }
+
+ChildEndedWithProgram::~ChildEndedWithProgram() { Release(); }
+
+bool ChildEndedWithProgram::Register(int pid) {
+  if (pid <= 0) return false;
+  slot_ = Take({}, pid);
+  return slot_ >= 0;
 }
+
+void ChildEndedWithProgram::Release() { Give(slot_); }
 
 }  // namespace host

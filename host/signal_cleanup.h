@@ -36,4 +36,29 @@ class RemovedOnSignal {
   int slot_ = -1;
 };
 
+// A child process that ends with this program: a signal that ends the
+// program (as above) is sent on to the child, and the program waits for
+// the child to end (at most a second) before it ends itself, so that a
+// child which cleans up on the signal (querno-preview removes its
+// temporary file) has done so when the program is gone. For a child that
+// must not go on alone: one that would take the end of its input for a
+// finished job.
+class ChildEndedWithProgram {
+ public:
+  ChildEndedWithProgram() = default;
+  ~ChildEndedWithProgram();
+  ChildEndedWithProgram(const ChildEndedWithProgram&) = delete;
+  ChildEndedWithProgram& operator=(const ChildEndedWithProgram&) = delete;
+
+  // Pre: nothing is registered by this object yet; `pid` is a child of
+  // this process. False when there is no room (RemovedOnSignal::kMaxFiles
+  // registrations in all).
+  bool Register(int pid);
+  // The child has ended, or is ended otherwise: a later signal leaves it.
+  void Release();
+
+ private:
+  int slot_ = -1;
+};
+
 }  // namespace host

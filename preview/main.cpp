@@ -1,5 +1,8 @@
 // querno-preview: pictures of what an ESC/P printer would print from a
 // captured byte stream.
+#include <unistd.h>
+
+#include <cerrno>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -32,6 +35,18 @@ bool FeedStream(std::istream& in, preview::EscpPrinter& printer) {
   return in.eof() && !in.bad();
 }
 
+// Whether the sender marked the stream whole: a byte on `fd` (its end,
+// or an error, says no).
+bool StreamIsWhole(int fd) {
+  char mark = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, &mark, 1);
+    if (n == 1) return true;
+    if (n < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
 int Run(const preview::PreviewCommandLine& line) {
   std::ifstream file;
   std::istream* in = &std::cin;
@@ -47,6 +62,12 @@ int Run(const preview::PreviewCommandLine& line) {
   preview::EscpPrinter printer(line.job.paper, writer);
   if (!FeedStream(*in, printer)) {
     std::cerr << "querno-preview: cannot read " << line.stream << "\n";
+    return kExitFailure;
+  }
+  if (line.mark_fd >= 0 && !StreamIsWhole(line.mark_fd)) {
+    // The writer goes without Commit(): its temporary file with it.
+    std::cerr << "querno-preview: the stream was cut short (no mark on descriptor " << line.mark_fd
+              << "); no PDF written\n";
     return kExitFailure;
   }
   printer.Finish();

@@ -172,9 +172,10 @@ std::variant<PreviewCommandLine, std::string> ParsePreviewCommandLine(const std:
     }
     const bool output = flag == "-o" || flag == "--output";
     const bool port = flag == "--port";
+    const bool mark = flag == "--mark-fd";
     const auto known = std::find_if(std::begin(kValueOptions), std::end(kValueOptions),
                                     [&](const ValueOption& option) { return flag == option.flag; });
-    if (output || port || known != std::end(kValueOptions)) {
+    if (output || port || mark || known != std::end(kValueOptions)) {
       std::string value;
       if (inline_value) {
         value = *inline_value;
@@ -188,6 +189,10 @@ std::variant<PreviewCommandLine, std::string> ParsePreviewCommandLine(const std:
         have_output = true;
       } else if (port) {
         port_spec = value;
+      } else if (mark) {
+        const std::optional<int> fd = ReadWhole(value);
+        if (!fd || *fd < 0) return "--mark-fd: not a descriptor: " + value;
+        line.mark_fd = *fd;
       } else if (std::optional<std::string> error = ApplySetting(line.job, known->setting, value)) {
         return flag + ": " + *error;
       }
@@ -291,6 +296,10 @@ Options:
                         ("listing.pdf,upright,length=12"); its settings win
                         over the options before it
   --check               check the options and draw nothing (no STREAM)
+  --mark-fd N           the stream is whole only when one byte comes on
+                        descriptor N as it ends (a program that feeds the
+                        stream says so); one that ends without it was cut
+                        short: no PDF is written, status 1
   -h, --help            show this text
 
 Dots that fall beyond the right edge of the paper (a layout wider than the

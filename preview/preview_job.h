@@ -52,6 +52,9 @@ struct PreviewCommandLine {
   bool help = false;
   // --check: the settings are checked and nothing is drawn.
   bool check = false;
+  // --mark-fd N: the stream is whole only when a byte comes on descriptor N
+  // at its end; -1: every stream is.
+  int mark_fd = -1;
   std::string stream;  // "-" reads standard input
   PreviewJob job;
 };

@@ -3,28 +3,14 @@
 #include <string>
 
 #include "host/printer_port.h"
-#include "preview/preview_target.h"
 
 namespace querno {
 
-namespace {
-
-constexpr std::string_view kPreviewPrefix = "preview:";
-
-}  // namespace
-
-std::unique_ptr<host::PrinterTarget> OpenPrinterTargetNamed(std::string_view name, int feed_units_per_inch) {
-  if (name.substr(0, kPreviewPrefix.size()) == kPreviewPrefix) {
-    return preview::MakePreviewTarget(std::string(name.substr(kPreviewPrefix.size())), feed_units_per_inch);
-  }
+std::unique_ptr<host::PrinterTarget> OpenPrinterTargetNamed(std::string_view name) {
   return host::OpenHostPrinterTarget(name, host::PrinterTimeoutMs());
 }
 
-std::string PrinterTargetFileOf(int port) {
-  const std::string name = host::PrinterTargetName(port);
-  if (name.substr(0, kPreviewPrefix.size()) == kPreviewPrefix) return {};
-  return host::PrinterTargetFile(name);
-}
+std::string PrinterTargetFileOf(int port) { return host::PrinterTargetFile(host::PrinterTargetName(port)); }
 
 std::string PrinterPortName(int port) { return "LPT" + std::to_string(port == 2 || port == 3 ? port : 1); }
 
@@ -34,8 +20,8 @@ std::string PrinterTargetRefusal(int port) {
   return PrinterPortName(port) + " is " + refusal;
 }
 
-std::unique_ptr<host::PrinterTarget> OpenPrinterTarget(int port, int feed_units_per_inch) {
-  return OpenPrinterTargetNamed(host::PrinterTargetName(port), feed_units_per_inch);
+std::unique_ptr<host::PrinterTarget> OpenPrinterTarget(int port) {
+  return OpenPrinterTargetNamed(host::PrinterTargetName(port));
 }
 
 }  // namespace querno

@@ -10,11 +10,9 @@ namespace querno {
 
 // The printer target of PrinterPort for one print run (2 LPT2, 3 LPT3, any
 // other value LPT1), as QUERNO_LPTn names it (LPTn.OUT in the current
-// directory without it): "|command", a device or FIFO, a file, or
-// "preview:SPEC", which renders the run as pictures for a printer of
-// `feed_units_per_inch` (216 or 180). Throws host::DosError when the target
-// cannot be opened at all.
-std::unique_ptr<host::PrinterTarget> OpenPrinterTarget(int port, int feed_units_per_inch = 216);
+// directory without it): whatever the host's port is (host/printer_port.h).
+// Throws host::DosError when the target cannot be opened at all.
+std::unique_ptr<host::PrinterTarget> OpenPrinterTarget(int port);
 
 // Empty when a run may open the target of PrinterPort `port`; otherwise
 // the message that refuses it ("LPT1 is standard output (-), which is a
@@ -22,14 +20,14 @@ std::unique_ptr<host::PrinterTarget> OpenPrinterTarget(int port, int feed_units_
 std::string PrinterTargetRefusal(int port);
 
 // The file that the target of PrinterPort writes, as a Linux path, when
-// the target is a plain file (existing or not); empty for a command, a
-// device, a FIFO or a preview.
+// the target is a plain file (existing or not) or draws into one; empty for
+// a command, a device or a FIFO.
 std::string PrinterTargetFileOf(int port);
 
 // "LPT1", "LPT2" or "LPT3": the port's name as the user sees it.
 std::string PrinterPortName(int port);
 
 // The same for a target name as QUERNO_LPTn holds it.
-std::unique_ptr<host::PrinterTarget> OpenPrinterTargetNamed(std::string_view name, int feed_units_per_inch = 216);
+std::unique_ptr<host::PrinterTarget> OpenPrinterTargetNamed(std::string_view name);
 
 }  // namespace querno

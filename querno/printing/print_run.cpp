@@ -41,6 +41,18 @@ constexpr int kFailureStatus = 1;
 constexpr std::size_t kLongestMessage = 74;
 constexpr int kMostCopies = 99;
 
+// The paper a run is laid out for, for the printer target: its width, its
+// sheet length (0 when sheets end at a form feed) and its feed units.
+host::PrinterPaper PaperOf(const PrintLayout& layout) {
+  host::PrinterPaper paper;
+  paper.width_inches = layout.paper_width_dots / 120.0;
+  paper.feed_units_per_inch = layout.paper_feed;
+  if (layout.page_length > 0 && layout.paper_feed > 0) {
+    paper.sheet_length_inches = static_cast<double>(layout.page_length) / layout.paper_feed;
+  }
+  return paper;
+}
+
 // Esc at the interruption prompt: the sheet is ejected and the run finished.
 struct StopRequested {};
 
@@ -454,7 +466,7 @@ RunOutcome PrintJob::Run() {
   plan_ = PassPlan(layout_.columns, layout_.width_magnification, layout_.between_letters);
   glyphs_ = std::make_unique<PassGlyphs>(c_.font, layout_, plan_);
 
-  host::PrinterTarget& target = session_->Target(c_.setup.printer_port, layout_.paper_feed);
+  host::PrinterTarget& target = session_->Target(c_.setup.printer_port, PaperOf(layout_));
   channel_ = std::make_unique<PrinterChannel>(PrinterChannel{target, ui_, c_.interactive,
                                                                c_.printer == nullptr ? PrinterPortName(c_.setup.printer_port) : ""});
 
@@ -587,9 +599,11 @@ class PrintSession::CountingTarget : public host::PrinterTarget {
     bytes_ += static_cast<std::int64_t>(taken);
     return taken;
   }
+  void LoadPaper(const host::PrinterPaper& paper) override { target_.LoadPaper(paper); }
   std::size_t GatherBytes() const override { return target_.GatherBytes(); }
   void Finish() override { target_.Finish(); }
   std::string Abandon() override { return target_.Abandon(); }
+  std::string Remarks() const override { return target_.Remarks(); }
   std::int64_t bytes() const { return bytes_.load(std::memory_order_relaxed); }
 
  private:
@@ -606,16 +620,17 @@ std::string PrintSession::Refusal(int port) const {
   return PrinterTargetRefusal(port);
 }
 
-host::PrinterTarget& PrintSession::Target(int port, int paper_feed) {
+host::PrinterTarget& PrintSession::Target(int port, const host::PrinterPaper& paper) {
   if (target_ != nullptr) return *target_;
   host::PrinterTarget* target = given_;
   const int lpt = port == 2 || port == 3 ? port : 1;
   const std::string name = given_ != nullptr ? std::string() : host::PrinterTargetName(port);
   if (target == nullptr) {
-    owned_ = OpenPrinterTargetNamed(name, paper_feed);
+    owned_ = OpenPrinterTargetNamed(name);
     target = owned_.get();
   }
   target_ = std::make_unique<CountingTarget>(*target);
+  target_->LoadPaper(paper);
   target_name_ = "LPT" + std::to_string(lpt);
   if (name == host::kStandardOutputTarget) {
     target_name_ += " (standard output)";
@@ -628,6 +643,8 @@ host::PrinterTarget& PrintSession::Target(int port, int paper_feed) {
 void PrintSession::Finish() {
   if (target_ != nullptr) target_->Finish();
 }
+
+std::string PrintSession::Remarks() const { return target_ != nullptr ? target_->Remarks() : std::string(); }
 
 std::int64_t PrintSession::bytes() const {
   return target_ != nullptr ? target_->bytes() : 0;
@@ -652,7 +669,20 @@ RunOutcome PrintRun(PrintContext& context) {
   }
   // A run abandoned at "Print File is too Large" leaves its target as it
   // stands, unfinished.
-  if (outcome == RunOutcome::kPrinted) session.Finish();
+  if (outcome == RunOutcome::kPrinted) {
+    session.Finish();
+    if (const std::string remarks = session.Remarks(); !remarks.empty() && context.interactive) {
+      // What the printer said, after the run (a preview: dots beyond the
+      // paper's edge).
+      std::string shown = remarks + ".";
+      if (shown.size() + 13 <= kLongestMessage) shown += " Press a key.";
+      if (shown.size() > kLongestMessage) shown.resize(kLongestMessage);
+      ShowMessage(context.ui, shown);
+      HideCursor(context.ui);
+      WaitForAnyKey(context.ui);
+      RestoreScreenArea(context.ui);
+    }
+  }
   return outcome;
 }
 
@@ -807,6 +837,11 @@ int PrintFiles(PrintContext& context, const GoRequest& request, std::ostream& me
   }
   line.Clear();
   session.Finish();
+  // What the printer said about the run (a preview: dots beyond the paper's
+  // edge) is said even with --quiet.
+  if (const std::string remarks = session.Remarks(); !remarks.empty()) {
+    messages << "querno: " << session.target_name() << ": " << remarks << '\n';
+  }
   if (!request.quiet) {
     messages << "querno: " << names << ": " << Counted(session.pages, "page", "pages") << " on "
              << Counted(session.sheets, "sheet", "sheets") << ", "

@@ -35,13 +35,17 @@ class PrintSession {
   // Empty when a run may print to PrinterPort `port` (or to the given
   // target); otherwise why it may not (PrinterTargetRefusal).
   std::string Refusal(int port) const;
-  // The target, opened the first time for `port` and `paper_feed` (216 or
-  // 180 feed units an inch). Throws host::DosError when it cannot be opened.
-  host::PrinterTarget& Target(int port, int paper_feed);
+  // The target, opened the first time for `port`, with `paper` loaded (the
+  // paper the first run is laid out for). Throws host::DosError when it
+  // cannot be opened.
+  host::PrinterTarget& Target(int port, const host::PrinterPaper& paper);
   bool opened() const { return target_ != nullptr; }
   // Finishes the target when it was opened (a preview renders, a pipe's
   // command is waited for).
   void Finish();
+  // After Finish(): what the printer had to say about the session (a
+  // preview: dots beyond the paper's edge); empty when nothing.
+  std::string Remarks() const;
 
   // The name of the target for a summary: "LPT1 (LPT1.OUT)", "LPT1
   // (standard output)"; empty before Target().

@@ -344,7 +344,9 @@ Environment:
                                  for example "|lp -d epson -o raw"
               -                  standard output, when it is not a
                                  terminal (> FILE, | COMMAND, a filter)
-              preview:FILE.pdf   pictures of the printout (or preview:FILE.png)
+              preview:FILE.pdf   pictures of the printout on the run's paper
+                                 (or preview:FILE.png), drawn by the
+                                 querno-preview beside querno or on PATH
             Unset: the file LPT1.OUT (LPT2.OUT, LPT3.OUT) in the current
             directory.
   QUERNO_PRINTER_TIMEOUT

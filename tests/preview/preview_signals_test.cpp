@@ -110,6 +110,29 @@ INSTANTIATE_TEST_SUITE_P(EndingSignals, PreviewSignalsTest, ::testing::Values(SI
                            return std::string(sigabbrev_np(signal.param));
                          });
 
+// querno killed outright (SIGKILL, which it cannot see): querno-preview
+// finds its input ended without the mark that the run was whole, and
+// leaves no PDF (an earlier one stays) and no temporary file.
+TEST(PreviewSignals, QuernoKilledLeavesNoPdf) {
+  test_support::TempDirectory dir("querno-preview-kill");
+  fs::copy_file(test_support::ShippedFont("NORMAL"), dir.path() / "NORMAL.FNT");
+  test_support::WriteFile(dir.path() / "LONG.PRN", LongText(500));
+  test_support::WriteFile(dir.path() / "x.pdf", "earlier");
+  {
+    ChildProcess querno({QUERNO_PROGRAM, "LONG.PRN", "NORMAL", "/GO"}, {"QUERNO_LPT1=preview:x.pdf"});
+    std::this_thread::sleep_for(300ms);
+    querno.Signal(SIGKILL);
+    ASSERT_TRUE(querno.WaitFor(1000ms).has_value());
+  }
+  // querno-preview ends on its own once it has read what the pipe held.
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (!HiddenFiles(dir.path()).empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(HiddenFiles(dir.path()), std::vector<std::string>{});
+  EXPECT_EQ(test_support::ReadFile(dir.path() / "x.pdf"), "earlier");
+}
+
 // The stream of the issue: /dev/zero is read for ever (NUL prints
 // nothing), so only a signal ends it.
 TEST(PreviewSignals, DevZeroStopsOnSigterm) {

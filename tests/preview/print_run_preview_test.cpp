@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@
 #include "querno/printing/print_settings.h"
 #include "querno/screen/ui.h"
 #include "tests/preview/png_decode.h"
+#include "tests/preview/printer_test_support.h"
+#include "tests/printing/print_test_support.h"
 #include "tests/support/capture_printer.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_directory.h"
@@ -79,6 +83,7 @@ class PrintRunPreviewTest : public ::testing::Test {
     }
   }
 
+  testing::PathWithPreview path_;
   test_support::TempDirectory dir_{"querno-preview-run"};
   host::ScriptedConsole console_;
   querno::Ui ui_;
@@ -96,8 +101,7 @@ TEST_F(PrintRunPreviewTest, WideSampleThroughThePreviewPort) {
   fs::copy_file(test_support::ShippedFont("NORMAL"), dir_.path() / "NORMAL.FNT");
   print_.print_file = "WIDE.PRN";
   print_.font_name = "NORMAL";
-  auto target =
-      querno::OpenPrinterTargetNamed("preview:" + (dir_.path() / "wide.png").string() + ",upright", 216);
+  auto target = querno::OpenPrinterTargetNamed("preview:" + (dir_.path() / "wide.png").string() + ",upright");
   Run(*target);
   ExpectPagesMatch("wide", "preview_wide_sample", 4);
 }
@@ -114,10 +118,118 @@ TEST_F(PrintRunPreviewTest, FontSampleOfAShippedFont) {
     large = querno::LoadFont(ui, "LARGE");
   }
   querno::SetSampleSettings(print_, querno::Rows(large.header));
-  auto target =
-      querno::OpenPrinterTargetNamed("preview:" + (dir_.path() / "large.png").string() + ",upright", 216);
+  auto target = querno::OpenPrinterTargetNamed("preview:" + (dir_.path() / "large.png").string() + ",upright");
   Run(*target);
   ExpectPagesMatch("large", "preview_font_sample", 1);
+}
+
+// The pages of a PDF, by their MediaBox in points, in order.
+std::vector<std::string> PageSizes(const std::string& pdf) {
+  std::vector<std::string> sizes;
+  for (std::size_t at = pdf.find("/MediaBox [0 0 "); at != std::string::npos; at = pdf.find("/MediaBox [0 0 ", at + 1)) {
+    const std::size_t start = at + 15;
+    sizes.push_back(pdf.substr(start, pdf.find(']', start) - start));
+  }
+  return sizes;
+}
+
+// The preview draws on the run's paper: its width, its sheet length (or a
+// form feed between pages), its feed. Each row prints the same 3-page
+// 132-column text and expects every page of the PDF the size of the sheet
+// and, with the sheet length, the sheets the run feeds; none of its dots
+// beyond the paper. Before, every sheet was 8.5 x 11 inches whatever the
+// run's paper.
+TEST_F(PrintRunPreviewTest, ThePreviewTakesTheRunsPaper) {
+  fs::copy_file(test_support::ShippedFont("NORMAL"), dir_.path() / "NORMAL.FNT");
+  std::string text;
+  for (int line = 0; line < 3 * 60; ++line) text += std::string(132, static_cast<char>('A' + line % 26)) + "\r\n";
+  WriteFile(dir_.path() / "BIG.PRN", text);
+  // clang-format off
+  struct Case { const char* width; const char* height; const char* feed; const char* init; const char* size; int sheets; };
+  const Case cases[] = {
+    {"8.5", "11", "216", "",              "612 792",  6},   // 132 columns of 15 units: 1.9 sheets a page
+    {"13",  "11", "216", "",              "936 792",  6},
+    {"15",  "11", "216", "",              "1080 792", 6},
+    {"8.5", "12", "216", "",              "612 864",  3},   // a page on one 12-inch sheet
+    {"8.5", "0",  "216", "",              "612 792",  6},   // form feeds: the printer's 11 inches
+    {"8.5", "0",  "216", "<ESC>C<0><12>", "612 864",  3},   // a start string that sets 12 inches
+    {"8.5", "12", "180", "",              "612 864",  6},   // 24-pin feed: 132 columns are 13.2 inches
+    {"15",  "11", "180", "",              "1080 792", 6},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "/PW=" << c.width << " /PH=" << c.height << " feed " << c.feed << " "
+                                      << c.init);
+    print_ = querno::PrintSettings{};
+    print_.print_file = "BIG.PRN";
+    print_.font_name = "NORMAL";
+    print_.paper_width = c.width;
+    print_.paper_height = c.height;
+    print_.lines_per_page = " 60";
+    setup_.paper_feed = c.feed;
+    setup_.printer_init = c.init;
+    auto target = querno::OpenPrinterTargetNamed("preview:out.pdf");
+    Run(*target);
+    EXPECT_EQ(target->Remarks(), "") << "dots beyond the paper";
+    const std::vector<std::string> sizes = PageSizes(ReadFile(dir_.path() / "out.pdf"));
+    EXPECT_EQ(sizes.size(), static_cast<std::size_t>(c.sheets));
+    for (const std::string& size : sizes) EXPECT_EQ(size, c.size);
+  }
+}
+
+// A run on 15-inch paper to a preview told ",width=8.5": the port's
+// setting wins, the dots past 8.5 inches are not on the pictures, and /GO
+// says how many and where on its messages.
+TEST_F(PrintRunPreviewTest, DotsBeyondThePaperAreReported) {
+  fs::copy_file(test_support::ShippedFont("NORMAL"), dir_.path() / "NORMAL.FNT");
+  std::string text;
+  for (int line = 0; line < 100; ++line) text += "line " + std::to_string(line) + "\r\n";
+  WriteFile(dir_.path() / "BIG.PRN", text);
+  print_.print_file = "BIG.PRN";
+  print_.font_name = "NORMAL";
+  print_.paper_width = "15";
+  print_.lines_per_page = "100";
+  ::setenv("QUERNO_LPT1", "preview:out.pdf,width=8.5", 1);
+  querno::PrintContext context{print_, setup_, ui_, font_, top_of_sheet_};
+  std::ostringstream messages;
+  querno::GoRequest request;
+  request.quiet = true;
+  const int status = querno::RunGo(context, request, messages);
+  ::unsetenv("QUERNO_LPT1");
+  EXPECT_EQ(status, 0) << messages.str();
+  const std::regex said("querno: LPT1 \\(preview:out.pdf,width=8.5\\): ([0-9,]+) dots beyond the right edge of "
+                        "8.5 in paper\n");
+  std::smatch match;
+  const std::string shown = messages.str();
+  ASSERT_TRUE(std::regex_search(shown, match, said)) << shown;
+  EXPECT_GT(std::stol(std::regex_replace(match[1].str(), std::regex(","), "")), 1000);
+  EXPECT_TRUE(fs::exists(dir_.path() / "out.pdf"));
+}
+
+// On the screens the printer's remark is shown after the run, until a key.
+TEST_F(PrintRunPreviewTest, DotsBeyondThePaperAreShownAfterAScreenRun) {
+  fs::copy_file(test_support::ShippedFont("NORMAL"), dir_.path() / "NORMAL.FNT");
+  std::string text;
+  for (int line = 0; line < 100; ++line) text += "line " + std::to_string(line) + "\r\n";
+  WriteFile(dir_.path() / "BIG.PRN", text);
+  print_.print_file = "BIG.PRN";
+  print_.font_name = "NORMAL";
+  print_.paper_width = "15";
+  print_.lines_per_page = "100";
+  printing_test::RecordingConsole console;
+  console.set_polls_return_nothing(true);
+  querno::Ui ui(console);
+  querno::ApplyColorDefaults(ui.colors, false);
+  // A key for each wait, when it comes (a key pushed before would be taken
+  // by the run's polls as an interruption).
+  console.on_wait = [&console](const std::string&) { console.Push(13); };
+  auto target = querno::OpenPrinterTargetNamed("preview:out.pdf,width=8.5");
+  querno::PrintContext context{print_, setup_, ui, font_, top_of_sheet_};
+  context.printer = target.get();
+  ASSERT_EQ(querno::PrintRun(context), querno::RunOutcome::kPrinted);
+  ASSERT_EQ(console.waits.size(), 1u) << target->Remarks();
+  EXPECT_NE(console.waits.back().find("dots beyond the right edge of 8.5 in paper. Press a key."), std::string::npos)
+      << console.waits.back();
 }
 
 // A font whose every glyph is solid prints a line of characters as one

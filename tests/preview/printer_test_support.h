@@ -1,6 +1,9 @@
 #pragma once
 
+#include <stdlib.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -54,6 +57,26 @@ inline std::string Esc3(int n) {
              "3") +
          static_cast<char>(n);
 }
+
+// Puts the build's querno-preview first on PATH while it lives (querno
+// finds it beside itself; a test binary is not beside it), or, `with`
+// false, leaves it off PATH. QUERNO_PREVIEW_PROGRAM is its path.
+class PathWithPreview {
+ public:
+  explicit PathWithPreview(bool with = true) {
+    const char* old = std::getenv("PATH");
+    old_ = old != nullptr ? old : "";
+    const std::string directory = std::filesystem::path(QUERNO_PREVIEW_PROGRAM).parent_path().string();
+    const std::string path = (with ? directory + ":" : std::string()) + "/usr/bin:/bin";
+    ::setenv("PATH", path.c_str(), 1);
+  }
+  ~PathWithPreview() { ::setenv("PATH", old_.c_str(), 1); }
+  PathWithPreview(const PathWithPreview&) = delete;
+  PathWithPreview& operator=(const PathWithPreview&) = delete;
+
+ private:
+  std::string old_;
+};
 
 inline std::ostream& operator<<(std::ostream& out, const Spot& spot) {
   return out << "(" << spot.column << "," << spot.feed << " x" << spot.strikes << ")";
