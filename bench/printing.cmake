@@ -10,3 +10,12 @@ add_custom_target(bench_print_pages
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/print_pages.py $<TARGET_FILE:querno>
   DEPENDS querno
   USES_TERMINAL)
+
+# Each kind of printer target (file, /dev/null as a device, a |command pipe,
+# standard output into a pipe) against cat of the same bytes to the same
+# place, write() calls per page, and /GO with and without a terminal:
+# `cmake --build BUILD --target bench_printer_targets`.
+add_custom_target(bench_printer_targets
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/printer_targets.py $<TARGET_FILE:querno>
+  DEPENDS querno
+  USES_TERMINAL)

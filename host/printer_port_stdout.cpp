@@ -12,6 +12,7 @@ namespace host {
 namespace {
 
 constexpr std::size_t kBufferBytes = 1 << 16;
+constexpr std::size_t kGatherBytes = 1 << 19;
 constexpr int kReadyStatus = kStatusSelected | kStatusNotBusy;
 
 }  // namespace
@@ -58,8 +59,10 @@ bool StdoutPrinter::Flush() {
   return !gone_;
 }
 
+// Written with blocking writes, each of them one write() call however
+// large: the larger, the fewer.
 std::size_t StdoutPrinter::GatherBytes() const {
-  return kBufferBytes;
+  return kGatherBytes;
 }
 
 std::size_t StdoutPrinter::WriteSome(std::string_view bytes, int& status) {

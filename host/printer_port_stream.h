@@ -25,12 +25,12 @@ struct StreamWrite {
 // How many bytes to gather for the next write to a descriptor, learned from
 // the writes before: at most what it takes in about 50 ms (so that a pause,
 // which waits until what is gathered is written, comes about as soon as it
-// would without gathering), at least 4 KB, at most 64 KB. A fast reader
-// (a pipe to a program, /dev/null, a printer's large buffer) gets 64 KB.
+// would without gathering), at least 4 KB, at most 512 KB. A fast reader
+// (a pipe to a program, /dev/null, a printer's large buffer) gets 512 KB.
 class WriteSizer {
  public:
   static constexpr std::size_t kSmallest = 4 << 10;
-  static constexpr std::size_t kLargest = 64 << 10;
+  static constexpr std::size_t kLargest = 512 << 10;
   static constexpr std::chrono::milliseconds kWriteTime{50};
 
   // Read by the thread that gathers while another writes.
@@ -39,7 +39,8 @@ class WriteSizer {
   void Learn(std::size_t offered, const StreamWrite& result);
 
  private:
-  std::atomic<std::size_t> bytes_{kLargest};
+  // Starts small: the first writes show what the descriptor takes.
+  std::atomic<std::size_t> bytes_{64 << 10};
 };
 
 // Pre: fd is open for writing with O_NONBLOCK. Other write errors throw
