@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "preview/deflate_stream.h"
 #include "preview/escp_printer.h"
 #include "preview/pdf_document.h"
 #include "preview/png_file.h"
@@ -53,14 +54,14 @@ std::string SheetStream(std::uint32_t seed) {
 
 class CountingSink : public preview::SheetSink {
  public:
-  void TakeSheet(preview::Sheet&& sheet) override { dots += sheet.dots.size(); }
+  void TakeSheet(const preview::Sheet& sheet) override { dots += sheet.dots.size(); }
   std::size_t dots = 0;
 };
 
 class PngSink : public preview::SheetSink {
  public:
   explicit PngSink(int dpi) : dpi_(dpi) {}
-  void TakeSheet(preview::Sheet&& sheet) override {
+  void TakeSheet(const preview::Sheet& sheet) override {
     preview::RenderOptions options;
     options.dpi = dpi_;
     bytes += preview::PngOfSheet(sheet, options).size();
@@ -74,7 +75,7 @@ class PngSink : public preview::SheetSink {
 class PdfSink : public preview::SheetSink {
  public:
   explicit PdfSink(preview::PdfDocument& pdf) : pdf_(pdf) {}
-  void TakeSheet(preview::Sheet&& sheet) override {
+  void TakeSheet(const preview::Sheet& sheet) override {
     preview::RenderOptions options;
     options.dpi = preview::kDefaultPdfDpi;
     pdf_.AddPage(sheet, options);
@@ -159,6 +160,56 @@ void BM_RenderSheet(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderSheet)->Args({120, 0})->Args({120, 1})->Args({240, 0})->Unit(benchmark::kMillisecond);
+
+// The rows of the pictures as the painter hands them on: packed rows, and
+// counts of bare rows.
+class RowRecorder : public preview::PictureRows {
+ public:
+  void Begin(const preview::PictureLayout& layout) override { row_bytes = layout.row_bytes(); }
+  void Rows(const std::uint8_t* rows, int count) override {
+    pieces.push_back(Piece{std::string(reinterpret_cast<const char*>(rows), row_bytes * static_cast<std::size_t>(count)), 0});
+  }
+  void BlankRows(int count) override { pieces.push_back(Piece{{}, static_cast<std::uint64_t>(count) * row_bytes}); }
+  struct Piece {
+    std::string rows;
+    std::uint64_t zeros = 0;
+  };
+  std::vector<Piece> pieces;
+  std::size_t row_bytes = 0;
+};
+
+// The floor of the PDF: only compressing the rows of the sheets (240 dpi),
+// without the printer model, the drawing or the file.
+void BM_CompressOnly(benchmark::State& state) {
+  const std::string stream = Stream();
+  preview::SheetCollector collector;
+  preview::EscpPrinter printer(preview::PaperSettings{}, collector);
+  printer.Feed(stream);
+  printer.Finish();
+  std::vector<RowRecorder> sheets(collector.sheets.size());
+  preview::RenderOptions options;
+  options.dpi = preview::kDefaultPdfDpi;
+  for (std::size_t i = 0; i < sheets.size(); ++i) preview::DrawSheet(collector.sheets[i], options, sheets[i]);
+  preview::DeflateStream deflate;
+  for (auto _ : state) {
+    for (const RowRecorder& sheet : sheets) {
+      deflate.output().clear();
+      deflate.Begin();
+      for (const RowRecorder::Piece& piece : sheet.pieces) {
+        if (piece.rows.empty()) {
+          deflate.WriteZeros(piece.zeros);
+        } else {
+          deflate.Write(reinterpret_cast<const std::uint8_t*>(piece.rows.data()), piece.rows.size());
+        }
+      }
+      deflate.End();
+      benchmark::DoNotOptimize(deflate.output().size());
+    }
+  }
+  state.counters["pages"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kSheets, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CompressOnly)->Unit(benchmark::kMillisecond);
 
 void BM_Pdf(benchmark::State& state) {
   const std::string stream = Stream();

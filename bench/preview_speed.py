@@ -14,6 +14,11 @@ run, and the speed-ups are given.
 - Streams per megabyte: the printer bytes of that run (a dense real
   printout) and BENCH_RANDOM_MB megabytes (default 1) of random bytes
   through `querno-preview STREAM -o out.pdf`.
+- Start-up: `querno --version` against `enscript --version`, BENCH_STARTS
+  times each (default 300), and the shared libraries `ldd` lists for querno.
+- Memory against the length of a run: peak RSS of `querno /GO` to
+  preview:out.pdf for runs of BENCH_SHEETS sheets (default 10, 2500, 10000;
+  a page of the text takes two sheets), this build only.
 
 Each figure is the median of BENCH_RUNS runs (default 3); peak RSS is GNU
 time's (of the program or the largest of its children). BENCH_DIR keeps
@@ -88,6 +93,26 @@ def stream_run(build, stream, picture, work, runs):
     return median_run([build.preview, stream, "-o", picture], dict(os.environ, HOME=work), work, runs)
 
 
+def startup(command, starts):
+    """Seconds one start of `command` takes, the median of `starts` runs."""
+    times = []
+    for _ in range(starts):
+        start = time.perf_counter()
+        subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        times.append(time.perf_counter() - start)
+    return statistics.median(times)
+
+
+def libraries(program):
+    result = subprocess.run(["ldd", program], capture_output=True, text=True)
+    names = []
+    for line in result.stdout.splitlines():
+        name = line.split()[0] if line.split() else ""
+        if name and not name.startswith("linux-vdso"):
+            names.append(os.path.basename(name))
+    return names
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build", "release"))
@@ -142,6 +167,35 @@ def main():
         dense = results["printout stream, PDF, per MB"][0][0]
         noisy = results["random bytes, PDF, per MB"][0][0]
         print("\nrandom bytes per MB against the printout per MB (this build): %.1f times" % (noisy / dense))
+
+        # Start-up and shared libraries.
+        starts = int(os.environ.get("BENCH_STARTS", "300"))
+        print("\nstart-up, median of %d starts:" % starts)
+        versions = [(label, startup([build.querno, "--version"], starts)) for label, build in builds]
+        for label, seconds in versions:
+            print("  querno --version (%s) %6.2f ms" % (label, seconds * 1000))
+        if shutil.which("enscript"):
+            peer = startup(["enscript", "--version"], starts)
+            print("  enscript --version      %6.2f ms" % (peer * 1000))
+            print("  querno / enscript: %.2f (target at most 1.5)" % (versions[0][1] / peer))
+        for label, build in builds:
+            names = libraries(build.querno)
+            print("  ldd querno (%s): %d libraries: %s" % (label, len(names), " ".join(names)))
+
+        # Peak RSS as the run grows; two sheets a page.
+        sheet_counts = [int(n) for n in os.environ.get("BENCH_SHEETS", "10,2500,10000").split(",")]
+        print("\npeak RSS of querno /GO to preview:out.pdf (this build, one run each; querno-preview the larger):")
+        peaks = []
+        for sheets in sheet_counts:
+            text = os.path.join(work, "SHEETS.PRN")
+            print_pages.write_text(text, pages=max(1, sheets // 2))
+            env = dict(os.environ, QUERNO_LPT1="preview:out.pdf", HOME=work)
+            seconds, rss = median_run([builds[0][1].querno, "SHEETS.PRN", "NORMAL", "/GO"], env, work, 1)
+            peaks.append(rss)
+            print("  %6d sheets: %7.2f s, peak RSS %6.2f MB" % (sheets, seconds, rss / 1024))
+            os.remove(text)
+        spread = max(peaks) / min(peaks) - 1
+        print("  spread %.1f %% (target within 10 %%)" % (spread * 100))
     finally:
         if "BENCH_DIR" not in os.environ:
             shutil.rmtree(work, ignore_errors=True)

@@ -12,7 +12,7 @@ namespace {
 
 class CheckingSink : public preview::SheetSink {
  public:
-  void TakeSheet(preview::Sheet&& sheet) override {
+  void TakeSheet(const preview::Sheet& sheet) override {
     for (std::size_t i = 0; i < sheet.dots.size(); ++i) {
       const preview::Dot& dot = sheet.dots[i];
       if (dot.x < 0 || dot.x >= sheet.width || dot.y < 0 || dot.y >= sheet.length || dot.strikes < 1) {

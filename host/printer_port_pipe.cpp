@@ -74,6 +74,16 @@ PipeCommand ShellCommand(const std::string& command) {
 
 }  // namespace
 
+bool InputMarkedWhole(int fd) {
+  char mark = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, &mark, 1);
+    if (n == 1) return true;
+    if (n < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
 PipePrinter::PipePrinter(std::string command, int timeout_ms, int grace_ms)
     : PipePrinter(ShellCommand(command), timeout_ms, grace_ms) {}
 

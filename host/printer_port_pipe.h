@@ -13,6 +13,10 @@ namespace host {
 
 class ChildEndedWithProgram;
 
+// The reading end of PipeCommand::end_mark, for the program fed: waits until
+// the mark comes (true) or `fd` ends without it (false).
+bool InputMarkedWhole(int fd);
+
 // The program a PipePrinter feeds, and what it makes of the program's end.
 struct PipeCommand {
   // The program and its arguments, run as given: no shell sees them.

@@ -75,7 +75,7 @@ std::optional<std::string> CheckPaperSettings(const PaperSettings& paper) {
   return std::nullopt;
 }
 
-void MergeDots(std::vector<Dot>& dots) {
+void MergeDots(std::vector<Dot>& dots, std::vector<Dot>& scratch) {
   auto by_x = [](const Dot& a, const Dot& b) { return a.x < b.x; };
   if (dots.size() < 2) return;
   const auto [low, high] =
@@ -92,15 +92,17 @@ void MergeDots(std::vector<Dot>& dots) {
     std::vector<std::uint32_t> starts(static_cast<std::size_t>(rows) + 1, 0);
     for (const Dot& dot : dots) ++starts[static_cast<std::size_t>(dot.y - min_y) + 1];
     for (std::size_t row = 1; row < starts.size(); ++row) starts[row] += starts[row - 1];
-    std::vector<Dot> sorted(dots.size());
-    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-    for (const Dot& dot : dots) sorted[next[static_cast<std::size_t>(dot.y - min_y)]++] = dot;
-    for (std::size_t row = 0; row + 1 < starts.size(); ++row) {
-      const auto first = sorted.begin() + starts[row];
-      const auto last = sorted.begin() + starts[row + 1];
-      if (!std::is_sorted(first, last, by_x)) std::sort(first, last, by_x);
+    scratch.resize(dots.size());
+    for (const Dot& dot : dots) scratch[starts[static_cast<std::size_t>(dot.y - min_y)]++] = dot;
+    // `starts` now holds the end of each row, which is the next one's start.
+    std::uint32_t first = 0;
+    for (const std::uint32_t end : starts) {
+      const auto from = scratch.begin() + first;
+      const auto to = scratch.begin() + end;
+      if (!std::is_sorted(from, to, by_x)) std::sort(from, to, by_x);
+      first = end;
     }
-    dots = std::move(sorted);
+    dots.swap(scratch);
   }
   std::size_t out = 0;
   for (std::size_t i = 0; i < dots.size(); ++i) {
@@ -113,6 +115,11 @@ void MergeDots(std::vector<Dot>& dots) {
     }
   }
   dots.resize(out);
+}
+
+void MergeDots(std::vector<Dot>& dots) {
+  std::vector<Dot> scratch;
+  MergeDots(dots, scratch);
 }
 
 EscpPrinter::EscpPrinter(const PaperSettings& paper, SheetSink& sink) : sink_(sink), paper_(paper) {
@@ -706,8 +713,8 @@ void EscpPrinter::AddDot(std::int32_t x, std::int32_t y, std::uint16_t diameter)
 }
 
 void EscpPrinter::Compact() {
-  MergeDots(line_dots_);
-  MergeDots(sheet_dots_);
+  MergeDots(line_dots_, scratch_);
+  MergeDots(sheet_dots_, scratch_);
   last_was_character_ = false;  // the line's order is gone
   if (line_dots_.size() + sheet_dots_.size() >= kMaxSheetDots / 4 * 3) {
     sheet_full_ = true;
@@ -761,19 +768,21 @@ void EscpPrinter::VerticalTab() {
 
 void EscpPrinter::EmitSheet(std::int32_t length, bool keep_blank) {
   // Sorted by place, the sheet's own dots come first and those below its
-  // foot (of the sheets after it) last; the sheet keeps the vector.
-  MergeDots(sheet_dots_);
+  // foot (of the sheets after it) last.
+  MergeDots(sheet_dots_, scratch_);
   const auto foot = std::partition_point(sheet_dots_.begin(), sheet_dots_.end(),
                                          [length](const Dot& dot) { return dot.y < length; });
-  std::vector<Dot> below(foot, sheet_dots_.end());
-  for (Dot& dot : below) dot.y -= length;
+  below_.assign(foot, sheet_dots_.end());
+  for (Dot& dot : below_) dot.y -= length;
   sheet_dots_.erase(foot, sheet_dots_.end());
-  std::vector<Dot> on_sheet = std::move(sheet_dots_);
-  sheet_dots_ = std::move(below);
+  // The sheet's dots go to the sheet handed on; its old memory, and the
+  // dots below, to the dots of the sheet to come.
+  sheet_.dots.swap(sheet_dots_);
+  sheet_dots_.swap(below_);
   const bool dropped = sheet_dropped_dots_;
   sheet_full_ = false;
   sheet_dropped_dots_ = false;
-  if (on_sheet.empty() && !keep_blank) return;
+  if (sheet_.dots.empty() && !keep_blank) return;
 
   ++stats_.sheets;
   if (paper_.max_sheets != 0 && stats_.sheets > paper_.max_sheets) {
@@ -781,14 +790,12 @@ void EscpPrinter::EmitSheet(std::int32_t length, bool keep_blank) {
     sheet_dots_.clear();
     return;
   }
-  Sheet sheet;
-  sheet.number = stats_.sheets;
-  sheet.width = paper_width_;
-  sheet.length = length;
-  sheet.feed_units_per_inch = paper_.feed_units_per_inch;
-  sheet.dots = std::move(on_sheet);
-  sheet.dots_dropped = dropped;
-  sink_.TakeSheet(std::move(sheet));
+  sheet_.number = stats_.sheets;
+  sheet_.width = paper_width_;
+  sheet_.length = length;
+  sheet_.feed_units_per_inch = paper_.feed_units_per_inch;
+  sheet_.dots_dropped = dropped;
+  sink_.TakeSheet(sheet_);
 }
 
 void EscpPrinter::Finish() {

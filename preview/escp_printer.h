@@ -181,6 +181,11 @@ class EscpPrinter {
   // below its foot that belong to the sheets after it).
   std::vector<Dot> line_dots_;
   std::vector<Dot> sheet_dots_;
+  // Memory used again from sheet to sheet: the sheet handed on, the dots
+  // below its foot, the sort's.
+  Sheet sheet_;
+  std::vector<Dot> below_;
+  std::vector<Dot> scratch_;
   bool sheet_full_ = false;
   bool sheet_dropped_dots_ = false;
   bool last_was_character_ = false;
@@ -215,7 +220,8 @@ class EscpPrinter {
 };
 
 // Sorts dots by position and merges dots at the same place into one,
-// adding up their strikes.
+// adding up their strikes. `scratch` lends its memory, to be used again.
+void MergeDots(std::vector<Dot>& dots, std::vector<Dot>& scratch);
 void MergeDots(std::vector<Dot>& dots);
 
 }  // namespace preview

@@ -1,8 +1,5 @@
 // querno-preview: pictures of what an ESC/P printer would print from a
 // captured byte stream.
-#include <unistd.h>
-
-#include <cerrno>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -12,6 +9,8 @@
 #include <vector>
 
 #include "host/dos_error.h"
+#include "host/memory.h"
+#include "host/printer_port_pipe.h"
 #include "preview/escp_printer.h"
 #include "preview/preview_job.h"
 #include "preview/preview_writer.h"
@@ -35,18 +34,6 @@ bool FeedStream(std::istream& in, preview::EscpPrinter& printer) {
   return in.eof() && !in.bad();
 }
 
-// Whether the sender marked the stream whole: a byte on `fd` (its end,
-// or an error, says no).
-bool StreamIsWhole(int fd) {
-  char mark = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd, &mark, 1);
-    if (n == 1) return true;
-    if (n < 0 && errno == EINTR) continue;
-    return false;
-  }
-}
-
 int Run(const preview::PreviewCommandLine& line) {
   std::ifstream file;
   std::istream* in = &std::cin;
@@ -64,7 +51,7 @@ int Run(const preview::PreviewCommandLine& line) {
     std::cerr << "querno-preview: cannot read " << line.stream << "\n";
     return kExitFailure;
   }
-  if (line.mark_fd >= 0 && !StreamIsWhole(line.mark_fd)) {
+  if (line.mark_fd >= 0 && !host::InputMarkedWhole(line.mark_fd)) {
     // The writer goes without Commit(): its temporary file with it.
     std::cerr << "querno-preview: the stream was cut short (no mark on descriptor " << line.mark_fd
               << "); no PDF written\n";
@@ -87,6 +74,9 @@ int Run(const preview::PreviewCommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every sheet makes and frees buffers of its size: their memory goes
+  // back, so that a run of any length needs what its fullest sheet needs.
+  host::GiveLargeBlocksBack();
   std::vector<std::string> args(argv + 1, argv + argc);
   auto parsed = preview::ParsePreviewCommandLine(args);
   if (const std::string* error = std::get_if<std::string>(&parsed)) {

@@ -16,7 +16,7 @@ PreviewWriter::PreviewWriter(const PreviewJob& job) : job_(job) {
 
 PreviewWriter::~PreviewWriter() = default;
 
-void PreviewWriter::TakeSheet(Sheet&& sheet) {
+void PreviewWriter::TakeSheet(const Sheet& sheet) {
   any_dots_dropped_ = any_dots_dropped_ || sheet.dots_dropped;
   ++pages_;
   if (pdf_) {

@@ -19,7 +19,7 @@ class PreviewWriter : public SheetSink {
   explicit PreviewWriter(const PreviewJob& job);
   ~PreviewWriter() override;
 
-  void TakeSheet(Sheet&& sheet) override;
+  void TakeSheet(const Sheet& sheet) override;
   void Commit();
 
   std::int64_t pages() const { return pages_; }

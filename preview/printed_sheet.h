@@ -43,17 +43,19 @@ struct Sheet {
   bool dots_dropped = false;
 };
 
-// Takes the sheets of a stream as the printer model finishes them.
+// Takes the sheets of a stream as the printer model finishes them. The
+// sheet is the model's, valid during the call: its memory serves the next
+// sheet, so that a long stream needs no more than its fullest sheet.
 class SheetSink {
  public:
   virtual ~SheetSink() = default;
-  virtual void TakeSheet(Sheet&& sheet) = 0;
+  virtual void TakeSheet(const Sheet& sheet) = 0;
 };
 
 // Keeps every sheet in memory (tests, small streams).
 class SheetCollector : public SheetSink {
  public:
-  void TakeSheet(Sheet&& sheet) override { sheets.push_back(std::move(sheet)); }
+  void TakeSheet(const Sheet& sheet) override { sheets.push_back(sheet); }
   std::vector<Sheet> sheets;
 };
 

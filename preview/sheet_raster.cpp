@@ -132,6 +132,7 @@ class SheetPainter::Painter {
   std::vector<std::unique_ptr<DotStamps>> stamps_;
   int largest_stamp_ = 1;
   std::vector<Placement> placements_;
+  std::vector<Placement> sorted_;  // the counting sort's other half
   std::vector<std::uint32_t> row_starts_;
   // No stamp at this resolution reaches further above its dot's row.
   int largest_possible_stamp_ = 0;
@@ -192,23 +193,26 @@ void SheetPainter::Painter::Place(const Sheet& sheet, const RenderOptions& optio
     return placement.left + stamp.size() > 0 && placement.left < layout.width && placement.top + stamp.size() > 0 &&
            placement.top < layout.height;
   };
-  // By top row, counting, in two passes over the dots (so that no second
-  // list of placements is needed): the dots of a sheet come row by row
-  // already, or (upright) column by column.
-  const int least_top = -largest_possible_stamp_;
-  row_starts_.assign(static_cast<std::size_t>(layout.height - least_top) + 1, 0);
-  std::size_t count = 0;
+  // By top row. The dots of a sheet come sorted by their row already, so
+  // their placements mostly are too (not upright); otherwise (upright, the
+  // rows turned into columns) they are sorted by counting.
+  placements_.clear();
+  placements_.reserve(sheet.dots.size());
+  bool sorted = true;
   Placement placement;
   for (const Dot& dot : sheet.dots) {
     if (!place(dot, placement)) continue;
-    ++row_starts_[static_cast<std::size_t>(placement.top - least_top) + 1];
-    ++count;
+    sorted = sorted && (placements_.empty() || placements_.back().top <= placement.top);
+    placements_.push_back(placement);
   }
+  if (sorted) return;
+  const int least_top = -largest_possible_stamp_;
+  row_starts_.assign(static_cast<std::size_t>(layout.height - least_top) + 1, 0);
+  for (const Placement& p : placements_) ++row_starts_[static_cast<std::size_t>(p.top - least_top) + 1];
   for (std::size_t row = 1; row < row_starts_.size(); ++row) row_starts_[row] += row_starts_[row - 1];
-  placements_.resize(count);
-  for (const Dot& dot : sheet.dots) {
-    if (place(dot, placement)) placements_[row_starts_[static_cast<std::size_t>(placement.top - least_top)]++] = placement;
-  }
+  sorted_.resize(placements_.size());
+  for (const Placement& p : placements_) sorted_[row_starts_[static_cast<std::size_t>(p.top - least_top)]++] = p;
+  placements_.swap(sorted_);
 }
 
 void SheetPainter::Painter::PaintBand(int band_top, int band_rows, std::size_t first, std::size_t end) {

@@ -449,7 +449,7 @@ TEST(EscpPrinter, AnyPiecesGiveTheSameSheets) {
 TEST(EscpPrinter, EverySheetIsKept) {
   class Counter : public SheetSink {
    public:
-    void TakeSheet(Sheet&& sheet) override {
+    void TakeSheet(const Sheet& sheet) override {
       if (!sheet.dots.empty()) ++inked;
       ++sheets;
     }
