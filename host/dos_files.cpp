@@ -587,6 +587,19 @@ void ReplacementFile::Write(std::string_view bytes) {
   }
 }
 
+void ReplacementFile::WriteAt(std::int64_t offset, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, "write " + path_);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 void ReplacementFile::Commit() {
   if (::fsync(fd_) != 0 && errno != EINVAL) ThrowErrno(errno, "write " + path_);
   const int fd = fd_;

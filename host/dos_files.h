@@ -190,6 +190,9 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   void Write(std::string_view bytes);
+  // Writes over bytes written before, from byte `offset` (a header whose
+  // numbers are known only at the end).
+  void WriteAt(std::int64_t offset, std::string_view bytes);
   void Commit();
 
  private:

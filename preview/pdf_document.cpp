@@ -122,7 +122,7 @@ void PdfDocument::AddPage(const Sheet& sheet, const RenderOptions& options) {
   const int image_object = image.End();
   const PictureLayout& layout = image.layout();
 
-  double across = static_cast<double>(sheet.width) / kUnitsPerInch * kPointsPerInch;
+  double across = static_cast<double>(PaperWidthOf(sheet, options)) / kUnitsPerInch * kPointsPerInch;
   double down = static_cast<double>(sheet.length) / kUnitsPerInch * kPointsPerInch;
   if (options.upright) std::swap(across, down);
   std::string contents;

@@ -96,6 +96,10 @@ std::string PageFileName(std::string_view file, std::int64_t page) {
 
 std::optional<std::string> CheckPreviewJob(const PreviewJob& job) {
   if (std::optional<std::string> error = CheckPaperSettings(job.paper)) return error;
+  if (job.continuous && job.format != PreviewFormat::kPng) return "the continuous picture is a PNG (.png)";
+  if (job.continuous && job.render.upright) {
+    return "the continuous picture runs down the fanfold and is not turned upright";
+  }
   if (job.render.dpi < kMinDpi || job.render.dpi > kMaxDpi) {
     return "the resolution must be 30 to 600 dpi";
   }
@@ -110,8 +114,8 @@ std::optional<std::string> ApplyPreviewSpec(PreviewJob& job, std::string_view sp
     comma = spec.find(',', start);
     const std::string option =
         Lower(spec.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-    if (option == "upright") {
-      job.render.upright = true;
+    if (option == "upright" || option == "tractor" || option == "continuous") {
+      (option == "upright" ? job.render.upright : option == "tractor" ? job.render.tractor : job.continuous) = true;
       continue;
     }
     const std::size_t equals = option.find('=');
@@ -162,6 +166,14 @@ std::variant<PreviewCommandLine, std::string> ParsePreviewCommandLine(const std:
     }
     if (arg == "--check") {
       line.check = true;
+      continue;
+    }
+    if (arg == "--tractor") {
+      line.job.render.tractor = true;
+      continue;
+    }
+    if (arg == "--continuous") {
+      line.job.continuous = true;
       continue;
     }
     std::string flag = arg;
@@ -286,6 +298,10 @@ Options:
                         (default), 180 for a 24-pin one
   --upright             turn the pages a quarter turn so that sideways
                         printouts read upright (the paper's right edge on top)
+  --tractor             tractor paper: the strips of sprocket holes on both
+                        sides and the perforations around each sheet
+  --continuous          PNG: every sheet in the one picture FILE.png, one
+                        below the other (the whole fanfold, for banners)
   --dpi N               picture resolution, 30 to 600 (default 120 for PNG,
                         240 for PDF)
   --max-pages N         draw at most N sheets (without it, every sheet); the

@@ -22,6 +22,9 @@ struct PreviewJob {
   PreviewFormat format = PreviewFormat::kPdf;
   PaperSettings paper;
   RenderOptions render;  // dpi 0: kDefaultPngDpi or kDefaultPdfDpi
+  // PNG only: every sheet into the one picture `file`, one below the other
+  // (the whole fanfold, for banners).
+  bool continuous = false;
 };
 
 // The kind of file a name asks for, by its extension (.pdf or .png, in any
@@ -37,8 +40,9 @@ std::string PageFileName(std::string_view file, std::int64_t page);
 std::optional<std::string> CheckPreviewJob(const PreviewJob& job);
 
 // The text after "preview:" in QUERNO_LPTn: a file name ending in .pdf or
-// .png, then options separated by commas: "upright", "dpi=N",
-// "width=INCHES", "length=INCHES", "pages=N", "feed=216|180". Example:
+// .png, then options separated by commas: "upright", "tractor",
+// "continuous", "dpi=N", "width=INCHES", "length=INCHES", "pages=N",
+// "feed=216|180". Example:
 // "preview:listing.pdf,upright,length=12". The paper feed is
 // `feed_units_per_inch` (216 or 180) unless the spec says otherwise.
 std::variant<PreviewJob, std::string> ParsePreviewSpec(std::string_view spec, int feed_units_per_inch);

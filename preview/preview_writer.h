@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "host/dos_files.h"
 #include "preview/pdf_document.h"
+#include "preview/png_file.h"
 #include "preview/preview_job.h"
 #include "preview/printed_sheet.h"
 #include "preview/sheet_raster.h"
@@ -12,8 +14,9 @@
 namespace preview {
 
 // Renders the sheets of a stream into the job's file as they are finished.
-// A PDF is written aside and takes its place at Commit(); PNG pages are
-// written one by one as their sheets end. Failures throw host::DosError.
+// A PDF (and a continuous PNG) is written aside and takes its place at
+// Commit(); PNG pages are written one by one as their sheets end. Failures
+// throw host::DosError.
 class PreviewWriter : public SheetSink {
  public:
   explicit PreviewWriter(const PreviewJob& job);
@@ -31,6 +34,9 @@ class PreviewWriter : public SheetSink {
   PreviewJob job_;
   std::unique_ptr<PdfDocument> pdf_;
   SheetPainter painter_;  // PNG pages
+  // The one PNG of a continuous picture.
+  std::unique_ptr<host::ReplacementFile> fanfold_file_;
+  std::unique_ptr<PngPicture> fanfold_;
   std::int64_t pages_ = 0;
   bool any_dots_dropped_ = false;
   std::vector<std::string> files_;

@@ -26,8 +26,10 @@ int FloorDiv(std::int64_t value, int divisor) {
 
 // The ink level whose grey comes nearest to a pixel `coverage` (0 to 1)
 // covered by a dot that leaves at most `full_level`: a dot struck once
-// leaves 85 % of the ink of one struck again.
+// leaves 85 % of the ink of one struck again; a mark of the paper (a
+// sprocket hole, a perforation) shows as the lightest grey.
 std::uint8_t LevelOf(double coverage, int full_level) {
+  if (full_level < kSingleStrikeInk) return coverage >= 0.25 ? static_cast<std::uint8_t>(full_level) : 0;
   const double ink = coverage * (full_level == kFullInk ? 255.0 : 215.0);
   const double grey = 255.0 - ink;
   int best = 0;
@@ -115,8 +117,13 @@ class SheetPainter::Painter {
   void Draw(const Sheet& sheet, const RenderOptions& options, PictureRows& out);
 
  private:
-  std::uint16_t StampFor(int diameter, bool struck_again);
+  // strength: a dot struck once (kSingleStrikeInk), again (kFullInk), or a
+  // mark of the paper (1).
+  std::uint16_t StampFor(int diameter, int strength);
   void Place(const Sheet& sheet, const RenderOptions& options, const PictureLayout& layout);
+  // The holes and perforations of tractor paper around `sheet`, as dots of
+  // strength 0.
+  void MarkTractorPaper(const Sheet& sheet);
   void PaintBand(int band_top, int band_rows, std::size_t first, std::size_t end);
   // Packs the band's rows from `from` to `to`, clearing them for the next
   // band, and hands them on.
@@ -124,7 +131,7 @@ class SheetPainter::Painter {
 
   struct StampKey {
     int diameter;
-    bool struck_again;
+    int strength;
   };
   int dpi_ = 0;
   int width_ = 0;
@@ -133,6 +140,7 @@ class SheetPainter::Painter {
   int largest_stamp_ = 1;
   std::vector<Placement> placements_;
   std::vector<Placement> sorted_;  // the counting sort's other half
+  std::vector<Dot> marks_;         // of tractor paper
   std::vector<std::uint32_t> row_starts_;
   // No stamp at this resolution reaches further above its dot's row.
   int largest_possible_stamp_ = 0;
@@ -145,15 +153,15 @@ class SheetPainter::Painter {
   std::vector<std::uint8_t> packed_;
 };
 
-std::uint16_t SheetPainter::Painter::StampFor(int diameter, bool struck_again) {
+std::uint16_t SheetPainter::Painter::StampFor(int diameter, int strength) {
   for (std::size_t i = 0; i < stamp_keys_.size(); ++i) {
-    if (stamp_keys_[i].diameter == diameter && stamp_keys_[i].struck_again == struck_again) {
+    if (stamp_keys_[i].diameter == diameter && stamp_keys_[i].strength == strength) {
       return static_cast<std::uint16_t>(i);
     }
   }
   const double radius = static_cast<double>(diameter) * dpi_ / kUnitsPerInch / 2.0;
-  stamp_keys_.push_back(StampKey{diameter, struck_again});
-  stamps_.push_back(std::make_unique<DotStamps>(radius, struck_again ? kFullInk : kSingleStrikeInk));
+  stamp_keys_.push_back(StampKey{diameter, strength});
+  stamps_.push_back(std::make_unique<DotStamps>(radius, strength));
   largest_stamp_ = std::max(largest_stamp_, stamps_.back()->size());
   return static_cast<std::uint16_t>(stamps_.size() - 1);
 }
@@ -161,15 +169,17 @@ std::uint16_t SheetPainter::Painter::StampFor(int diameter, bool struck_again) {
 void SheetPainter::Painter::Place(const Sheet& sheet, const RenderOptions& options, const PictureLayout& layout) {
   const std::int64_t across = options.upright ? layout.height : layout.width;
   const int default_diameter = 3 * kUnitsPerInch / sheet.feed_units_per_inch;
+  const std::int64_t shift = options.tractor ? kTractorStrip : 0;  // the sheet lies between the strips
   std::uint16_t last_stamp = 0;
-  StampKey last_key{-1, false};
+  StampKey last_key{-1, 0};
   // Where a dot goes, with its stamp; false when no pixel of it is on the
   // picture.
-  auto place = [&](const Dot& dot, Placement& placement) {
+  auto place = [&](const Dot& dot, std::int64_t x, Placement& placement) {
     const int diameter = dot.diameter > 0 ? std::min<int>(dot.diameter, kLargestDot) : default_diameter;
-    if (diameter != last_key.diameter || (dot.strikes > 1) != last_key.struck_again) {
-      last_key = StampKey{diameter, dot.strikes > 1};
-      last_stamp = StampFor(diameter, dot.strikes > 1);
+    const int strength = dot.strikes == 0 ? 1 : dot.strikes > 1 ? kFullInk : kSingleStrikeInk;
+    if (diameter != last_key.diameter || strength != last_key.strength) {
+      last_key = StampKey{diameter, strength};
+      last_stamp = StampFor(diameter, strength);
     }
     const DotStamps& stamp = *stamps_[last_stamp];
     // The print position is the dot's left (top) edge, so that a dot at the
@@ -177,8 +187,7 @@ void SheetPainter::Painter::Place(const Sheet& sheet, const RenderOptions& optio
     // 1/8 pixel of the unturned sheet, and then turned, so an upright
     // picture is exactly the turned picture: q = round((x + d / 2) * dpi /
     // 2160 * 8), in whole numbers.
-    const std::int64_t qx = FloorDiv((2 * std::int64_t{dot.x} + diameter) * dpi_ * kPhases + kUnitsPerInch,
-                                     2 * kUnitsPerInch);
+    const std::int64_t qx = FloorDiv((2 * x + diameter) * dpi_ * kPhases + kUnitsPerInch, 2 * kUnitsPerInch);
     const std::int64_t qy = FloorDiv((2 * std::int64_t{dot.y} + diameter) * dpi_ * kPhases + kUnitsPerInch,
                                      2 * kUnitsPerInch);
     const std::int64_t qu = options.upright ? qy : qx;
@@ -201,9 +210,17 @@ void SheetPainter::Painter::Place(const Sheet& sheet, const RenderOptions& optio
   bool sorted = true;
   Placement placement;
   for (const Dot& dot : sheet.dots) {
-    if (!place(dot, placement)) continue;
+    if (!place(dot, dot.x + shift, placement)) continue;
     sorted = sorted && (placements_.empty() || placements_.back().top <= placement.top);
     placements_.push_back(placement);
+  }
+  if (options.tractor) {
+    MarkTractorPaper(sheet);
+    for (const Dot& mark : marks_) {
+      if (!place(mark, mark.x, placement)) continue;
+      sorted = sorted && (placements_.empty() || placements_.back().top <= placement.top);
+      placements_.push_back(placement);
+    }
   }
   if (sorted) return;
   const int least_top = -largest_possible_stamp_;
@@ -213,6 +230,33 @@ void SheetPainter::Painter::Place(const Sheet& sheet, const RenderOptions& optio
   sorted_.resize(placements_.size());
   for (const Placement& p : placements_) sorted_[row_starts_[static_cast<std::size_t>(p.top - least_top)]++] = p;
   placements_.swap(sorted_);
+}
+
+void SheetPainter::Painter::MarkTractorPaper(const Sheet& sheet) {
+  marks_.clear();
+  const std::int32_t width = std::max(sheet.width, 1) + 2 * kTractorStrip;
+  // Sprocket holes down both strips.
+  for (std::int32_t y = kTractorStrip / 2 - kSprocketHole / 2; y < sheet.length; y += kTractorStrip) {
+    for (const std::int32_t centre : {kTractorStrip / 2, width - kTractorStrip / 2}) {
+      marks_.push_back(Dot{centre - kSprocketHole / 2, y, 0, static_cast<std::uint16_t>(kSprocketHole)});
+    }
+  }
+  // Perforations: dashes of 1/16 inch with gaps as long, of small dots.
+  constexpr std::int32_t kDash = kUnitsPerInch / 16;
+  constexpr std::int32_t kMark = kUnitsPerInch / 60;
+  constexpr std::int32_t kStep = kMark / 2;
+  for (std::int32_t along = 0; along < sheet.length; along += kStep) {
+    if ((along / kDash) % 2 != 0) continue;
+    for (const std::int32_t x : {kTractorStrip - kMark / 2, width - kTractorStrip - kMark / 2}) {
+      marks_.push_back(Dot{x, along, 0, static_cast<std::uint16_t>(kMark)});
+    }
+  }
+  for (std::int32_t along = 0; along < width; along += kStep) {
+    if ((along / kDash) % 2 != 0) continue;
+    for (const std::int32_t y : {-kMark / 2, sheet.length - kMark / 2}) {
+      marks_.push_back(Dot{along, y, 0, static_cast<std::uint16_t>(kMark)});
+    }
+  }
 }
 
 void SheetPainter::Painter::PaintBand(int band_top, int band_rows, std::size_t first, std::size_t end) {
@@ -355,9 +399,13 @@ class ImageCollector : public PictureRows {
 
 }  // namespace
 
+std::int32_t PaperWidthOf(const Sheet& sheet, const RenderOptions& options) {
+  return std::max(sheet.width, 1) + (options.tractor ? 2 * kTractorStrip : 0);
+}
+
 PictureLayout PictureSizeOf(const Sheet& sheet, const RenderOptions& options) {
   const int dpi = std::clamp(options.dpi, kMinDpi, kMaxDpi);
-  const int across = PixelsFor(std::max(sheet.width, 1), dpi);
+  const int across = PixelsFor(PaperWidthOf(sheet, options), dpi);
   const int down = PixelsFor(std::max(sheet.length, 1), dpi);
   PictureLayout layout;
   layout.width = options.upright ? down : across;

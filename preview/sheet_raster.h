@@ -15,7 +15,21 @@ struct RenderOptions {
   // Turn the sheet a quarter turn anticlockwise, so that its right edge is
   // at the top: sideways printouts then read upright.
   bool upright = false;
+  // Tractor paper: a strip of sprocket holes (kTractorStrip wide) on either
+  // side of the sheet, and the perforations (between the strips and the
+  // sheet, and at its top and foot, where it is torn from the next).
+  bool tractor = false;
 };
+
+// The strips of tractor paper: 1/2 inch each, holes 5/32 inch across every
+// 1/2 inch, their centres 1/4 inch from the paper's edge and from the top of
+// the sheet.
+constexpr std::int32_t kTractorStrip = kUnitsPerInch / 2;
+constexpr std::int32_t kSprocketHole = kUnitsPerInch * 5 / 32;
+
+// The width the picture of a sheet shows, in 1/2160 inch: the sheet's, and
+// with tractor paper its strips.
+std::int32_t PaperWidthOf(const Sheet& sheet, const RenderOptions& options);
 
 constexpr int kMinDpi = 30;
 constexpr int kMaxDpi = 600;

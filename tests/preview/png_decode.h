@@ -4,6 +4,7 @@
 // that wrote them.
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
@@ -39,6 +40,28 @@ inline std::optional<GreyPicture> DecodePng(std::string_view bytes) {
     return std::nullopt;
   }
   return picture;
+}
+
+// True when every chunk of the PNG bytes carries its right CRC (libpng
+// forgives a wrong one in some chunks, IEND among them).
+inline bool PngChunksAreWhole(std::string_view bytes) {
+  if (bytes.substr(0, 8) != std::string_view("\x89PNG\r\n\x1a\n", 8)) return false;
+  std::size_t at = 8;
+  bool ended = false;
+  while (at + 12 <= bytes.size()) {
+    auto word = [&](std::size_t offset) {
+      std::uint32_t value = 0;
+      for (int i = 0; i < 4; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[offset + static_cast<std::size_t>(i)]);
+      return value;
+    };
+    const std::uint32_t length = word(at);
+    if (at + 12 + length > bytes.size()) return false;
+    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.data() + at + 4), 4 + length);
+    if (crc != word(at + 8 + length)) return false;
+    ended = bytes.substr(at + 4, 4) == "IEND";
+    at += 12 + length;
+  }
+  return ended && at == bytes.size();
 }
 
 }  // namespace preview::testing

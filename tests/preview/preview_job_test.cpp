@@ -157,6 +157,21 @@ TEST(PreviewJob, ReportNamesWhatIsNotOnThePictures) {
   EXPECT_FALSE(PicturesLackDots(stats)) << "a limit the user set is no loss";
 }
 
+TEST(PreviewJob, TractorPaperAndTheContinuousPicture) {
+  auto spec = ParsePreviewSpec("fan.png,tractor,continuous", 216);
+  ASSERT_TRUE(std::holds_alternative<PreviewJob>(spec)) << std::get<std::string>(spec);
+  EXPECT_TRUE(std::get<PreviewJob>(spec).render.tractor);
+  EXPECT_TRUE(std::get<PreviewJob>(spec).continuous);
+  auto line = ParsePreviewCommandLine({"s", "-o", "f.png", "--tractor", "--continuous"});
+  ASSERT_TRUE(std::holds_alternative<PreviewCommandLine>(line)) << std::get<std::string>(line);
+  EXPECT_TRUE(std::get<PreviewCommandLine>(line).job.render.tractor);
+  EXPECT_TRUE(std::get<PreviewCommandLine>(line).job.continuous);
+  // One picture of the fanfold is a PNG, and runs down it.
+  EXPECT_TRUE(std::holds_alternative<std::string>(ParsePreviewSpec("fan.pdf,continuous", 216)));
+  EXPECT_TRUE(std::holds_alternative<std::string>(ParsePreviewSpec("fan.png,continuous,upright", 216)));
+  EXPECT_TRUE(std::holds_alternative<PreviewJob>(ParsePreviewSpec("fan.pdf,tractor,upright", 216)));
+}
+
 TEST(PreviewJob, HelpWinsOverEverythingElse) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"-h"}, {"--bogus", "--help"}, {"s", "-h"}}) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -88,6 +89,32 @@ TEST_F(PreviewPortTest, PngPagesAreNumberedFromTheSecond) {
   ASSERT_TRUE(picture.has_value());
   EXPECT_EQ(picture->width, 510);  // 8.5 inches at 60 dpi
   EXPECT_EQ(picture->height, 660);
+}
+
+// The whole fanfold as one PNG: the sheets one below the other, each as
+// its own page would be, and a header that says the height of them all.
+TEST_F(PreviewPortTest, AContinuousPictureHoldsEverySheet) {
+  auto target = Open("fan.png,continuous,tractor,dpi=60");
+  Send(*target, "one\ftwo\f" + EscL({0xFF, 0xFF}) + "\f");
+  target->Finish();
+  EXPECT_FALSE(fs::exists("fan-2.png"));
+  const std::string fan = ReadFile("fan.png");
+  EXPECT_TRUE(testing::PngChunksAreWhole(fan));
+  const auto whole = DecodePng(fan);
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_EQ(whole->width, 570);        // 8.5 + 1 inch of strips at 60 dpi
+  EXPECT_EQ(whole->height, 3 * 660);   // three sheets of 11 inches
+  auto pages = Open("page.png,tractor,dpi=60");
+  Send(*pages, "one\ftwo\f" + EscL({0xFF, 0xFF}) + "\f");
+  pages->Finish();
+  for (int sheet = 1; sheet <= 3; ++sheet) {
+    const auto page = DecodePng(ReadFile(sheet == 1 ? "page.png" : "page-" + std::to_string(sheet) + ".png"));
+    ASSERT_TRUE(page.has_value());
+    const std::size_t size = page->grey.size();
+    EXPECT_TRUE(std::equal(page->grey.begin(), page->grey.end(),
+                           whole->grey.begin() + static_cast<std::ptrdiff_t>(size) * (sheet - 1)))
+        << "sheet " << sheet;
+  }
 }
 
 TEST_F(PreviewPortTest, EachRunWritesTheFileAnew) {

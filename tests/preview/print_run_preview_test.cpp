@@ -72,6 +72,7 @@ class PrintRunPreviewTest : public ::testing::Test {
       }
       ASSERT_TRUE(fs::exists(dir_.path() / name)) << name;
       const std::string png = ReadFile(dir_.path() / name);
+      EXPECT_TRUE(testing::PngChunksAreWhole(png)) << name;
       if (update) WriteFile(fixtures / name, png);
       const auto mine = DecodePng(png);
       const auto golden = DecodePng(ReadFile(fixtures / name));

@@ -19,6 +19,7 @@ using testing::DecodePng;
 using testing::Esc3;
 using testing::EscL;
 using testing::GreyPicture;
+using testing::PngChunksAreWhole;
 using testing::Print;
 
 using test_support::ReadFile;
@@ -264,9 +265,55 @@ TEST(SheetRaster, PngIsReadBackWithItsGreysAndResolution) {
   EXPECT_EQ(differences, 0);
   EXPECT_NE(std::count(image.ink.begin(), image.ink.end(), kFullInk), 0);
   EXPECT_NE(std::count(image.ink.begin(), image.ink.end(), kSingleStrikeInk), 0);
+  EXPECT_TRUE(PngChunksAreWhole(png));
   // 120 dpi is 4724 pixels per metre (0x1274).
   EXPECT_NE(png.find("pHYs\x00\x00\x12\x74\x00\x00\x12\x74\x01"s), std::string::npos);
   EXPECT_FALSE(DecodePng("not a picture").has_value());
+}
+
+}  // namespace
+}  // namespace preview
+
+namespace preview {
+namespace {
+
+// Tractor paper: half an inch of strip on either side, the sheet between
+// them, a sprocket hole (the lightest grey) every half inch a quarter inch
+// from the edge, and the perforations in dashes.
+TEST(SheetRaster, TractorPaperHasStripsHolesAndPerforations) {
+  Sheet sheet;
+  sheet.width = kUnitsPerInch * 3;
+  sheet.length = kUnitsPerInch * 2;
+  sheet.dots = {Dot{0, kUnitsPerInch, 1, kUnitsPerInch / 10}};
+  RenderOptions options;
+  options.dpi = 100;
+  options.tractor = true;
+  const InkImage image = RenderSheet(sheet, options);
+  ASSERT_EQ(image.width, 400);  // 3 + 2 x 0.5 inches
+  ASSERT_EQ(image.height, 200);
+  auto ink = [&](int x, int y) { return image.ink[static_cast<std::size_t>(y * image.width + x)]; };
+  // The holes: 4 down each strip.
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_EQ(ink(25, 25 + 50 * row), 1) << "left hole " << row;
+    EXPECT_EQ(ink(375, 25 + 50 * row), 1) << "right hole " << row;
+    EXPECT_EQ(ink(25, 50 + 50 * row - 12), 0) << "between holes " << row;
+  }
+  // The dot of the sheet's left edge lies half an inch in.
+  EXPECT_EQ(ink(55, 105), kFullInk - 1);
+  EXPECT_EQ(ink(5, 105), 0);
+  // Perforations: dashes along the strips' inner edges and at the top and
+  // foot of the sheet, between a third and three quarters of them ink.
+  int down = 0;
+  int across = 0;
+  for (int y = 0; y < image.height; ++y) down += ink(49, y) == 1 || ink(50, y) == 1;
+  for (int x = 0; x < image.width; ++x) across += ink(x, 0) == 1;
+  EXPECT_GT(down, 200 / 3);
+  EXPECT_LT(down, 200 * 3 / 4);
+  EXPECT_GT(across, 400 / 3);
+  EXPECT_LT(across, 400 * 3 / 4);
+  // Without tractor paper none of it.
+  options.tractor = false;
+  EXPECT_EQ(RenderSheet(sheet, options).width, 300);
 }
 
 }  // namespace
