@@ -27,6 +27,7 @@ class CheckingSink : public preview::SheetSink {
     preview::RenderOptions options;
     options.dpi = preview::kMinDpi;
     options.upright = (sheet.number & 1) != 0;
+    options.tractor = (sheet.number & 2) != 0;
     const preview::InkImage image = preview::RenderSheet(sheet, options);
     if (image.ink.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
       __builtin_trap();
