@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "querno/fonts/font_file.h"
@@ -124,6 +126,64 @@ TEST_F(FontToolTest, DashIsStandardOutput) {
   EXPECT_TRUE(sheet.out == ReadFile("small.png"));
   EXPECT_EQ(sheet.out.substr(0, 4), "\x89PNG");
   EXPECT_FALSE(fs::exists("-"));
+}
+
+// A command whose output is its own input: export-bdf and sheet replaced
+// the font they read (NORMAL.FNT became a BDF or a PNG), and an import
+// from NAME.OLD with --force put the old font over its own source. Each is
+// refused, under every name of the file, and nothing changes.
+TEST_F(FontToolTest, AnOutputThatIsItsOwnInputIsRefused) {
+  struct Case {
+    const char* row;
+    std::vector<std::string> words;
+    std::string says;
+  };
+  fs::copy_file("small.bdf", "SRC.OLD");
+  fs::copy_file("small.bdf", "SRC.FNT");
+  fs::create_symlink("NORMAL.FNT", "link.bdf");
+  fs::create_hard_link("NORMAL.FNT", "hard.png");
+  fs::copy_file("small.bdf", "LATE.OLD");
+  fs::copy_file("NORMAL.FNT", "LATE.FNT");
+  // clang-format off
+  const std::string made_from = "the output would replace the font file it is made from";
+  const std::vector<Case> cases = {
+      {"export-bdf over its font",      {"export-bdf", "NORMAL", "NORMAL.FNT"},      made_from + " (NORMAL.FNT)"},
+      {"export-bdf, case variant",      {"export-bdf", "NORMAL", "normal.fnt"},      made_from + " (NORMAL.FNT)"},
+      {"export-bdf through a link",     {"export-bdf", "NORMAL", "link.bdf"},        made_from},
+      {"export-bdf of a path",          {"export-bdf", "./NORMAL.FNT", "hard.png"},  made_from},
+      {"sheet over its font",           {"sheet", "NORMAL", "NORMAL.FNT"},           made_from + " (NORMAL.FNT)"},
+      {"sheet through a hard link",     {"sheet", "NORMAL", "hard.png", "--scale", "1"}, made_from},
+      {"import from NAME.FNT",          {"import", "SRC.FNT", "SRC"},
+       "the source is the font file the import writes (SRC.FNT)"},
+      {"import from NAME.FNT, --force", {"import", "src.fnt", "src", "--force"},
+       "the source is the font file the import writes (SRC.FNT)"},
+      {"import from NAME.OLD, --force", {"import", "LATE.OLD", "LATE", "--force"},
+       "the source is where the import keeps the old LATE.FNT (LATE.OLD)"},
+  };
+  // clang-format on
+  const auto snapshot = [] {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : fs::directory_iterator(".")) {
+      files.emplace_back(entry.path().filename().string(), entry.is_symlink() ? "link" : ReadFile(entry.path()));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  const auto before = snapshot();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    const ToolRun run = FontTool(c.words);
+    EXPECT_EQ(run.status, 1) << run.messages;
+    EXPECT_NE(run.messages.find(c.says), std::string::npos) << run.messages;
+    EXPECT_NE(run.messages.find("nothing was written"), std::string::npos) << run.messages;
+    EXPECT_TRUE(snapshot() == before);
+  }
+  // An import from NAME.OLD where there is no NAME.FNT yet writes no
+  // NAME.OLD: it goes on, and its source stays.
+  fs::copy_file("small.bdf", "NEW.OLD");
+  EXPECT_EQ(FontTool({"import", "NEW.OLD", "NEW"}).status, 0);
+  EXPECT_TRUE(ReadFile("NEW.FNT") == small_);
+  EXPECT_TRUE(ReadFile("NEW.OLD") == ReadFile("small.bdf"));
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ constexpr std::string_view kUsage =
     "      Writes the font NAME.FNT (or a path to a .FNT file) as a BDF font.\n"
     "  querno-font sheet NAME OUT.png [--scale N]\n"
     "      Draws all 222 glyphs of the font into a PNG picture.\n"
-    "  An output named - is standard output.\n";
+    "  An output named - is standard output. No output is written over its own\n"
+    "  input: the font read, or the SOURCE of an import.\n";
 
 // The streams of one run.
 struct Streams {
@@ -53,9 +54,15 @@ struct Streams {
 
 constexpr std::string_view kStandardOutput = "-";
 
-// Writes a result to the file `name`, or to standard output for "-".
-int WriteOutput(const Streams& io, const std::string& name, std::string_view bytes) {
+// Writes a result made from the font file `from` to the file `name`, or to
+// standard output for "-"; never over `from` itself (by any name or link).
+int WriteOutput(const Streams& io, const std::string& name, std::string_view bytes, const std::string& from) {
   if (name != kStandardOutput) {
+    if (host::WouldWrite(host::ToHostPath(name), from)) {
+      io.Say(name + ": the output would replace the font file it is made from (" + from +
+             "); nothing was written");
+      return 1;
+    }
     host::ReplaceFile(name, bytes);
     return 0;
   }
@@ -101,8 +108,7 @@ std::string FontPath(std::string_view argument) {
   return is_path ? std::string(argument) : FontFileName(argument);
 }
 
-std::optional<Font> ReadFontForExport(const Streams& io, std::string_view argument) {
-  const std::string path = FontPath(argument);
+std::optional<Font> ReadFontForExport(const Streams& io, const std::string& path) {
   const ParsedFont parsed = ParseFont(host::ReadWholeFile(path), path);
   if (!parsed.ok()) {
     io.Say(parsed.refused);
@@ -164,6 +170,18 @@ int Import(const Streams& io, const std::vector<std::string>& args) {
   const std::string backup_name = *name + ".OLD";
   // Found the DOS way, as Querno finds fonts: normal.fnt is NORMAL.FNT.
   const bool replacing = host::FileExists(file_name);
+  // The source is read whole before anything is written, but NAME.FNT is
+  // written anew and NAME.OLD takes the old font: neither may be the source.
+  std::string clash;
+  if (host::WouldWrite(host::ToHostPath(file_name), args[0])) {
+    clash = "the font file the import writes (" + file_name + ")";
+  } else if (replacing && host::WouldWrite(host::ToHostPath(backup_name), args[0])) {
+    clash = "where the import keeps the old " + file_name + " (" + backup_name + ")";
+  }
+  if (!clash.empty()) {
+    io.Say(args[0] + ": the source is " + clash + "; nothing was written (import a copy, or choose another NAME)");
+    return 1;
+  }
   if (replacing && !force) {
     io.Say(file_name + " exists: nothing was written (--force replaces it and keeps the old font as " +
            backup_name + ")");
@@ -205,9 +223,10 @@ int Import(const Streams& io, const std::vector<std::string>& args) {
 
 int ExportBdf(const Streams& io, const std::vector<std::string>& args) {
   if (args.size() != 2) return io.Usage("export-bdf needs NAME and OUT.bdf");
-  const std::optional<Font> font = ReadFontForExport(io, args[0]);
+  const std::string path = FontPath(args[0]);
+  const std::optional<Font> font = ReadFontForExport(io, path);
   if (!font) return 1;
-  return WriteOutput(io, args[1], FontToBdf(*font, BaseName(args[0])));
+  return WriteOutput(io, args[1], FontToBdf(*font, BaseName(args[0])), path);
 }
 
 int Sheet(const Streams& io, const std::vector<std::string>& args) {
@@ -218,7 +237,8 @@ int Sheet(const Streams& io, const std::vector<std::string>& args) {
     if (args[2] != "--scale" || !value || *value < 1 || *value > 32) return io.Usage("--scale needs 1 to 32");
     scale = *value;
   }
-  const std::optional<Font> font = ReadFontForExport(io, args[0]);
+  const std::string path = FontPath(args[0]);
+  const std::optional<Font> font = ReadFontForExport(io, path);
   if (!font) return 1;
   std::string error;
   const std::optional<std::string> png = EncodePng(RenderSheet(*font, scale), error);
@@ -226,7 +246,7 @@ int Sheet(const Streams& io, const std::vector<std::string>& args) {
     io.Say(error);
     return 1;
   }
-  return WriteOutput(io, args[1], *png);
+  return WriteOutput(io, args[1], *png, path);
 }
 
 }  // namespace
