@@ -192,10 +192,15 @@ std::string ToHostPath(std::string_view name) {
 }
 
 bool WouldWrite(const std::string& target, std::string_view name) {
-  const std::string path = ToHostPath(name);
   struct stat target_st {};
   struct stat name_st {};
   const bool target_exists = ::stat(target.c_str(), &target_st) == 0;
+  if (name == "-") {
+    // A text read from standard input where it is (querno - /GO < FILE).
+    return target_exists && ::fstat(STDIN_FILENO, &name_st) == 0 && S_ISREG(name_st.st_mode) &&
+           target_st.st_dev == name_st.st_dev && target_st.st_ino == name_st.st_ino;
+  }
+  const std::string path = ToHostPath(name);
   const bool name_exists = ::stat(path.c_str(), &name_st) == 0;
   if (target_exists) return name_exists && target_st.st_dev == name_st.st_dev && target_st.st_ino == name_st.st_ino;
   if (name_exists) return false;
@@ -210,6 +215,14 @@ bool WouldWrite(const std::string& target, std::string_view name) {
   struct stat b {};
   return ::stat(target_dir.empty() ? "/" : target_dir.c_str(), &a) == 0 &&
          ::stat(name_dir.empty() ? "/" : name_dir.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool AnyWouldWrite(const std::string& dir, const std::function<bool(std::string_view)>& pick,
+                   std::string_view name) {
+  for (const std::string& entry : ListDirectory(dir)) {
+    if (pick(entry) && WouldWrite((dir.empty() ? std::string() : dir) + "/" + entry, name)) return true;
+  }
+  return false;
 }
 
 bool FileExists(std::string_view name) {

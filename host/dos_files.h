@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,7 +42,14 @@ std::vector<std::string> FindFiles(std::string_view pattern);
 // (the same device and inode, so also a hard link or a symbolic link to
 // it), or `target` does not exist yet and creating it would give `name` a
 // file (the same directory, the last component the same but for case).
+// The name "-" is standard input: the file it reads, when it reads one.
 bool WouldWrite(const std::string& target, std::string_view name);
+
+// True when a file of the directory `dir` (a Linux path) whose name `pick`
+// takes would write the file that `name` finds (WouldWrite): for a writer
+// of numbered files beside its first (out-2.png, out-3.png, ...).
+bool AnyWouldWrite(const std::string& dir, const std::function<bool(std::string_view)>& pick,
+                   std::string_view name);
 
 // The working directory as an absolute Linux path without a final "/"; the
 // root directory gives the empty text.

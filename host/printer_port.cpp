@@ -73,6 +73,13 @@ std::string PrinterTargetFile(std::string_view name) {
   return path;
 }
 
+bool PrinterTargetWrites(std::string_view name, std::string_view text) {
+  // Any page: a page limit (",pages=") is querno-preview's to read.
+  if (const auto spec = PreviewSpec(name)) return PreviewWouldWrite(PreviewFile(*spec), 0, text);
+  const std::string file = PrinterTargetFile(name);
+  return !file.empty() && WouldWrite(file, text);
+}
+
 std::unique_ptr<PrinterTarget> OpenHostPrinterTarget(std::string_view name, int timeout_ms) {
   if (name == kStandardOutputTarget) return std::make_unique<StdoutPrinter>();
   if (const auto spec = PreviewSpec(name)) {

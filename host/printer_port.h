@@ -43,6 +43,12 @@ std::string PrinterTargetRefusal(std::string_view name);
 // "|command", a device, a FIFO or standard output.
 std::string PrinterTargetFile(std::string_view name);
 
+// True when a run to the target `name` would write the file that the DOS
+// or Linux name `text` finds ("-": the file standard input reads), as
+// WouldWrite tells: the file of a file target; for a preview its picture
+// file, and for PNG pictures a later page's file that is there.
+bool PrinterTargetWrites(std::string_view name, std::string_view text);
+
 // Opens the host target that `name` describes. A file that cannot be
 // created throws DosError; a device that is missing or does not answer is
 // reported by its writes (status 1), so the user can connect it and retry.

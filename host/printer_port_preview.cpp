@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -87,6 +89,45 @@ std::string PreviewRefusal(std::string_view spec) {
 }
 
 std::string PreviewFile(std::string_view spec) { return ToHostPath(spec.substr(0, spec.find(','))); }
+
+std::int64_t PreviewPageOf(std::string_view file, std::string_view name) {
+  const auto same = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+  };
+  if (same(file, name)) return 1;
+  constexpr std::string_view kPng = ".png";
+  if (file.size() <= kPng.size() || !same(file.substr(file.size() - kPng.size()), kPng)) return 0;
+  const std::string_view stem = file.substr(0, file.size() - kPng.size());
+  if (name.size() <= stem.size() + 1 + kPng.size() || !same(name.substr(0, stem.size()), stem) ||
+      name[stem.size()] != '-' || !same(name.substr(name.size() - kPng.size()), kPng)) {
+    return 0;
+  }
+  const std::string_view digits = name.substr(stem.size() + 1, name.size() - stem.size() - 1 - kPng.size());
+  // As querno-preview writes them: no sign, no leading 0.
+  if (digits.front() == '0' || digits.size() > 12) return 0;
+  std::int64_t page = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    page = page * 10 + (c - '0');
+  }
+  return page >= 2 ? page : 0;
+}
+
+bool PreviewWouldWrite(std::string_view file, std::int64_t most_pages, std::string_view name) {
+  const std::string first = ToHostPath(file);
+  if (WouldWrite(first, name)) return true;
+  const std::size_t slash = first.rfind('/');
+  const std::string last = slash == std::string::npos ? first : first.substr(slash + 1);
+  return AnyWouldWrite(
+      slash == std::string::npos ? std::string(".") : first.substr(0, slash),
+      [&](std::string_view entry) {
+        const std::int64_t page = PreviewPageOf(last, entry);
+        return page >= 2 && (most_pages <= 0 || page <= most_pages);
+      },
+      name);
+}
 
 PreviewPrinter::PreviewPrinter(std::string program, std::string spec, int timeout_ms)
     : program_(std::move(program)), spec_(std::move(spec)), timeout_ms_(timeout_ms) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,5 +79,19 @@ std::string PreviewRefusal(std::string_view spec);
 // The picture file that SPEC names (for PNG, the first page's), as a Linux
 // path.
 std::string PreviewFile(std::string_view spec);
+
+// The page whose picture file is `name` when the first page's is `file`
+// (both last components of a path, compared without regard to case): 1 for
+// `file` itself, n for the n-th page of PNG pictures, which querno-preview
+// names "FILE-n.png" ("OUT-3.PNG" is page 3 of "out.png"); 0 for none.
+std::int64_t PreviewPageOf(std::string_view file, std::string_view name);
+
+// True when a preview that draws at most `most_pages` pages (0: any
+// number, as querno-preview's --max-pages) into the picture file `file`
+// would write the file that the DOS or Linux name
+// `name` finds ("-": the file standard input reads), as WouldWrite tells:
+// `file` itself, or for PNG pictures a later page's file that is there (a
+// page not there yet is a new file).
+bool PreviewWouldWrite(std::string_view file, std::int64_t most_pages, std::string_view name);
 
 }  // namespace host

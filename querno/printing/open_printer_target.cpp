@@ -10,7 +10,9 @@ std::unique_ptr<host::PrinterTarget> OpenPrinterTargetNamed(std::string_view nam
   return host::OpenHostPrinterTarget(name, host::PrinterTimeoutMs());
 }
 
-std::string PrinterTargetFileOf(int port) { return host::PrinterTargetFile(host::PrinterTargetName(port)); }
+bool PrinterTargetWrites(int port, std::string_view name) {
+  return host::PrinterTargetWrites(host::PrinterTargetName(port), name);
+}
 
 std::string PrinterPortName(int port) { return "LPT" + std::to_string(port == 2 || port == 3 ? port : 1); }
 

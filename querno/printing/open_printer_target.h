@@ -19,10 +19,10 @@ std::unique_ptr<host::PrinterTarget> OpenPrinterTarget(int port);
 // terminal: ...").
 std::string PrinterTargetRefusal(int port);
 
-// The file that the target of PrinterPort writes, as a Linux path, when
-// the target is a plain file (existing or not) or draws into one; empty for
-// a command, a device or a FIFO.
-std::string PrinterTargetFileOf(int port);
+// True when a run to the target of PrinterPort `port` would write the file
+// that the DOS or Linux name `name` finds ("-": the file standard input
+// reads): host::PrinterTargetWrites.
+bool PrinterTargetWrites(int port, std::string_view name);
 
 // "LPT1", "LPT2" or "LPT3": the port's name as the user sees it.
 std::string PrinterPortName(int port);

@@ -179,19 +179,18 @@ bool PrintJob::LoadRunFont() {
   return true;
 }
 
-// A printer target that is a file is written from its first byte: were it
-// the text or the font the run reads, or the settings file, the printout
-// would wipe it. Pre: the text and the font exist (the run has read them).
+// A printer target that is a file is written from its first byte, and a
+// preview's pictures replace their files: were one the text or the font the
+// run reads, or the settings file, the printout would wipe it. Pre: the
+// text and the font exist (the run has read them).
 std::string TargetRefusalFor(const PrintContext& c, const std::string& text_file) {
-  const std::string target = PrinterTargetFileOf(c.setup.printer_port);
-  if (target.empty()) return {};
-  const std::string port = PrinterPortName(c.setup.printer_port);
-  if (host::WouldWrite(target, text_file))
-    return "The printer target " + port + " is the file being printed.";
+  const int lpt = c.setup.printer_port;
+  const std::string port = PrinterPortName(lpt);
+  if (PrinterTargetWrites(lpt, text_file)) return "The printer target " + port + " is the file being printed.";
   std::string font_file = FontFilePath(c.print.font_name, c.setup.font_folders);
   if (font_file.empty()) font_file = FontFileName(c.print.font_name);
-  if (host::WouldWrite(target, font_file)) return "The printer target " + port + " is the font file " + font_file + ".";
-  if (!c.settings_file.empty() && host::WouldWrite(target, c.settings_file)) {
+  if (PrinterTargetWrites(lpt, font_file)) return "The printer target " + port + " is the font file " + font_file + ".";
+  if (!c.settings_file.empty() && PrinterTargetWrites(lpt, c.settings_file)) {
     return "The printer target " + port + " is the settings file " + c.settings_file + ".";
   }
   return {};
@@ -451,8 +450,10 @@ RunOutcome PrintJob::Run() {
   if (!session_->opened() && c_.printer == nullptr) {
     // Checked before the target is opened, which empties a file. A session
     // checks the texts of its later runs before its first (RunGo).
-    std::string refusal = session_->Refusal(c_.setup.printer_port);
-    if (refusal.empty()) refusal = TargetRefusal();
+    // A file of the run first: a preview of the text is refused as such,
+    // whatever querno-preview says of its settings.
+    std::string refusal = TargetRefusal();
+    if (refusal.empty()) refusal = session_->Refusal(c_.setup.printer_port);
     if (!refusal.empty()) {
       if (c_.interactive) Beep(ui_);
       Notify(refusal);

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "host/dos_error.h"
 #include "host/printer_port.h"
+#include "preview/preview_job.h"
 #include "tests/preview/png_decode.h"
 #include "tests/preview/printer_test_support.h"
 #include "tests/support/child_process.h"
@@ -236,6 +238,26 @@ TEST_F(PreviewPortTest, QuernoWithoutItsPreviewSaysSo) {
 TEST_F(PreviewPortTest, ThePictureIsTheFileTheTargetWrites) {
   EXPECT_EQ(host::PrinterTargetFile("preview:out.pdf,upright"), "out.pdf");
   EXPECT_EQ(host::PrinterTargetFile("preview:/tmp/x.png"), "/tmp/x.png");
+}
+
+// The inverse of querno-preview's page names, by which a print run finds a
+// later PNG page that would replace its text or font.
+TEST(PreviewPageOf, IsTheInverseOfThePageFileNames) {
+  // clang-format off
+  struct Case { const char* file; const char* name; std::int64_t page; };
+  const Case cases[] = {
+    {"out.png", "out.png",   1}, {"out.png", "OUT.PNG",    1}, {"out.pdf", "OUT.pdf", 1},
+    {"out.png", "out-2.png", 2}, {"Run.PNG", "run-12.png", 12}, {"out.png", "out-100000.png", 100000},
+    {"out.png", "out-1.png", 0}, {"out.png", "out-02.png", 0}, {"out.png", "out-0.png",  0},
+    {"out.png", "out--2.png", 0}, {"out.png", "out-2x.png", 0}, {"out.png", "out-.png",  0},
+    {"out.png", "out-2.pdf", 0}, {"out.png", "outx-2.png", 0}, {"out.png", "out2.png",  0},
+    {"out.pdf", "out-2.pdf", 0}, {"out.png", "out-9999999999999.png", 0}, {"out.png", "", 0},
+  };
+  // clang-format on
+  for (const Case& c : cases) EXPECT_EQ(host::PreviewPageOf(c.file, c.name), c.page) << c.file << " " << c.name;
+  for (const std::int64_t page : {1, 2, 9, 10, 1000}) {
+    EXPECT_EQ(host::PreviewPageOf("a.png", PageFileName("a.png", page)), page);
+  }
 }
 
 }  // namespace

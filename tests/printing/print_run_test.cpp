@@ -922,43 +922,59 @@ std::string Changes(const std::map<std::string, std::string>& before, const std:
 // The file-target table: a printer target that is a file used to be
 // emptied and written over whatever it was, so QUERNO_LPT1=TEXT.PRN left the
 // text as 141 bytes of printer commands, and normal.fnt wiped the font.
-// Every way of naming a file the run reads is refused before the target is
-// opened; nothing is truncated, nothing created.
+// A preview's pictures replace their files the same way, its later PNG
+// pages too: preview:TEXT.PNG printing TEXT-2.PNG put the second picture in
+// place of the text, and a later page that was a link to the font wrote
+// into the font. Every way of naming a file the run reads is refused
+// before the target is opened, before querno-preview is asked about the
+// port's settings; nothing is truncated, nothing created.
 TEST_F(GoTest, APrinterTargetThatIsAFileTheRunReadsIsRefused) {
   const std::string text = "abc\r\n";
   const std::string printed = Print(text);
   struct Case {
     const char* row;
     const char* target;  // QUERNO_LPT1; nullptr: unset, LPT1.OUT
+    const char* text;    // the file printed
     std::function<void()> set_up;
     const char* message;  // nullptr: printed
   };
+  const auto link = [](const char* to, const char* from) {
+    return [=] { std::filesystem::create_symlink(to, from); };
+  };
+  const char* const is_text = "The printer target LPT1 is the file being printed.";
+  const char* const is_font = "The printer target LPT1 is the font file NORMAL.FNT.";
+  const char* const is_settings = "The printer target LPT1 is the settings file QUERNO.PRO.";
+  const auto settings = [] { WriteFile("QUERNO.PRO", "SOUND OFF\r\n"); };
   // clang-format off
   const Case cases[] = {
-      {"text",                  "TEXT.PRN",    [] {}, "The printer target LPT1 is the file being printed."},
-      {"text, case variant",    "text.prn",    [] {}, "The printer target LPT1 is the file being printed."},
-      {"text, symbolic link",   "LINK.OUT",    [] { std::filesystem::create_symlink("TEXT.PRN", "LINK.OUT"); },
-       "The printer target LPT1 is the file being printed."},
-      {"text, hard link",       "HARD.OUT",    [] { std::filesystem::create_hard_link("TEXT.PRN", "HARD.OUT"); },
-       "The printer target LPT1 is the file being printed."},
-      {"text, default target",  nullptr,       [] { std::filesystem::rename("TEXT.PRN", "LPT1.OUT"); },
-       "The printer target LPT1 is the file being printed."},
-      {"font",                  "normal.fnt",  [] {}, "The printer target LPT1 is the font file NORMAL.FNT."},
-      {"QUERNO.PRO",            "QUERNO.PRO",  [] { WriteFile("QUERNO.PRO", "SOUND OFF\r\n"); },
-       "The printer target LPT1 is the settings file QUERNO.PRO."},
-      {"missing QUERNO.PRO",    "querno.pro",  [] {}, "The printer target LPT1 is the settings file QUERNO.PRO."},
-      {"missing file",          "OUT.BIN",     [] {}, nullptr},
+      {"text",                      "TEXT.PRN",    "TEXT.PRN", [] {}, is_text},
+      {"text, case variant",        "text.prn",    "TEXT.PRN", [] {}, is_text},
+      {"text, symbolic link",       "LINK.OUT",    "TEXT.PRN", link("TEXT.PRN", "LINK.OUT"), is_text},
+      {"text, hard link",           "HARD.OUT",    "TEXT.PRN",
+       [] { std::filesystem::create_hard_link("TEXT.PRN", "HARD.OUT"); }, is_text},
+      {"text, default target",      nullptr,       "LPT1.OUT", [] {}, is_text},
+      {"font",                      "normal.fnt",  "TEXT.PRN", [] {}, is_font},
+      {"QUERNO.PRO",                "QUERNO.PRO",  "TEXT.PRN", settings, is_settings},
+      {"missing QUERNO.PRO",        "querno.pro",  "TEXT.PRN", [] {}, is_settings},
+      {"preview of the text",       "preview:text.pdf,upright", "TEXT.PDF", [] {}, is_text},
+      {"preview named as the text", "preview:TEXT.PRN", "TEXT.PRN", [] {}, is_text},
+      {"preview, a later page",     "preview:TEXT.PNG", "TEXT-2.PNG", [] {}, is_text},
+      {"preview, link to the font", "preview:FONT.PDF", "TEXT.PRN", link("NORMAL.FNT", "FONT.PDF"), is_font},
+      {"preview, a later page a link to the font", "preview:P.png", "TEXT.PRN", link("NORMAL.FNT", "p-3.PNG"),
+       is_font},
+      {"preview, link to QUERNO.PRO", "preview:SET.PDF,dpi=1", "TEXT.PRN",
+       [=] { settings(); std::filesystem::create_symlink("QUERNO.PRO", "SET.PDF"); }, is_settings},
+      {"missing file",              "OUT.BIN",     "TEXT.PRN", [] {}, nullptr},
   };
   // clang-format on
   for (const Case& c : cases) {
     TempDirectory dir("querno-target");
     querno::WriteFont("NORMAL", printing_test::CodeFont());
-    WriteFile("TEXT.PRN", text);
+    WriteFile(c.text, text);
     c.set_up();
-    const std::string print_file = std::filesystem::exists("TEXT.PRN") ? "TEXT.PRN" : "LPT1.OUT";
     const std::map<std::string, std::string> before = Snapshot();
     if (c.target != nullptr) ::setenv("QUERNO_LPT1", c.target, 1);
-    records_.print.print_file = print_file;
+    records_.print.print_file = c.text;
     querno::PrintContext context = records_.Context(nullptr);
     context.settings_file = "QUERNO.PRO";
     messages_.str("");
@@ -966,7 +982,7 @@ TEST_F(GoTest, APrinterTargetThatIsAFileTheRunReadsIsRefused) {
     ::unsetenv("QUERNO_LPT1");
     std::map<std::string, std::string> after = Snapshot();
     if (c.message == nullptr) {
-      EXPECT_EQ(status, 0) << c.row;
+      EXPECT_EQ(status, 0) << c.row << ": " << messages_.str();
       EXPECT_EQ(after["OUT.BIN"], printed) << c.row;
       after.erase("OUT.BIN");
     } else {

@@ -32,6 +32,15 @@ cat A.PRN | QUERNO_LPT1=- "$querno" /dev/stdin NORMAL /GO >out 2>/dev/null
 cmp -s a.out out || fail "/dev/stdin differs"
 QUERNO_LPT1=- "$querno" - NORMAL /GO <A.PRN >out 2>/dev/null
 cmp -s a.out out || fail "< A.PRN differs"
+# Standard input that is a file is read where it is: a printer target that
+# is that file is refused before it is emptied (it used to be left as the
+# printout).
+cp A.PRN LPT1.OUT
+status=0
+"$querno" - NORMAL /GO <LPT1.OUT >/dev/null 2>lpt.err || status=$?
+[ "$status" = 1 ] && cmp -s A.PRN LPT1.OUT || fail "- < LPT1.OUT: status $status, $(cat lpt.err)"
+grep -qx 'querno: The printer target LPT1 is the file being printed.' lpt.err || fail "$(cat lpt.err)"
+rm LPT1.OUT
 
 # Two files: the two runs' streams joined, the second from a new sheet.
 QUERNO_LPT1=$work/b.out "$querno" B.PRN NORMAL /GO </dev/null 2>/dev/null
