@@ -11,6 +11,7 @@
 #include "host/dos_error.h"
 #include "host/memory.h"
 #include "host/printer_port_pipe.h"
+#include "host/printer_port_preview.h"
 #include "preview/escp_printer.h"
 #include "preview/preview_job.h"
 #include "preview/preview_writer.h"
@@ -35,6 +36,12 @@ bool FeedStream(std::istream& in, preview::EscpPrinter& printer) {
 }
 
 int Run(const preview::PreviewCommandLine& line) {
+  // The pictures replace their files: never the stream they are drawn from.
+  if (host::PreviewWouldWrite(line.job.file, line.job.paper.max_sheets, line.stream)) {
+    std::cerr << "querno-preview: the pictures (-o " << line.job.file << ") would replace the stream "
+              << (line.stream == "-" ? "on standard input" : line.stream) << "; nothing was written\n";
+    return kExitFailure;
+  }
   std::ifstream file;
   std::istream* in = &std::cin;
   if (line.stream != "-") {

@@ -287,7 +287,8 @@ Shows what an Epson ESC/P dot-matrix printer would print from the byte stream
 in STREAM ("-" for standard input): every sheet of the continuous paper as a
 page of a PDF file, or as PNG pictures (FILE.png for the first sheet,
 FILE-2.png, FILE-3.png, ... for the next ones). The paper is taken to be at
-the top of a sheet when the stream begins.
+the top of a sheet when the stream begins. Pictures that would replace the
+stream itself (by any name or link) are refused, and nothing is drawn.
 
 Options:
   -o, --output FILE     the PDF or PNG file to write

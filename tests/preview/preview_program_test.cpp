@@ -1,0 +1,95 @@
+// querno-preview's pictures replace their files: never the stream they are
+// drawn from. Before, `querno-preview s.pdf -o s.pdf` drew the stream and
+// then put the PDF in its place, and so through a link, a later PNG page
+// or standard input read from the file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_directory.h"
+
+namespace preview {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test_support::ChildProcess;
+using test_support::ReadFile;
+
+// Every file of the current directory (a link as what it leads to).
+std::vector<std::pair<std::string, std::string>> Snapshot() {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name == "child.out" || name == "child.err") continue;
+    files.emplace_back(name, entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
+                                                : ReadFile(entry.path()));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(PreviewProgram, PicturesNeverReplaceTheirStream) {
+  // Two sheets of a few letters: the stream any printer would take.
+  const std::string stream = "\x1b@Sheet one\r\n\fSheet two\r\n\f";
+  struct Case {
+    const char* row;
+    std::function<void()> set_up;
+    std::vector<std::string> args;
+    const char* standard_input;  // a file read as standard input, or nullptr
+    bool refused;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {"the stream as the PDF",       [] {},                                        {"s.pdf", "-o", "s.pdf"}, nullptr, true},
+    {"the stream as the PNG, case", [] {},                                        {"s.png", "-o", "S.PNG"}, nullptr, true},
+    {"a link to the stream",        [] { fs::create_symlink("s.prn", "l.pdf"); }, {"s.prn", "-o", "l.pdf"}, nullptr, true},
+    {"a hard link to the stream",   [] { fs::create_hard_link("s.prn", "h.pdf"); }, {"s.prn", "-o", "h.pdf"}, nullptr, true},
+    {"the stream as a later page",  [] {},                                        {"o-2.png", "-o", "o.png"}, nullptr, true},
+    {"a later page a link",         [] { fs::create_symlink("s.prn", "o-7.png"); }, {"s.prn", "-o", "o.png"}, nullptr, true},
+    {"standard input from the PDF", [] {},                                        {"-", "-o", "s.pdf"}, "s.pdf", true},
+    {"a page past --max-pages",     [] { fs::create_symlink("s.prn", "o-3.png"); },
+     {"s.prn", "-o", "o.png", "--max-pages", "2"}, nullptr, false},
+    {"a copy of the stream",        [] { fs::copy_file("s.prn", "o.png"); },      {"s.prn", "-o", "o.png"}, nullptr, false},
+    {"standard input from a copy",  [] {},                                        {"-", "-o", "s.pdf"}, "c.prn", false},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    test_support::TempDirectory dir("querno-preview-own");
+    const std::string stream_file = c.args[0] == "-" ? c.standard_input : c.args[0];
+    test_support::WriteFile(stream_file, stream);
+    if (stream_file != "s.prn") test_support::WriteFile("s.prn", stream);
+    c.set_up();
+    const auto before = Snapshot();
+    int input = -1;
+    if (c.standard_input != nullptr) input = ::open(c.standard_input, O_RDONLY | O_CLOEXEC);
+    std::vector<std::string> argv{QUERNO_PREVIEW_PROGRAM};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    ChildProcess child(argv, {}, input);
+    if (input >= 0) ::close(input);
+    const std::optional<int> status = child.WaitFor(30s);
+    ASSERT_TRUE(status.has_value());
+    if (c.refused) {
+      EXPECT_EQ(ChildProcess::ShellStatus(*status), 1);
+      EXPECT_NE(ReadFile("child.err").find("would replace the stream"), std::string::npos) << ReadFile("child.err");
+      EXPECT_TRUE(Snapshot() == before);
+    } else {
+      EXPECT_EQ(ChildProcess::ShellStatus(*status), 0) << ReadFile("child.err");
+      EXPECT_EQ(ReadFile(stream_file), stream);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace preview
