@@ -11,6 +11,7 @@
 #include "host/dos_error.h"
 #include "host/memory.h"
 #include "host/printer_port_pipe.h"
+#include "host/printable_text.h"
 #include "host/printer_port_preview.h"
 #include "preview/escp_printer.h"
 #include "preview/preview_job.h"
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
   // Every sheet makes and frees buffers of its size: their memory goes
   // back, so that a run of any length needs what its fullest sheet needs.
   host::GiveLargeBlocksBack();
+  // Messages name files: a name never acts on the terminal.
+  const host::PrintableStream printable_messages(std::cerr);
   std::vector<std::string> args(argv + 1, argv + argc);
   auto parsed = preview::ParsePreviewCommandLine(args);
   if (const std::string* error = std::get_if<std::string>(&parsed)) {

@@ -9,6 +9,7 @@
 
 #include "host/dos_error.h"
 #include "host/null_console.h"
+#include "host/printable_text.h"
 #include "host/terminal_console.h"
 #include "host/text_stream.h"
 #include "querno/fonts/font_folders.h"
@@ -55,6 +56,8 @@ bool ReadsAStream(const querno::CommandLine& command_line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Messages name files and fonts: a name never acts on the terminal.
+  const host::PrintableStream printable_messages(std::cerr);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   for (const std::string& word : arguments) {
     if (word == "--help" || word == "-h") {
