@@ -1,12 +1,16 @@
 // Pages per second (counter "pages") of the preview on sheets like those of
 // a sideways print run: 8.5 x 11 inch paper filled with passes of 120-dpi
 // graphics, 21 feed units apart, between a third and a half of the pins
-// striking.
+// striking. With PREVIEW_BENCH_STREAM naming a file of printer bytes (the
+// LPT1.OUT of a real run), that stream is used instead.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,9 +89,19 @@ class PdfSink : public preview::SheetSink {
   preview::PdfDocument& pdf_;
 };
 
-constexpr int kSheets = 4;
+int kSheets = 4;  // the sheets of Stream()
 
 std::string Stream() {
+  if (const char* file = std::getenv("PREVIEW_BENCH_STREAM"); file != nullptr && *file != '\0') {
+    std::ifstream in(file, std::ios::binary);
+    std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CountingSink sheets;
+    preview::EscpPrinter printer(preview::PaperSettings{}, sheets);
+    printer.Feed(stream);
+    printer.Finish();
+    kSheets = static_cast<int>(printer.stats().sheets);
+    return stream;
+  }
   std::string stream;
   for (int sheet = 0; sheet < kSheets; ++sheet) stream += SheetStream(static_cast<std::uint32_t>(sheet));
   return stream;

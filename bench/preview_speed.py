@@ -190,9 +190,14 @@ def main():
             text = os.path.join(work, "SHEETS.PRN")
             print_pages.write_text(text, pages=max(1, sheets // 2))
             env = dict(os.environ, QUERNO_LPT1="preview:out.pdf", HOME=work)
-            seconds, rss = median_run([builds[0][1].querno, "SHEETS.PRN", "NORMAL", "/GO"], env, work, 1)
+            # One run, the PDF kept to count its pages.
+            seconds, rss = timed([builds[0][1].querno, "SHEETS.PRN", "NORMAL", "/GO"], env, work)
+            with open(os.path.join(work, "out.pdf"), "rb") as f:
+                pdf_pages = f.read().count(b"/Type /Page ")
+            clean(work)
             peaks.append(rss)
-            print("  %6d sheets: %7.2f s, peak RSS %6.2f MB" % (sheets, seconds, rss / 1024))
+            print("  %6d sheets: %7.2f s, %6d pages in the PDF, peak RSS %6.2f MB" %
+                  (sheets, seconds, pdf_pages, rss / 1024))
             os.remove(text)
         spread = max(peaks) / min(peaks) - 1
         print("  spread %.1f %% (target within 10 %%)" % (spread * 100))
