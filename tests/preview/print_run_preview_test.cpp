@@ -146,11 +146,15 @@ TEST_F(PrintRunPreviewTest, ThePreviewTakesTheRunsPaper) {
   for (int line = 0; line < 3 * 60; ++line) text += std::string(132, static_cast<char>('A' + line % 26)) + "\r\n";
   WriteFile(dir_.path() / "BIG.PRN", text);
   // clang-format off
-  struct Case { const char* width; const char* height; const char* feed; const char* init; const char* size; int sheets; };
+  struct Case {
+    const char* width; const char* height; const char* feed; const char* init; const char* size; int sheets;
+    const char* lines = " 60";
+  };
   const Case cases[] = {
     {"8.5", "11", "216", "",              "612 792",  6},   // 132 columns of 15 units: 1.9 sheets a page
     {"13",  "11", "216", "",              "936 792",  6},
     {"15",  "11", "216", "",              "1080 792", 6},
+    {"15",  "11", "216", "",              "1080 792", 4, "100"},  // 100 lines across 15 inches: 2 pages
     {"8.5", "12", "216", "",              "612 864",  3},   // a page on one 12-inch sheet
     {"8.5", "0",  "216", "",              "612 792",  6},   // form feeds: the printer's 11 inches
     {"8.5", "0",  "216", "<ESC>C<0><12>", "612 864",  3},   // a start string that sets 12 inches
@@ -166,7 +170,7 @@ TEST_F(PrintRunPreviewTest, ThePreviewTakesTheRunsPaper) {
     print_.font_name = "NORMAL";
     print_.paper_width = c.width;
     print_.paper_height = c.height;
-    print_.lines_per_page = " 60";
+    print_.lines_per_page = c.lines;
     setup_.paper_feed = c.feed;
     setup_.printer_init = c.init;
     auto target = querno::OpenPrinterTargetNamed("preview:out.pdf");
