@@ -38,45 +38,121 @@ std::string PassLine(std::span<const std::string> lines, int k, int b, int s, co
 
 PassGlyphs::PassGlyphs(const Font& font, const PrintLayout& layout, const std::vector<Pass>& plan) {
   glyph_bytes_ = static_cast<std::size_t>(std::max(0, Rows(font.header)) * std::max(0, layout.height_magnification));
-  stride_ = (glyph_bytes_ + 15) / 16 * 16;
+  gap_ = static_cast<std::size_t>(std::max(0, layout.between_lines));
+  stride_ = (glyph_bytes_ + gap_ + 15) / 16 * 16;
   bytes_.reserve(plan.size() * 256 * stride_);
-  blank_.reserve(plan.size() * 256);
+  first_dot_.reserve(plan.size() * 256);
   for (const Pass& pass : plan) {
     for (int code = 0; code < 256; ++code) {
       const std::size_t before = bytes_.size();
       AppendGlyphPassBytes(bytes_, font, code, pass.band, pass.sub_pass, layout.width_magnification,
                            layout.height_magnification);
       bytes_.resize(before + stride_, '\0');
-      const bool blank = std::all_of(bytes_.begin() + static_cast<std::ptrdiff_t>(before), bytes_.end(),
-                                     [](char c) { return c == '\0'; });
-      blank_.push_back(blank ? 1 : 0);
+      const auto glyph = std::string_view(bytes_).substr(before, glyph_bytes_);
+      first_dot_.push_back(static_cast<std::uint32_t>(std::min(glyph.find_first_not_of('\0'), glyph_bytes_)));
     }
+  }
+}
+
+namespace {
+
+// Lines `first` .. P - 1 of a pass (line i is the page's line P - i), each
+// as its whole table entry of kBlocks x 16 bytes (0: stride() bytes):
+// glyph, gap and the zeros after them, which the next line's copy writes
+// over.
+template <std::size_t kBlocks>
+void CopyLines(char* at, const char* codes, std::size_t step, const PassGlyphs& glyphs, std::size_t pass,
+               std::size_t first, std::size_t lines) {
+  // Kept in locals: the stores through `at` may alias the table's fields.
+  const std::size_t unit = glyphs.glyph_bytes() + glyphs.gap();
+  const std::size_t stride = kBlocks > 0 ? kBlocks * 16 : glyphs.stride();
+  const char* const table = glyphs.Bytes(pass, 0);
+  const char* code = codes + (lines - 1 - first) * step;
+  for (std::size_t i = first; i < lines; ++i, at += unit, code -= step) {
+    const char* from = table + static_cast<unsigned char>(*code) * stride;
+    if constexpr (kBlocks > 0) {
+      std::memcpy(at, from, kBlocks * 16);
+    } else {
+      for (std::size_t b = 0; b < stride; b += 16) std::memcpy(at + b, from + b, 16);
+    }
+  }
+}
+
+}  // namespace
+
+std::size_t PassDataBytes(const PassGlyphs& glyphs, const PrintLayout& layout) {
+  return static_cast<std::size_t>(std::max(0, layout.lead_dots)) +
+         static_cast<std::size_t>(std::max(0, layout.lines_per_page)) * (glyphs.glyph_bytes() + glyphs.gap());
+}
+
+std::size_t PassFirstDot(const char* codes, std::size_t step, const PassGlyphs& glyphs, std::size_t pass,
+                         const PrintLayout& layout) {
+  const std::size_t lead = static_cast<std::size_t>(std::max(0, layout.lead_dots));
+  const std::size_t unit = glyphs.glyph_bytes() + glyphs.gap();
+  const auto lines = static_cast<std::size_t>(std::max(0, layout.lines_per_page));
+  for (std::size_t i = 0; i < lines; ++i) {
+    const std::size_t dot = glyphs.FirstDot(pass, static_cast<unsigned char>(codes[(lines - 1 - i) * step]));
+    if (dot < glyphs.glyph_bytes()) return lead + i * unit + dot;
+  }
+  return lead + lines * unit;
+}
+
+void WritePassData(char* at, const char* codes, std::size_t step, const PassGlyphs& glyphs, std::size_t pass,
+                   const PrintLayout& layout, std::size_t from) {
+  const std::size_t lead = static_cast<std::size_t>(std::max(0, layout.lead_dots));
+  const std::size_t unit = glyphs.glyph_bytes() + glyphs.gap();
+  const auto lines = static_cast<std::size_t>(std::max(0, layout.lines_per_page));
+  const std::size_t size = lead + lines * unit;
+  if (from >= size) return;
+  std::size_t first = 0;
+  if (from < lead) {
+    std::memset(at, 0, lead - from);
+    at += lead - from;
+  } else if (unit > 0) {
+    // From the middle of a line: the rest of its entry.
+    first = (from - lead) / unit;
+    const std::size_t offset = (from - lead) % unit;
+    if (offset > 0) {
+      const char* entry = glyphs.Bytes(pass, static_cast<unsigned char>(codes[(lines - 1 - first) * step]));
+      std::memcpy(at, entry + offset, unit - offset);
+      at += unit - offset;
+      ++first;
+    }
+  }
+  if (unit == 0) return;
+  switch (glyphs.stride() / 16) {
+    case 1:
+      CopyLines<1>(at, codes, step, glyphs, pass, first, lines);
+      break;
+    case 2:
+      CopyLines<2>(at, codes, step, glyphs, pass, first, lines);
+      break;
+    case 3:
+      CopyLines<3>(at, codes, step, glyphs, pass, first, lines);
+      break;
+    case 4:
+      CopyLines<4>(at, codes, step, glyphs, pass, first, lines);
+      break;
+    default:
+      CopyLines<0>(at, codes, step, glyphs, pass, first, lines);
+      break;
   }
 }
 
 std::size_t BuildPassLine(std::string& out, std::string_view column, const PassGlyphs& glyphs, std::size_t pass,
                           const PrintLayout& layout, std::size_t headroom, std::size_t tailroom) {
-  const std::size_t lead = static_cast<std::size_t>(std::max(0, layout.lead_dots));
-  const std::size_t gap = static_cast<std::size_t>(std::max(0, layout.between_lines));
-  const std::size_t glyph = glyphs.glyph_bytes();
-  const std::size_t stride = glyphs.stride();
   const auto lines_per_page = static_cast<std::size_t>(std::max(0, layout.lines_per_page));
-  const std::size_t size = lead + lines_per_page * (glyph + gap);
-  // The buffer keeps its size from pass to pass, and every byte of the
-  // data is written: the lead, and each glyph copied as whole 16-byte
-  // blocks from the table, whose zeros after the glyph land on the gap and
-  // the next glyph's place (which the next copy writes again).
-  out.resize(headroom + size + std::max(stride, tailroom));
-  char* at = out.data() + headroom;
-  std::memset(at, 0, lead);
-  at += lead;
-  const bool gap_covered = glyph + gap <= stride;
-  for (std::size_t v = lines_per_page; v >= 1; --v, at += glyph + gap) {
-    const auto code = static_cast<unsigned char>(v <= column.size() ? column[v - 1] : ' ');
-    const char* from = glyphs.Bytes(pass, code);
-    for (std::size_t i = 0; i < stride; i += 16) std::memcpy(at + i, from + i, 16);
-    if (!gap_covered) std::memset(at + glyph, 0, gap);
+  std::string padded;
+  if (column.size() < lines_per_page) {
+    padded.assign(column);
+    padded.resize(lines_per_page, ' ');
+    column = padded;
   }
+  const std::size_t size = PassDataBytes(glyphs, layout);
+  // Every byte of the data is written; the copies of whole table entries
+  // may reach stride() bytes past it.
+  out.resize(headroom + size + std::max(glyphs.stride(), tailroom));
+  WritePassData(out.data() + headroom, column.data(), 1, glyphs, pass, layout);
   out.resize(headroom + size + tailroom);
   std::memset(out.data() + headroom + size, 0, tailroom);
   return size;
@@ -101,6 +177,22 @@ void TransposeStrip(std::span<const std::string> lines, int width, std::string& 
     const std::string& line = lines[v];
     const std::size_t shown = std::min(line.size(), w);
     for (std::size_t k = 0; k < shown; ++k) columns[k * p + v] = line[k];
+  }
+}
+
+}  // namespace querno
+
+namespace querno {
+
+void StripCodes(std::span<const std::string> lines, int width, std::string& codes) {
+  const auto w = static_cast<std::size_t>(std::max(0, width));
+  codes.resize(w * lines.size());
+  char* at = codes.data();
+  for (const std::string& line : lines) {
+    const std::size_t shown = std::min(line.size(), w);
+    std::memcpy(at, line.data(), shown);
+    std::memset(at + shown, ' ', w - shown);
+    at += w;
   }
 }
 

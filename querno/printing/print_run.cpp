@@ -125,8 +125,7 @@ class PrintJob {
   std::unique_ptr<PrinterChannel> channel_;
   std::int64_t page_number_ = 0;  // the page being printed
   PageLines page_{};
-  std::string pass_bytes_;
-  std::string columns_;  // the strip's text columns (TransposeStrip)
+  std::string codes_;  // the strip's codes line by line (StripCodes)
   OutputStrings out_;
   std::int64_t feed_counter_ = 0;
   bool too_large_ = false;
@@ -283,18 +282,20 @@ void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read
     StartOfPageBytes(out_);
     if (f == 1 && c_.top_of_sheet) FeedLeftMargin(out_, feed_counter_, layout_);
     Send(out_);
-    TransposeStrip(lines, read.width, columns_);
-    const auto p = static_cast<std::size_t>(lines_per_page_);
+    StripCodes(lines, read.width, codes_);
+    const auto step = static_cast<std::size_t>(read.width);
+    const std::size_t room = EncodedPassRoom(*glyphs_, layout_);
     for (int k = 1; k <= read.width; ++k) {
-      const std::string_view column = std::string_view(columns_).substr(static_cast<std::size_t>(k - 1) * p, p);
+      const char* column = codes_.data() + (k - 1);
       for (std::size_t pass = 0; pass < plan_.size(); ++pass) {
-        const std::size_t size =
-            BuildPassLine(pass_bytes_, column, *glyphs_, pass, layout_, kPassHeadroom, kPassTailroom);
         column_ = k;
         strip_width_ = read.width;
         if (c_.interactive) display_.Follow(page_, k, read.width);
-        SendPassInPlace([this](std::string_view bytes) { SendToPrinter(*channel_, bytes); }, feed_counter_,
-                        plan_[pass].spacing, pass_bytes_, size, layout_);
+        // The pass's strings are made where they are gathered for the
+        // printer, not copied there.
+        const EncodedPass encoded = EncodePass(StringRoom(*channel_, room), feed_counter_, plan_[pass].spacing,
+                                               column, step, *glyphs_, pass, layout_);
+        SendStringsInRoom(*channel_, std::span<const std::uint32_t>(encoded.ends, encoded.count));
         if (c_.interactive) HideCursor(ui_);
         Progress();
         Poll();

@@ -98,6 +98,69 @@ void SendPass(OutputStrings& out, std::int64_t& feed_counter, int n, std::string
   feed_counter += n;
 }
 
+std::size_t EncodedPassRoom(const PassGlyphs& glyphs, const PrintLayout& layout) {
+  const std::size_t size = PassDataBytes(glyphs, layout);
+  // Twice (double strike): ESC L, its count, the data, CR, and the spaces;
+  // the line spacing and LF once.
+  return 2 * (4 + size + 1 + size / kBlockDots) + 3 + 1 + glyphs.stride();
+}
+
+EncodedPass EncodePass(char* at, std::int64_t& feed_counter, int n, const char* codes, std::size_t step,
+                       const PassGlyphs& glyphs, std::size_t pass, const PrintLayout& layout) {
+  EncodedPass encoded;
+  char* const start = at;
+  const auto end_string = [&] { encoded.ends[encoded.count++] = static_cast<std::uint32_t>(at - start); };
+  const std::size_t size = PassDataBytes(glyphs, layout);
+  const std::size_t first_dot = PassFirstDot(codes, step, glyphs, pass, layout);
+  const bool blank = first_dot >= size;
+  const std::size_t k = layout.printhead_slow ? 0 : std::min(first_dot, size) / kBlockDots;
+  const std::size_t count = size - k * kBlockDots;
+
+  at[0] = kEsc;
+  at[1] = '3';
+  at[2] = static_cast<char>(std::clamp(n, 0, kLongestFeed));
+  at += 3;
+  end_string();
+  const auto spaces = [&] {
+    if (k == 0) return;
+    std::memset(at, ' ', k);
+    at += k;
+    end_string();
+  };
+  // ESC L, the count and the data from the first block that is not
+  // spaces; `then` after it (CR, or CR LF).
+  const auto graphics = [&](std::string_view then) {
+    at[0] = kEsc;
+    at[1] = 'L';
+    at[2] = static_cast<char>(count & 0xFF);
+    at[3] = static_cast<char>((count >> 8) & 0xFF);
+    WritePassData(at + 4, codes, step, glyphs, pass, layout, k * kBlockDots);
+    at += 4 + count;
+    std::memcpy(at, then.data(), then.size());
+    at += then.size();
+    end_string();
+  };
+  spaces();
+  if (blank) {
+    if (layout.double_strike) {
+      *at++ = kCr;
+      end_string();
+      spaces();
+    }
+    *at++ = kCr;
+    *at++ = kLf;
+    end_string();
+  } else {
+    if (layout.double_strike) {
+      graphics("\r");
+      spaces();
+    }
+    graphics("\r\n");
+  }
+  feed_counter += n;
+  return encoded;
+}
+
 void FeedToNextPage(OutputStrings& out, std::int64_t& feed_counter, const PrintLayout& layout) {
   if (layout.page_length == 0) {
     out.Add(std::string_view(&kFf, 1));

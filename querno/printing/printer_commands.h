@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "querno/printing/output_strings.h"
+#include "querno/printing/pass_line.h"
 #include "querno/printing/print_layout.h"
 
 namespace querno {
@@ -43,6 +44,30 @@ std::size_t FirstNonZero(std::string_view data);
 template <typename Send>
 void SendPassInPlace(Send&& send, std::int64_t& feed_counter, int n, std::string& buffer, std::size_t size,
                      const PrintLayout& layout);
+
+// The output strings of one pass, the same as SendPass makes of the
+// pass's data, written one after another: what EncodePass wrote.
+struct EncodedPass {
+  static constexpr std::size_t kMostStrings = 6;
+  std::uint32_t ends[kMostStrings] = {};  // where each string ends, from the first byte written
+  std::size_t count = 0;
+  std::size_t bytes() const { return count == 0 ? 0 : ends[count - 1]; }
+  std::string_view String(const char* at, std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(at + begin, ends[i] - begin);
+  }
+};
+
+// The room EncodePass may write into: the strings of the longest pass, and
+// the zeros a whole table entry's copy writes past the data.
+std::size_t EncodedPassRoom(const PassGlyphs& glyphs, const PrintLayout& layout);
+
+// SendPass of the pass `pass` of the text column whose codes are codes[0],
+// codes[step], ... (lines 1 to P; see WritePassData), built from the table
+// and written at `at` (EncodedPassRoom bytes) instead of being sent. Adds
+// `n` to the feed counter, as SendPass does.
+EncodedPass EncodePass(char* at, std::int64_t& feed_counter, int n, const char* codes, std::size_t step,
+                       const PassGlyphs& glyphs, std::size_t pass, const PrintLayout& layout);
 
 // To the top of the next sheet: FF when the page length is 0; otherwise
 // line feeds of at most 255 units up to the page length, then ESC 3 21.

@@ -1,8 +1,11 @@
 #include "querno/printing/send_to_printer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -80,6 +83,48 @@ std::string PrinterPromptText(int status) {
   return "Printer is not responding. Correct, and press <Enter>.   " + NumberText(status);
 }
 
+// Output strings one after another, and where each begins. The bytes are
+// never cleared or zero-filled, so that room for strings that are written
+// in place costs nothing.
+struct StringBuffer {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+  std::vector<std::size_t> starts;
+
+  std::string_view bytes() const { return {data.get(), size}; }
+  char* Room(std::size_t most) {
+    if (size + most > capacity) {
+      const std::size_t grown = std::max(capacity * 2, size + most);
+      auto larger = std::make_unique_for_overwrite<char[]>(grown);
+      if (size > 0) std::memcpy(larger.get(), data.get(), size);
+      data = std::move(larger);
+      capacity = grown;
+    }
+    return data.get() + size;
+  }
+  // Strings just written into Room()'s room, ending at `ends` from there.
+  void Take(std::span<const std::uint32_t> ends) {
+    std::size_t begin = 0;
+    for (const std::uint32_t end : ends) {
+      if (end == begin) continue;
+      starts.push_back(size + begin);
+      begin = end;
+    }
+    size += begin;
+  }
+  void Add(std::string_view output_string) {
+    if (output_string.empty()) return;
+    std::memcpy(Room(output_string.size()), output_string.data(), output_string.size());
+    starts.push_back(size);
+    size += output_string.size();
+  }
+  void Clear() {
+    size = 0;
+    starts.clear();
+  }
+};
+
 // Output strings gathered for a target that takes large writes. One
 // buffer fills while the other is written by a thread of its own, so that
 // making the printout and the kernel's copying overlap; the thread only
@@ -102,26 +147,28 @@ class GatheredWrites {
   GatheredWrites& operator=(const GatheredWrites&) = delete;
 
   void Add(std::string_view output_string) {
-    filling_starts_.push_back(filling_.size());
-    filling_.append(output_string);
-    if (filling_.size() >= channel_.target.GatherBytes()) HandOver();
+    filling_.Add(output_string);
+    if (filling_.size >= channel_.target.GatherBytes()) HandOver();
+  }
+
+  char* Room(std::size_t most) { return filling_.Room(most); }
+  void Take(std::span<const std::uint32_t> ends) {
+    filling_.Take(ends);
+    if (filling_.size >= channel_.target.GatherBytes()) HandOver();
   }
 
   // Everything gathered written, time-outs answered.
   void Flush() {
     Settle();
-    SendBytes(channel_, filling_, filling_starts_);
-    filling_.clear();
-    filling_starts_.clear();
+    SendBytes(channel_, filling_.bytes(), filling_.starts);
+    filling_.Clear();
   }
 
   void Drop() {
     WaitIdle();
-    writing_.clear();
-    writing_starts_.clear();
+    writing_.Clear();
     outcome_ = {};
-    filling_.clear();
-    filling_starts_.clear();
+    filling_.Clear();
   }
 
  private:
@@ -134,10 +181,15 @@ class GatheredWrites {
 
   void HandOver() {
     Settle();
-    writing_.swap(filling_);
-    writing_starts_.swap(filling_starts_);
-    filling_.clear();
-    filling_starts_.clear();
+    std::swap(writing_, filling_);
+    filling_.Clear();
+    if (write_here_) {
+      // The last write took no time (nothing was copied: /dev/null): handing
+      // the next to the thread would cost more than writing it.
+      outcome_ = Write();
+      Settle();
+      return;
+    }
     {
       std::lock_guard lock(mutex_);
       busy_ = true;
@@ -156,20 +208,45 @@ class GatheredWrites {
     WaitIdle();
     const Outcome outcome = std::exchange(outcome_, Outcome{});
     if (outcome.error) {
-      writing_.clear();
+      writing_.Clear();
       std::rethrow_exception(outcome.error);
     }
     if (IsPrinterTimeOut(outcome.status)) {
       AskToCorrect(channel_, outcome.status);
       std::size_t i = outcome.at;
       if (outcome.status == 17) {
-        const auto after = std::upper_bound(writing_starts_.begin(), writing_starts_.end(), i);
-        i = after == writing_starts_.begin() ? 0 : *(after - 1);
+        const auto after = std::upper_bound(writing_.starts.begin(), writing_.starts.end(), i);
+        i = after == writing_.starts.begin() ? 0 : *(after - 1);
       }
-      SendBytes(channel_, writing_, writing_starts_, i);
+      SendBytes(channel_, writing_.bytes(), writing_.starts, i);
     }
-    writing_.clear();
-    writing_starts_.clear();
+    writing_.Clear();
+  }
+
+  // Writes `writing_` up to a time-out or a failure, and notes whether it
+  // was quick.
+  Outcome Write() {
+    const auto start = std::chrono::steady_clock::now();
+    Outcome outcome;
+    try {
+      const std::string_view bytes = writing_.bytes();
+      std::size_t i = 0;
+      while (i < bytes.size()) {
+        int status = 0;
+        const std::size_t taken = channel_.target.WriteSome(bytes.substr(i), status);
+        status &= 0xFF;
+        if (IsPrinterTimeOut(status)) {
+          outcome.at = i + taken;
+          outcome.status = status;
+          break;
+        }
+        i += taken == 0 ? 1 : taken;
+      }
+    } catch (...) {
+      outcome.error = std::current_exception();
+    }
+    write_here_ = outcome.status == 0 && !outcome.error && std::chrono::steady_clock::now() - start < kQuickWrite;
+    return outcome;
   }
 
   void WriterLoop() {
@@ -178,23 +255,7 @@ class GatheredWrites {
       changed_.wait(lock, [this] { return busy_ || stopping_; });
       if (!busy_) return;
       lock.unlock();
-      Outcome outcome;
-      try {
-        std::size_t i = 0;
-        while (i < writing_.size()) {
-          int status = 0;
-          const std::size_t taken = channel_.target.WriteSome(std::string_view(writing_).substr(i), status);
-          status &= 0xFF;
-          if (IsPrinterTimeOut(status)) {
-            outcome.at = i + taken;
-            outcome.status = status;
-            break;
-          }
-          i += taken == 0 ? 1 : taken;
-        }
-      } catch (...) {
-        outcome.error = std::current_exception();
-      }
+      const Outcome outcome = Write();
       lock.lock();
       outcome_ = outcome;
       busy_ = false;
@@ -202,18 +263,22 @@ class GatheredWrites {
     }
   }
 
+  // A write quicker than this costs less than waking the thread for it.
+  static constexpr std::chrono::microseconds kQuickWrite{50};
+
   PrinterChannel& channel_;
-  std::string filling_;
-  std::vector<std::size_t> filling_starts_;
+  StringBuffer filling_;
   // Handed to the thread; touched by the run's thread only while not busy.
-  std::string writing_;
-  std::vector<std::size_t> writing_starts_;
+  StringBuffer writing_;
   Outcome outcome_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
   bool busy_ = false;
   bool stopping_ = false;
+  // The last write was quick: the next is written on the run's thread.
+  // Set by whichever thread wrote, read by the run's after it settled.
+  bool write_here_ = false;
   std::thread writer_;
 };
 
@@ -233,6 +298,31 @@ void SendToPrinter(PrinterChannel& channel, std::string_view output_string) {
 
 void SendToPrinter(PrinterChannel& channel, const OutputStrings& strings) {
   for (std::size_t i = 0; i < strings.size(); ++i) SendToPrinter(channel, strings[i]);
+}
+
+char* StringRoom(PrinterChannel& channel, std::size_t most) {
+  channel.room_gathered = channel.gathered || channel.target.GatherBytes() > 0;
+  if (channel.room_gathered) {
+    if (!channel.gathered) channel.gathered.reset(new GatheredWrites(channel));
+    return channel.gathered->Room(most);
+  }
+  if (channel.room_bytes < most) {
+    channel.room = std::make_unique_for_overwrite<char[]>(most);
+    channel.room_bytes = most;
+  }
+  return channel.room.get();
+}
+
+void SendStringsInRoom(PrinterChannel& channel, std::span<const std::uint32_t> ends) {
+  if (channel.room_gathered) {
+    channel.gathered->Take(ends);
+    return;
+  }
+  std::size_t begin = 0;
+  for (const std::uint32_t end : ends) {
+    if (end > begin) SendBytes(channel, std::string_view(channel.room.get() + begin, end - begin), {});
+    begin = end;
+  }
 }
 
 void FlushPrinter(PrinterChannel& channel) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,11 @@ struct PrinterChannel {
   // gathered and not yet sent, and the write under way. Made at the first
   // string.
   std::unique_ptr<GatheredWrites, GatheredWritesDeleter> gathered{};
+  // For a target that takes each string by itself: where StringRoom's
+  // strings are written before they are sent.
+  std::unique_ptr<char[]> room{};
+  std::size_t room_bytes = 0;
+  bool room_gathered = false;  // the last StringRoom was at the end of what is gathered
 };
 
 // Sends one output string; returns when every byte has been taken. After a
@@ -56,6 +62,17 @@ void SendToPrinter(PrinterChannel& channel, std::string_view output_string);
 
 // Each string of `strings` in turn.
 void SendToPrinter(PrinterChannel& channel, const OutputStrings& strings);
+
+// Room for output strings that the caller writes in place (`most` bytes at
+// the most): at the end of what is gathered for a target that takes large
+// writes, so that the strings are not copied again; else in a buffer of the
+// channel's. Valid until the next call for the channel.
+char* StringRoom(PrinterChannel& channel, std::size_t most);
+
+// Sends the strings written into StringRoom's room, which end where `ends`
+// say (counted from the room's first byte), one after another as
+// SendToPrinter sends them.
+void SendStringsInRoom(PrinterChannel& channel, std::span<const std::uint32_t> ends);
 
 // Sends the gathered strings now (before a pause, at the end of a run), so
 // that the printer stops only where the strings sent so far end.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "print_test_support.h"
+#include "querno/printing/pass_line.h"
+#include "querno/printing/pass_plan.h"
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -162,6 +166,90 @@ TEST(SendPassInPlaceTest, SameStringsAsSendPass) {
                               buffer, data.size(), layout);
       EXPECT_EQ(sent, out.ToVector()) << "data of " << data.size() << " flags " << flags;
       EXPECT_EQ(in_place_counter, counter);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The print run makes each pass's strings straight from the glyph table
+// into the printer's buffer; they must be the ones SendPass makes of the
+// pass's PassLine, and must stay within the room they are given. The cases
+// reach every way a pass starts: lead dots before the first glyph, a first
+// dot inside a glyph or in the gap after it (spaces that end mid-line),
+// blank lines first, a wholly blank column, table entries of one to five
+// blocks and wider, and gaps wider than a glyph.
+TEST(EncodePassTest, SameStringsAsSendPassWithinTheRoom) {
+  struct Case {
+    int rows, columns, w, h, between_lines, lead, lines_per_page;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {12, 6, 1, 1, 4, 0, 60},  {15, 6, 1, 1, 1, 0, 60},   {15, 10, 1, 1, 1, 160, 50}, {2, 7, 2, 3, 0, 7, 5},
+      {22, 22, 5, 5, 9, 13, 3}, {1, 1, 3, 1, 20, 1, 4},    {12, 9, 4, 2, 2, 100, 120}, {16, 8, 1, 4, 0, 5, 7},
+      {15, 6, 1, 5, 30, 23, 9}, {3, 7, 1, 1, 0, 0, 1},
+  };
+  // clang-format on
+  // Line 1 first; the pass begins with the last line. Blank glyphs: codes
+  // below 33 and the space.
+  const std::vector<std::string> texts[] = {
+      {"Hello, world", "", "\x01\x1F !~\x7F\x80\xC4\xFE\xFF", "a", "sideways text"},
+      {"a", "  b", "   ", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    // Row r of a glyph is dark from column `code % 5` on, so that the first
+    // dot of a pass falls in every place of a glyph.
+    const querno::Font font = printing_test::MakeFont(c.rows, c.columns, [](int code, int r, int b) {
+      return (r + b + code) % 5 == 0 ? 0 : (code * 7 + r * 3 + b) | 1;
+    });
+    querno::PrintLayout layout;
+    layout.rows = c.rows;
+    layout.columns = c.columns;
+    layout.width_magnification = c.w;
+    layout.height_magnification = c.h;
+    layout.between_lines = c.between_lines;
+    layout.lead_dots = c.lead;
+    layout.lines_per_page = c.lines_per_page;
+    const std::vector<querno::Pass> plan = querno::PassPlan(c.columns, c.w, 1);
+    const querno::PassGlyphs glyphs(font, layout, plan);
+    const std::size_t room = querno::EncodedPassRoom(glyphs, layout);
+    for (const std::vector<std::string>& text : texts) {
+      std::vector<std::string> lines = text;
+      lines.resize(static_cast<std::size_t>(c.lines_per_page));
+      constexpr int kWidth = 14;
+      std::string codes;
+      querno::StripCodes(lines, kWidth, codes);
+      for (int flags = 0; flags < 4; ++flags) {
+        layout.printhead_slow = (flags & 1) != 0;
+        layout.double_strike = (flags & 2) != 0;
+        for (int k = 1; k <= kWidth; ++k) {
+          for (std::size_t pass = 0; pass < plan.size(); ++pass) {
+            SCOPED_TRACE(::testing::Message() << "rows " << c.rows << " W " << c.w << " H " << c.h << " N "
+                                              << c.between_lines << " lead " << c.lead << " k " << k << " pass "
+                                              << pass << " flags " << flags);
+            const std::string data =
+                querno::PassLine(lines, k, plan[pass].band, plan[pass].sub_pass, layout, font);
+            querno::OutputStrings out;
+            std::int64_t counter = 5;
+            querno::SendPass(out, counter, plan[pass].spacing, data, layout);
+            // The room, and sentinel bytes after it that must stay as they are.
+            std::string buffer(room + 64, '\xAA');
+            std::int64_t encoded_counter = 5;
+            const querno::EncodedPass encoded =
+                querno::EncodePass(buffer.data(), encoded_counter, plan[pass].spacing, codes.data() + (k - 1),
+                                   kWidth, glyphs, pass, layout);
+            std::vector<std::string> strings;
+            for (std::size_t i = 0; i < encoded.count; ++i) strings.emplace_back(encoded.String(buffer.data(), i));
+            ASSERT_EQ(strings, out.ToVector());
+            EXPECT_EQ(encoded_counter, counter);
+            EXPECT_LE(encoded.bytes(), room);
+            EXPECT_EQ(buffer.substr(room), std::string(64, '\xAA')) << "written past the room";
+          }
+        }
+      }
     }
   }
 }
