@@ -14,13 +14,17 @@ StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std
                     const TextOptions& options, PageLines* page) {
   StripRead read;
   std::int64_t position = page_start;
-  std::string line;
+  std::string printable;
+  TextOptions reading = options;
   const int most = std::clamp(lines_per_page, 1, kMostLinesPerPage);
   for (;;) {
     const std::int64_t line_start = position;
     LineMarks marks;
     std::string_view raw = text.ReadLine(position, &marks);
     raw = raw.substr(0, marks.first_nul);
+    // As the text is read (by content, decided at its first byte above 127).
+    reading.utf8 = text.utf8();
+    const bool plain = PlainLine(marks, raw.size(), reading);
     bool leading_line = false;
     if (!raw.empty() && raw.front() == kFormFeed) {
       // A form feed at the start of a line starts a new page, unless the
@@ -39,14 +43,19 @@ StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std
       if (raw.empty() && position >= text.end()) break;
     }
     ++read.text_lines;
-    PrintableLine(raw, options, line);
+    // Most lines print as their bytes stand: they are not copied to be read.
+    std::string_view line = raw;
+    if (!plain) {
+      PrintableLine(raw, reading, printable);
+      line = printable;
+    }
     const auto length = static_cast<std::int64_t>(line.size());
     if (length > read.longest) read.longest = static_cast<int>(length);
     read.width = static_cast<int>(budget >= read.longest ? read.longest : std::min(budget, read.longest - f + 1));
     if (page != nullptr) {
       std::string& entry = page->lines[static_cast<std::size_t>(read.lines)];
       if (length >= f) {
-        entry.assign(line, static_cast<std::size_t>(f - 1), static_cast<std::size_t>(std::min(budget, length - f + 1)));
+        entry.assign(line.substr(static_cast<std::size_t>(f - 1), static_cast<std::size_t>(std::min(budget, length - f + 1))));
       } else {
         entry.clear();
       }
@@ -70,6 +79,7 @@ PageIndex IndexPages(TextFile& text, int lines_per_page, const TextOptions& opti
     if (read.lines == 0) break;  // the closing form feed: no page
     index.starts.push_back(start);
     index.line_count += read.text_lines;
+    index.longest = std::max<std::int64_t>(index.longest, read.longest);
     start = read.page_end;
   } while (start < text.end());
   return index;

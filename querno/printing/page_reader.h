@@ -36,15 +36,18 @@ struct StripRead {
 // the end of the text. No lines at all where the page would be only the
 // text's closing form feed: that page is not printed. Each line keeps its characters f .. f + B - 1
 // (counted from 1) in `page` (nullptr: the lines are only counted). Reading
-// the same page again for its next strip reads the same lines.
+// the same page again for its next strip reads the same lines. The lines
+// are read as the text is (TextFile::utf8, not options.utf8).
 StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std::int64_t budget, int lines_per_page,
                     const TextOptions& options, PageLines* page);
 
 // The start of every page of the text, as the print run reads them (page 1
-// starts at 0), and the number of text lines. PageIndex of the glued bands.
+// starts at 0), the number of text lines and the longest line (as
+// LongestLine). PageIndex of the glued bands.
 struct PageIndex {
   std::vector<std::int64_t> starts;
   std::int64_t line_count = 0;
+  std::int64_t longest = 1;
   std::int64_t page_count() const { return static_cast<std::int64_t>(starts.size()); }
 };
 PageIndex IndexPages(TextFile& text, int lines_per_page, const TextOptions& options);

@@ -434,8 +434,10 @@ RunOutcome PrintJob::Run() {
   // print run see the same lines per page.
   CorrectSettings();
   lines_per_page_ = std::min(LinesPerPageValue(c_.print), kMostLinesPerPage);
-  options_ = RunTextOptions(c_.print, c_.setup, file, length);
-  TextFile text(file, length, options_.utf8);
+  options_ = RunTextOptionsBesidesReading(c_.print, c_.setup);
+  // By content, the reading is decided as the text is read: at its first
+  // byte above 127 (for the whole text), or never for plain ASCII.
+  TextFile text(file, length, RunTextReading(c_.setup));
   PlanGlue(text);
 
   if (c_.interactive) {
@@ -462,8 +464,10 @@ RunOutcome PrintJob::Run() {
     }
   }
   if (c_.note) {
-    // One more pass over the text, so that the note comes before the pages.
-    if (const std::string note = FitNote(layout_, LongestLine(text, options_)); !note.empty()) c_.note(note);
+    // The note comes before the pages: a look over the whole text, unless
+    // the index of the glued sections took it.
+    const std::int64_t longest = glue_sections_ > 0 ? index_.longest : LongestLine(text, options_);
+    if (const std::string note = FitNote(layout_, longest); !note.empty()) c_.note(note);
   }
   plan_ = PassPlan(layout_.columns, layout_.width_magnification, layout_.between_letters);
   glyphs_ = std::make_unique<PassGlyphs>(c_.font, layout_, plan_);
@@ -536,32 +540,31 @@ std::int64_t TextMemoryFrom(const char* environment_value) {
 
 std::int64_t TextMemory() { return TextMemoryFrom(std::getenv("QUERNO_TEXT_MEMORY")); }
 
-TextOptions RunTextOptions(const PrintSettings& print, const SetupSettings& setup,
-                           const host::InputFile& file, std::int64_t length) {
+TextReading RunTextReading(const SetupSettings& setup) {
+  switch (setup.text_encoding) {
+    case TextEncoding::kUtf8:
+      return TextReading::kUtf8;
+    case TextEncoding::kCp437:
+      return TextReading::kCp437;
+    case TextEncoding::kByContent:
+      break;
+  }
+  return TextReading::kByContent;
+}
+
+TextOptions RunTextOptionsBesidesReading(const PrintSettings& print, const SetupSettings& setup) {
   TextOptions options;
   options.strip_high_bit = setup.strip_high_bit;
   options.tab_stops = std::clamp(print.tab_stops, 0, kMostTabStops);
-  switch (setup.text_encoding) {
-    case TextEncoding::kUtf8:
-      options.utf8 = true;
-      break;
-    case TextEncoding::kCp437:
-      options.utf8 = false;
-      break;
-    case TextEncoding::kByContent: {
-      // One look at the whole text, in large pieces; most texts that are
-      // not UTF-8 tell so early.
-      constexpr std::int64_t kPieceBytes = std::int64_t{1} << 20;
-      Utf8Detector detector;
-      for (std::int64_t at = 0; at < length; at += kPieceBytes) {
-        const std::string piece =
-            file.ReadAt(at, static_cast<std::size_t>(std::min(kPieceBytes, length - at)));
-        if (piece.empty() || !detector.Feed(piece)) break;
-      }
-      options.utf8 = detector.IsUtf8();
-      break;
-    }
-  }
+  options.utf8 = setup.text_encoding == TextEncoding::kUtf8;
+  return options;
+}
+
+TextOptions RunTextOptions(const PrintSettings& print, const SetupSettings& setup,
+                           const host::InputFile& file, std::int64_t length) {
+  TextOptions options = RunTextOptionsBesidesReading(print, setup);
+  TextFile text(file, length, RunTextReading(setup));
+  options.utf8 = text.DecideReading();
   return options;
 }
 
@@ -569,9 +572,9 @@ std::int64_t LongestLineOfFile(const std::string& name, const PrintSettings& pri
                                const SetupSettings& setup) {
   const host::InputFile file(name);
   const std::int64_t length = file.Length();
-  const TextOptions options = RunTextOptions(print, setup, file, length);
-  TextFile text(file, length, options.utf8);
-  return LongestLine(text, options);
+  // One look: the reading is decided on the way.
+  TextFile text(file, length, RunTextReading(setup));
+  return LongestLine(text, RunTextOptionsBesidesReading(print, setup));
 }
 
 RunOutcome ReadyToPrint(PrintContext& context) {

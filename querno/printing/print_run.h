@@ -132,6 +132,11 @@ std::int64_t TextMemoryFrom(const char* environment_value);
 // Utf8Detector), bit 7 stripped or not, the tab stops.
 TextOptions RunTextOptions(const PrintSettings& print, const SetupSettings& setup,
                            const host::InputFile& file, std::int64_t length);
+// The reading the settings ask for (/UTF8, /CP437, or by content), which a
+// TextFile decides as it reads.
+TextReading RunTextReading(const SetupSettings& setup);
+// RunTextOptions without a look at the text: utf8 only when forced.
+TextOptions RunTextOptionsBesidesReading(const PrintSettings& print, const SetupSettings& setup);
 
 // The longest line of the text file `name` as the run prints it (see
 // LongestLine). Failures are host::DosError.

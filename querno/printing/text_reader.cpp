@@ -26,8 +26,9 @@ constexpr std::size_t kMaxUtf8Bytes = 4;
 constexpr char kFormFeed = 12;
 
 // Looks at bytes [from, to) and stops at the first CR or LF (`end`), noting
-// on the way the first code 0 and the first form feed before it. Nearly all
-// bytes of a text are above CR: sixteen at a time are seen to be so.
+// on the way the first code 0, form feed and tab before it and whether a
+// byte above 127 is among them. Nearly all bytes of a text are above CR:
+// sixteen at a time are seen to be so.
 struct LineScan {
   std::size_t end = std::string_view::npos;
   LineMarks marks;
@@ -37,8 +38,11 @@ void Scan(std::string_view bytes, std::size_t from, std::size_t to, LineScan& sc
   // Sixteen bytes compared at once (GCC's vector types: SSE2 on x86-64,
   // plain code elsewhere).
   using Bytes16 = unsigned char __attribute__((vector_size(16)));
+  // The bytes looked at, OR-ed together: bit 7 says a byte above 127.
+  Bytes16 seen{};
+  unsigned char seen_one = 0;
   std::size_t i = from;
-  while (i < to) {
+  while (i < to && scan.end == std::string_view::npos) {
     if (to - i >= 16) {
       Bytes16 chunk;
       std::memcpy(&chunk, bytes.data() + i, 16);
@@ -46,6 +50,7 @@ void Scan(std::string_view bytes, std::size_t from, std::size_t to, LineScan& sc
       std::uint64_t halves[2];
       std::memcpy(halves, &low, 16);
       if ((halves[0] | halves[1]) == 0) {
+        seen |= chunk;
         i += 16;
         continue;
       }
@@ -53,19 +58,54 @@ void Scan(std::string_view bytes, std::size_t from, std::size_t to, LineScan& sc
     const std::size_t chunk_end = std::min(i + 16, to);
     for (; i < chunk_end; ++i) {
       const auto c = static_cast<unsigned char>(bytes[i]);
-      if (c > kHighest) continue;
+      if (c > kHighest) {
+        seen_one |= c;
+        continue;
+      }
       if (c == kCr || c == kLf) {
         scan.end = i;
-        return;
+        break;
       }
       if (c == 0) {
         if (scan.marks.first_nul == std::string_view::npos) scan.marks.first_nul = i;
-      } else if (c == kFormFeed && scan.marks.first_form_feed == std::string_view::npos) {
-        scan.marks.first_form_feed = i;
+      } else if (c == kFormFeed) {
+        if (scan.marks.first_form_feed == std::string_view::npos) scan.marks.first_form_feed = i;
+      } else if (c == kTab && scan.marks.first_tab == std::string_view::npos) {
+        scan.marks.first_tab = i;
       }
     }
   }
+  std::uint64_t halves[2];
+  std::memcpy(halves, &seen, 16);
+  if (((halves[0] | halves[1] | seen_one) & 0x8080808080808080) != 0) scan.marks.high_bytes = true;
 }
+
+// The index of the first byte of `bytes` above 127 or of the first code
+// 26, whichever comes first; bytes.size() when there is neither. Sixteen
+// bytes at a time.
+std::size_t FirstHighByteOrStop(std::string_view bytes) {
+  using Bytes16 = unsigned char __attribute__((vector_size(16)));
+  constexpr auto kStop = static_cast<unsigned char>(kEndOfText);
+  std::size_t i = 0;
+  for (; bytes.size() - i >= 16; i += 16) {
+    Bytes16 chunk;
+    std::memcpy(&chunk, bytes.data() + i, 16);
+    const auto stops = chunk == kStop;
+    std::uint64_t high[2];
+    std::uint64_t stop[2];
+    std::memcpy(high, &chunk, 16);
+    std::memcpy(stop, &stops, 16);
+    if ((((high[0] | high[1]) & 0x8080808080808080) | stop[0] | stop[1]) != 0) break;
+  }
+  for (; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c > 127 || c == kStop) return i;
+  }
+  return bytes.size();
+}
+
+// Pieces a text is read in for a look of its own (the detector's).
+constexpr std::int64_t kLookPieceBytes = std::int64_t{1} << 20;
 
 // The bytes that the first 4000 characters of UTF-8 take (a malformed byte
 // is one character, the "?" PrintableLine makes of it), so that a piece of
@@ -147,6 +187,12 @@ LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8, std::size
     if (bytes.size() > limit + 1 && bytes[limit + 1] == kLf) ++bounds.advance;
   }
   return ends_at_next_line();
+}
+
+bool PlainLine(const LineMarks& marks, std::size_t length, const TextOptions& options) {
+  const bool tabs = options.tab_stops > 0 && marks.first_tab < length;
+  const bool changed_high_bytes = marks.high_bytes && (options.utf8 || options.strip_high_bit);
+  return !tabs && !changed_high_bytes && marks.first_nul >= length;
 }
 
 void PrintableLine(std::string_view raw, const TextOptions& options, std::string& out) {
@@ -263,6 +309,100 @@ TextFile::TextFile(const host::InputFile& file, std::int64_t length, bool utf8)
 TextFile::TextFile(std::string_view bytes, bool utf8)
     : memory_(bytes), length_(static_cast<std::int64_t>(bytes.size())), end_(length_), utf8_(utf8) {}
 
+TextFile::TextFile(const host::InputFile& file, std::int64_t length, TextReading reading)
+    : TextFile(file, length, reading == TextReading::kUtf8) {
+  deciding_ = reading == TextReading::kByContent;
+}
+
+TextFile::TextFile(std::string_view bytes, TextReading reading) : TextFile(bytes, reading == TextReading::kUtf8) {
+  deciding_ = reading == TextReading::kByContent;
+}
+
+void TextFile::Decide(std::int64_t at) {
+  deciding_ = false;
+  Utf8Detector detector;
+  if (file_ == nullptr) {
+    detector.Feed(memory_.substr(static_cast<std::size_t>(std::clamp<std::int64_t>(at, 0, length_))));
+  } else {
+    for (std::int64_t from = at; from < length_; from += kLookPieceBytes) {
+      const std::string piece =
+          file_->ReadAt(from, static_cast<std::size_t>(std::min(kLookPieceBytes, length_ - from)));
+      if (piece.empty() || !detector.Feed(piece)) break;
+    }
+  }
+  utf8_ = detector.IsUtf8();
+}
+
+void TextFile::LookAhead(std::int64_t needed) {
+  if (needed <= checked_) return;
+  const std::string_view source = file_ == nullptr ? memory_ : std::string_view(window_);
+  const std::int64_t source_start = file_ == nullptr ? 0 : window_start_;
+  const std::int64_t source_end = source_start + static_cast<std::int64_t>(source.size());
+  if (checked_ < source_start || checked_ > source_end) {
+    // Bytes before these were not looked at: the detector looks from the
+    // first of them (which reads the same).
+    Decide(checked_);
+    return;
+  }
+  // A file's window is looked at whole; a text in memory a window's worth
+  // at a time.
+  const std::int64_t to =
+      file_ != nullptr ? source_end
+                       : std::min(source_end, std::max(needed, checked_ + static_cast<std::int64_t>(kWindowBytes)));
+  const std::string_view part =
+      source.substr(static_cast<std::size_t>(checked_ - source_start), static_cast<std::size_t>(to - checked_));
+  const std::size_t found = FirstHighByteOrStop(part);
+  if (found < part.size()) {
+    if (part[found] == kEndOfText) {
+      // Plain ASCII to the text's end: not UTF-8.
+      deciding_ = false;
+      utf8_ = false;
+    } else {
+      Decide(checked_ + static_cast<std::int64_t>(found));
+    }
+    return;
+  }
+  checked_ = to;
+  const bool whole = checked_ >= length_ || (file_ != nullptr && window_reaches_end_ && to == source_end);
+  if (whole) {
+    deciding_ = false;
+    utf8_ = false;
+  }
+}
+
+bool TextFile::DecideReading() {
+  while (deciding_) {
+    if (checked_ >= length_) {
+      deciding_ = false;
+      utf8_ = false;
+      break;
+    }
+    if (file_ == nullptr) {
+      LookAhead(length_);
+      continue;
+    }
+    // The rest in pieces of its own, the window left as it is.
+    const std::string piece =
+        file_->ReadAt(checked_, static_cast<std::size_t>(std::min(kLookPieceBytes, length_ - checked_)));
+    const std::size_t found = FirstHighByteOrStop(piece);
+    if (found < piece.size()) {
+      if (piece[found] == kEndOfText) {
+        deciding_ = false;
+        utf8_ = false;
+      } else {
+        Decide(checked_ + static_cast<std::int64_t>(found));
+      }
+      break;
+    }
+    checked_ += static_cast<std::int64_t>(piece.size());
+    if (piece.empty() || checked_ >= length_) {
+      deciding_ = false;
+      utf8_ = false;
+    }
+  }
+  return utf8_;
+}
+
 std::string_view TextFile::Bytes(std::int64_t position, std::size_t count, bool& file_ends) {
   position = std::clamp<std::int64_t>(position, 0, length_);
   const std::int64_t available = length_ - position;
@@ -290,7 +430,13 @@ std::string_view TextFile::Bytes(std::int64_t position, std::size_t count, bool&
 
 std::string_view TextFile::ReadLine(std::int64_t& position, LineMarks* marks) {
   bool file_ends = false;
-  const std::string_view bytes = Bytes(position, TextReadBytes(utf8_), file_ends);
+  std::string_view bytes = Bytes(position, TextReadBytes(utf8_), file_ends);
+  if (deciding_) {
+    // All that the look for this line's end can reach is looked at first:
+    // plain ASCII reads the same either way.
+    LookAhead(position + static_cast<std::int64_t>(bytes.size()));
+    if (utf8_) bytes = Bytes(position, TextReadBytes(utf8_), file_ends);
+  }
   // Where the first code 26 is: searched once per window, not per line.
   const std::string_view source = file_ == nullptr ? memory_ : std::string_view(window_);
   const auto offset = static_cast<std::size_t>(bytes.data() - source.data());

@@ -70,6 +70,8 @@ std::size_t TextReadBytes(bool utf8);
 struct LineMarks {
   std::size_t first_nul = std::string_view::npos;        // within the line; npos: none
   std::size_t first_form_feed = std::string_view::npos;  // within the line; npos: none
+  std::size_t first_tab = std::string_view::npos;        // within the line; npos: none
+  bool high_bytes = false;                               // the line holds a byte above 127
 };
 struct LineBounds {
   std::size_t length = 0;     // bytes of the line, without its end
@@ -84,6 +86,11 @@ LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8);
 // by line.
 LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8, std::size_t first_stop);
 
+// Whether the line's codes are its bytes as they stand (PrintableLine
+// would copy them unchanged): no tab to expand before its first code 0,
+// and no byte above 127 where such bytes are decoded or stripped.
+bool PlainLine(const LineMarks& marks, std::size_t length, const TextOptions& options);
+
 // The character codes of a line: cut before its first code 0, decoded from
 // UTF-8 when asked (a byte-order mark is dropped), bit 7 stripped when asked,
 // and each tab turned into the blanks up to the next tab stop (the columns
@@ -91,20 +98,40 @@ LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8, std::size
 // form feed, from the character after it).
 void PrintableLine(std::string_view raw, const TextOptions& options, std::string& out);
 
+// How a text's bytes are read: as UTF-8, as bytes in code page 437, or by
+// what the text holds (Utf8Detector).
+enum class TextReading { kCp437, kUtf8, kByContent };
+
 // Reads lines at byte positions (0-based here) of a file or of bytes in
 // memory. Reads go to the file in 4000-byte blocks, several at once, and are
 // kept while the lines are taken from them, so each byte is read from the
 // file about once per pass over a page.
+//
+// Read by content, a text is read as code page 437 for as long as every
+// byte read is below 128 (such bytes read the same either way), and the
+// first byte above 127 that a line's look reaches decides the reading of
+// the whole text: the detector looks at the text from there to its end (or
+// its first code 26). A text of plain ASCII is thus decided without a look
+// of its own.
 class TextFile {
  public:
   // The text is the first `length` bytes of the file (its length when the
   // run starts). `utf8`: a piece of a long line ends on a character boundary.
   TextFile(const host::InputFile& file, std::int64_t length, bool utf8);
   TextFile(std::string_view bytes, bool utf8);
+  TextFile(const host::InputFile& file, std::int64_t length, TextReading reading);
+  TextFile(std::string_view bytes, TextReading reading);
 
   // The position one past the text's last byte: the length, until a code 26
   // or the file's true end is seen.
   std::int64_t end() const { return end_; }
+
+  // The reading of the lines read so far: by content, code page 437 until
+  // the text's first byte above 127 is reached.
+  bool utf8() const { return utf8_; }
+  // By content: looks on to the first byte above 127 (and at the rest of the
+  // text from there), so that utf8() is the reading of the whole text.
+  bool DecideReading();
 
   // The raw bytes of the line at `position`, which moves to the next line;
   // valid until the next call. At end() the line is empty. `marks`, when
@@ -113,6 +140,13 @@ class TextFile {
 
  private:
   std::string_view Bytes(std::int64_t position, std::size_t count, bool& file_ends);
+  // By content, before the line at `position` is looked at: the bytes
+  // from `checked_` on that are in memory (at least up to `needed`) looked
+  // at for the first byte above 127 or code 26.
+  void LookAhead(std::int64_t needed);
+  // The reading of the whole text, from its first byte above 127 at `at`
+  // (the bytes before it are ASCII without a code 26).
+  void Decide(std::int64_t at);
 
   const host::InputFile* file_ = nullptr;
   std::string_view memory_;
@@ -126,6 +160,10 @@ class TextFile {
   std::size_t window_stop_from_ = 0;
   const char* window_stop_source_ = nullptr;
   bool utf8_ = false;
+  // By content, until decided: the bytes before `checked_` are all below
+  // 128, without a code 26.
+  bool deciding_ = false;
+  std::int64_t checked_ = 0;
 };
 
 }  // namespace querno

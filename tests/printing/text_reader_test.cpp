@@ -4,6 +4,10 @@
 
 #include <vector>
 
+#include "host/dos_files.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_directory.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -277,6 +281,134 @@ TEST(Utf8DetectorTest, ValidInvalidAndPureAsciiTexts) {
       if (!detector.Feed(std::string_view(&b, 1))) break;
     }
     EXPECT_EQ(detector.IsUtf8(), c.utf8) << c.what << ", byte by byte";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The look for a line's end also notes its first tab and whether it holds
+// a byte above 127, so that a line that prints as its bytes stand is not
+// decoded: at every place the look passes, and never past the line's end.
+TEST(TextReaderTest, TheLookNotesTabsAndHighBytes) {
+  const std::size_t npos = std::string_view::npos;
+  struct Case {
+    std::string bytes;
+    std::size_t tab;
+    bool high;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"abc\r\n",                             npos, false},
+      {"a\tb\t\n",                            1,    false},
+      {"0123456789abcdef\tz\xC4\n",           16,   true},   // after sixteen plain bytes
+      {"0123456789abcde\xC4" "0123456789\n",  npos, true},   // the last of sixteen
+      {"\xC4" "0123456789abcdef0123\n",        npos, true},   // among sixteen taken at once
+      {"abc\n\t\xC4",                          npos, false},  // past the end: the next line's
+      {"0123456789abcde\n\xC4" "0123456789",  npos, false},  // the same sixteen as the end
+      {std::string(20, 'y') + "\x1A\t\xC4\n",   npos, false},  // code 26 ends the text first
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes.substr(0, 40)));
+    querno::TextFile text(c.bytes, false);
+    std::int64_t position = 0;
+    querno::LineMarks marks;
+    text.ReadLine(position, &marks);
+    EXPECT_EQ(marks.first_tab, c.tab);
+    EXPECT_EQ(marks.high_bytes, c.high);
+  }
+}
+
+// A plain line is one PrintableLine would give back as it stands.
+TEST(TextReaderTest, PlainLinesAreThoseThatPrintAsTheyStand) {
+  const std::string raws[] = {"abc", "a\tb", "caf\xC3\xA9", "\xDA\xC4\xBF", "\x89x", "\x01\x7F\f", ""};
+  for (const std::string& raw : raws) {
+    querno::TextFile text(raw, false);
+    std::int64_t position = 0;
+    querno::LineMarks marks;
+    const std::string_view line = text.ReadLine(position, &marks);
+    for (int flags = 0; flags < 8; ++flags) {
+      querno::TextOptions options;
+      options.utf8 = (flags & 1) != 0;
+      options.strip_high_bit = (flags & 2) != 0;
+      options.tab_stops = (flags & 4) != 0 ? 0 : 8;
+      std::string printed;
+      querno::PrintableLine(line, options, printed);
+      if (querno::PlainLine(marks, line.size(), options)) {
+        EXPECT_EQ(printed, line) << testing::PrintToString(raw) << " flags " << flags;
+      }
+    }
+    querno::TextOptions plain_options;
+    EXPECT_EQ(querno::PlainLine(marks, line.size(), plain_options), raw.find('\t') == std::string::npos)
+        << testing::PrintToString(raw);
+  }
+}
+
+// Read by content, a text is read as code page 437 until its first byte
+// above 127, which decides for the whole text: every line reads as it does
+// with that reading forced, wherever the first such byte stands (in the
+// first line, far into the text, just inside or just past what the look
+// for a 4000-byte piece reaches, beyond the file's first window), and a
+// code 26 before it leaves the text plain ASCII.
+TEST(TextFileTest, ReadByContentReadsAsTheWholeTextDecides) {
+  struct Case {
+    std::string text;
+    bool utf8;
+    const char* what;
+  };
+  const std::string a3999(3999, 'a');
+  const std::string lines_before = [] {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + " of plain text\r\n";
+    return text;
+  }();
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"",                                                   false, "empty"},
+      {"plain\r\nASCII\n",                                  false, "plain ASCII"},
+      {"caf\xC3\xA9\r\nx",                                  true,  "UTF-8 at once"},
+      {lines_before + "caf\xC3\xA9\r\n",                    true,  "UTF-8 far into the text"},
+      {lines_before + "caf\xC3\xA9 \x82\r\n",               false, "valid, then a code page 437 byte"},
+      {lines_before + "\x1A" "caf\xC3\xA9",                  false, "after code 26"},
+      {a3999 + "\xC3\xA9" + a3999 + "\r\n",                  true,  "the letter that ends a piece of 4000"},
+      {a3999 + "aa\xC3\xA9" + a3999 + "\r\n",                true,  "just past the first piece's look"},
+      {a3999 + "a\r\n\xC3\xA9\xC3\xA9\n",                    true,  "a line of exactly 4000"},
+      {a3999 + "\xC4\xC4" + a3999,                           false, "box drawing in code page 437"},
+      {std::string(70000, 'b') + "\xE2\x94\x80\r\n",          true,  "beyond the first window"},
+  };
+  // clang-format on
+  test_support::TempDirectory dir("querno-by-content");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto lines = [](querno::TextFile& text) {
+      std::vector<std::string> printed;
+      std::int64_t position = 0;
+      while (position < text.end()) {
+        querno::TextOptions options;
+        const std::string_view raw = text.ReadLine(position);
+        options.utf8 = text.utf8();
+        querno::PrintableLine(raw, options, printed.emplace_back());
+      }
+      return printed;
+    };
+    querno::TextFile forced(c.text, c.utf8);
+    const std::vector<std::string> expected = lines(forced);
+    querno::TextFile memory(c.text, querno::TextReading::kByContent);
+    EXPECT_EQ(lines(memory), expected);
+    EXPECT_EQ(memory.utf8(), c.utf8);
+    EXPECT_EQ(memory.end(), forced.end());
+
+    test_support::WriteFile("TEXT.PRN", c.text);
+    const host::InputFile file("TEXT.PRN");
+    querno::TextFile from_file(file, file.Length(), querno::TextReading::kByContent);
+    EXPECT_EQ(lines(from_file), expected);
+    EXPECT_EQ(from_file.utf8(), c.utf8);
+    querno::TextFile decided(file, file.Length(), querno::TextReading::kByContent);
+    EXPECT_EQ(decided.DecideReading(), c.utf8);
+    querno::TextFile decided_in_memory(c.text, querno::TextReading::kByContent);
+    EXPECT_EQ(decided_in_memory.DecideReading(), c.utf8);
   }
 }
 
