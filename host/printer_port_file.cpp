@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "host/dos_error.h"
+#include "host/dos_files.h"
 
 namespace host {
 
@@ -100,7 +101,13 @@ void FilePrinter::HandOver() {
   }
   buffer_.clear();
   buffer_.reserve(kBufferBytes);
-  if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+  if (!writer_.joinable()) {
+    writer_ = std::thread([this] {
+      // Signals that end the program are the run's thread's to take.
+      const EndingSignalsHeld held;
+      WriterLoop();
+    });
+  }
   changed_.notify_all();
 }
 

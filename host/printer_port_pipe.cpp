@@ -144,9 +144,12 @@ void PipePrinter::Start() {
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setpgroup(&attributes, 0);
   // The child starts with the signals blocked that were blocked before the
-  // hold below, not with the hold's.
+  // hold below, not with the hold's, and never with those that end a
+  // program: the thread that starts it may be one that leaves them to the
+  // run's thread (a writer thread).
   sigset_t mask;
   ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  for (const int ending : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigdelset(&mask, ending);
   posix_spawnattr_setsigmask(&attributes, &mask);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
@@ -167,9 +170,15 @@ void PipePrinter::Start() {
   fd_ = ends[1];
   mark_fd_ = mark[1];
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  // A signal that ends this program reaches the command before its input
+  // ends, so that it never takes a printout cut short for a whole one (lp
+  // would print it): its group gets the signal, the grace time, then
+  // SIGKILL.
+  ends_with_program_ = std::make_unique<ChildEndedWithProgram>();
   if (command_.ends_with_program) {
-    ends_with_program_ = std::make_unique<ChildEndedWithProgram>();
     ends_with_program_->Register(pid);
+  } else {
+    ends_with_program_->RegisterGroup(pid, grace_ms_);
   }
 }
 
@@ -260,7 +269,11 @@ std::size_t PipePrinter::WriteSome(std::string_view bytes, int& status) {
       }
       {
         int wait_status = 0;
-        if (WaitForChild(child_, 0, wait_status)) child_ = -1;
+        if (WaitForChild(child_, 0, wait_status)) {
+          // Collected: its number may be another's from now on.
+          child_ = -1;
+          ends_with_program_.reset();
+        }
       }
       status = kStatusTimeOut;
       break;

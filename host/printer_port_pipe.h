@@ -37,15 +37,19 @@ struct PipeCommand {
   // Exit statuses besides 0 that mean the job is done with something to
   // say: its messages are then the Remarks().
   std::vector<int> remark_statuses;
-  // It gets this program's ending signals and is waited for
-  // (ChildEndedWithProgram), so that it never takes this program's end for
-  // the end of its input.
+  // It gets this program's ending signals and is waited for, at most a
+  // second (ChildEndedWithProgram::Register). Without, its process group
+  // gets them, and SIGKILL after the grace time
+  // (ChildEndedWithProgram::RegisterGroup). Either way it never takes this
+  // program's end for the end of its input.
   bool ends_with_program = false;
 };
 
 // "|command": the bytes go to the standard input of a command that the user
 // set, run by /bin/sh -c (for example "lp -d epson -o raw"). The command
-// starts with the first byte of a run, in a process group of its own. A
+// starts with the first byte of a run, in a process group of its own, to
+// which a signal that ends this program is passed on (SIGINT from the
+// terminal, SIGTERM, SIGHUP), with the grace time and SIGKILL after it. A
 // command that stops reading is a time-out after timeout_ms; one that ends
 // before the run does is a time-out too, and the next write starts it
 // again. Its output reaches the program's own output unless that is the

@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -32,6 +33,10 @@ struct Registry {
   std::array<std::atomic<bool>, RemovedOnSignal::kMaxFiles> used{};
   std::array<std::array<char, PATH_MAX>, RemovedOnSignal::kMaxFiles> paths{};
   std::array<pid_t, RemovedOnSignal::kMaxFiles> pids{};  // 0: the slot holds a path
+  // A pid that leads its own group: the group is signalled, and killed
+  // when its leader has not ended within grace_ns.
+  std::array<bool, RemovedOnSignal::kMaxFiles> groups{};
+  std::array<long, RemovedOnSignal::kMaxFiles> grace_ns{};
   struct sigaction previous[NSIG] = {};
   bool installed[NSIG] = {};
   int count = 0;      // registrations in force
@@ -46,7 +51,22 @@ long NanosecondsSince(const timespec& start) {
   return (now.tv_sec - start.tv_sec) * 1'000'000'000L + (now.tv_nsec - start.tv_nsec);
 }
 
-// Async-signal-safe: unlink(), kill(), waitpid(), nanosleep(),
+// Waits until the child `pid` has ended, at most until `wait_ns` after
+// `start`; true when it has. The child is not collected, so that its owner
+// still finds it (WNOWAIT leaves it).
+bool WaitForEnd(pid_t pid, const timespec& start, long wait_ns) {
+  for (;;) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) {
+      return true;
+    }
+    if (NanosecondsSince(start) >= wait_ns) return false;
+    const timespec pause{0, 2'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+// Async-signal-safe: unlink(), kill(), waitid(), nanosleep(),
 // clock_gettime(), sigaction() and raise() only.
 void OnEndingSignal(int signal_number) {
   const int saved_errno = errno;
@@ -54,7 +74,7 @@ void OnEndingSignal(int signal_number) {
   for (std::size_t i = 0; i < g_registry.used.size(); ++i) {
     if (!g_registry.used[i].load(std::memory_order_acquire)) continue;
     if (g_registry.pids[i] > 0) {
-      ::kill(g_registry.pids[i], signal_number);
+      ::kill(g_registry.groups[i] ? -g_registry.pids[i] : g_registry.pids[i], signal_number);
       children = true;
     } else {
       ::unlink(g_registry.paths[i].data());
@@ -65,17 +85,18 @@ void OnEndingSignal(int signal_number) {
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (std::size_t i = 0; i < g_registry.used.size(); ++i) {
       if (!g_registry.used[i].load(std::memory_order_acquire) || g_registry.pids[i] <= 0) continue;
-      // Not collected, so that its owner still finds it; WNOWAIT leaves it.
-      siginfo_t info{};
-      while (NanosecondsSince(start) < kChildWaitNs) {
-        info.si_pid = 0;
-        if (::waitid(P_PID, static_cast<id_t>(g_registry.pids[i]), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-            info.si_pid != 0) {
-          break;
-        }
-        const timespec pause{0, 2'000'000};
-        ::nanosleep(&pause, nullptr);
+      const pid_t pid = g_registry.pids[i];
+      if (!g_registry.groups[i]) {
+        WaitForEnd(pid, start, kChildWaitNs);
+        continue;
       }
+      // A group that does not end on the signal is killed, and the
+      // program ends only after it (it holds the group's input open).
+      if (WaitForEnd(pid, start, g_registry.grace_ns[i])) continue;
+      ::kill(-pid, SIGKILL);
+      timespec killed{};
+      clock_gettime(CLOCK_MONOTONIC, &killed);
+      WaitForEnd(pid, killed, g_registry.grace_ns[i]);
     }
   }
   sigaction(signal_number, &g_registry.previous[signal_number], nullptr);
@@ -115,12 +136,14 @@ void RemoveHandlers() {
 }
 
 // A free slot filled with a path or a pid; -1 when there is none.
-int Take(const std::string& path, pid_t pid) {
+int Take(const std::string& path, pid_t pid, bool group = false, int grace_ms = 0) {
   const std::lock_guard<std::mutex> lock(g_registry.mutex);
   for (std::size_t i = 0; i < g_registry.used.size(); ++i) {
     if (g_registry.used[i].load(std::memory_order_relaxed)) continue;
     std::memcpy(g_registry.paths[i].data(), path.c_str(), path.size() + 1);
     g_registry.pids[i] = pid;
+    g_registry.groups[i] = group;
+    g_registry.grace_ns[i] = static_cast<long>(grace_ms) * 1'000'000L;
     g_registry.used[i].store(true, std::memory_order_release);
     if (g_registry.count++ == 0) InstallHandlers();
     return static_cast<int>(i);
@@ -153,6 +176,12 @@ ChildEndedWithProgram::~ChildEndedWithProgram() { Release(); }
 bool ChildEndedWithProgram::Register(int pid) {
   if (pid <= 0) return false;
   slot_ = Take({}, pid);
+  return slot_ >= 0;
+}
+
+bool ChildEndedWithProgram::RegisterGroup(int pid, int grace_ms) {
+  if (pid <= 0) return false;
+  slot_ = Take({}, pid, true, std::max(grace_ms, 0));
   return slot_ >= 0;
 }
 

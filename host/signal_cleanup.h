@@ -42,7 +42,8 @@ class RemovedOnSignal {
 // child which cleans up on the signal (querno-preview removes its
 // temporary file) has done so when the program is gone. For a child that
 // must not go on alone: one that would take the end of its input for a
-// finished job.
+// finished job. The signal reaches the child while its input is still
+// open, so it never sees that input end first.
 class ChildEndedWithProgram {
  public:
   ChildEndedWithProgram() = default;
@@ -54,6 +55,11 @@ class ChildEndedWithProgram {
   // this process. False when there is no room (RemovedOnSignal::kMaxFiles
   // registrations in all).
   bool Register(int pid);
+  // The same for a child that leads a process group of its own (a printer
+  // command: a shell, a pipeline): the signal goes to the whole group, and
+  // a group whose leader has not ended within `grace_ms` of it gets
+  // SIGKILL (and up to `grace_ms` more to be gone).
+  bool RegisterGroup(int pid, int grace_ms);
   // The child has ended, or is ended otherwise: a later signal leaves it.
   void Release();
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/dos_files.h"
 #include "host/keys.h"
 #include "querno/screen/keyboard.h"
 #include "querno/screen/program_end.h"
@@ -194,7 +195,15 @@ class GatheredWrites {
       std::lock_guard lock(mutex_);
       busy_ = true;
     }
-    if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+    if (!writer_.joinable()) {
+      writer_ = std::thread([this] {
+        // A signal that ends the program is taken by the run's thread,
+        // which then makes no more of the printout (a printer command gets
+        // the signal before the end of its input).
+        const host::EndingSignalsHeld held;
+        WriterLoop();
+      });
+    }
     changed_.notify_all();
   }
 

@@ -23,6 +23,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -39,6 +40,7 @@
 #include "tests/faults/file_checks.h"
 #include "tests/faults/lp_status.h"
 #include "tests/support/capture_printer.h"
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_directory.h"
 
@@ -571,6 +573,73 @@ TEST_F(PrinterFaultTest, PrinterCommandThatDoesNotEndIsStopped) {
     if (c.how == How::kEnterThenEsc) {
       EXPECT_EQ(console.prompts.size(), 2u);
     }
+  }
+}
+
+// A "|command" runs in a process group of its own, so neither a terminal's
+// Ctrl-C (SIGINT to the foreground group) nor a SIGTERM or SIGHUP that ends
+// querno reached it: the command saw only the end of its input, and lp
+// would have printed what it had as a whole job. The signal is passed on to
+// the command's group while its input is still open, a command that ignores
+// it is killed after the grace time (2 seconds), and querno ends by the
+// signal. The command records the signal it got; "whole" would say it took
+// its input for finished.
+TEST(PrinterCommandSignalTest, ASignalThatEndsQuernoReachesTheCommandFirst) {
+  struct Case {
+    const char* what;
+    int signal_number;
+    std::string command;  // MARK stands for a sleep that no other process runs
+    std::string recorded;
+  };
+  const std::string traps =
+      "trap 'echo INT >> got; exit 0' INT; trap 'echo TERM >> got; exit 0' TERM; "
+      "trap 'echo HUP >> got; exit 0' HUP; ";
+  // It takes a little of the printout, says so, then stops reading: querno
+  // waits for it as for a busy printer.
+  const std::string reads = "head -c 1000 >/dev/null; echo >started; MARK; echo whole >> got";
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"Ctrl-C",                  SIGINT,  traps + reads,                 "INT\n"},
+      {"SIGTERM",                 SIGTERM, traps + reads,                 "TERM\n"},
+      {"SIGHUP",                  SIGHUP,  traps + reads,                 "HUP\n"},
+      {"a command that ignores it", SIGINT, "trap '' INT; " + reads,       ""},
+      {"a pipeline",              SIGTERM, "head -c 1000 >/dev/null; echo >started; MARK | MARK; echo whole >> got", ""},
+  };
+  // clang-format on
+  test_support::TempDirectory dir("querno-command-signals");
+  fs::copy_file(test_support::ShippedFont("NORMAL"), "NORMAL.FNT");
+  std::string text;
+  for (int i = 0; i < 20 * 60; ++i) text += std::string(132, static_cast<char>('A' + i % 26)) + "\r\n";
+  test_support::WriteFile("LONG.PRN", text);
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("got");
+    fs::remove("started");
+    const std::string marker = "3600." + std::to_string(::getpid()) + "1" + std::to_string(++number);
+    std::string command = "|" + c.command;
+    for (std::size_t at; (at = command.find("MARK")) != std::string::npos;) command.replace(at, 4, "sleep " + marker);
+    test_support::ChildProcess querno({QUERNO_PROGRAM, "LONG.PRN", "NORMAL", "/GO"},
+                                      {"QUERNO_LPT1=" + command, "QUERNO_PRINTER_TIMEOUT=60", "HOME=" + fs::current_path().string()});
+    const auto started_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists("started") && std::chrono::steady_clock::now() < started_by) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(fs::exists("started")) << "the command never started";
+    ASSERT_FALSE(querno.WaitFor(std::chrono::milliseconds(0)).has_value()) << "querno ended before the signal";
+    const auto signalled = std::chrono::steady_clock::now();
+    querno.Signal(c.signal_number);
+    const std::optional<int> status = querno.WaitFor(std::chrono::seconds(10));
+    ASSERT_TRUE(status.has_value()) << "querno still runs 10 seconds after the signal";
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    EXPECT_EQ(test_support::ChildProcess::ShellStatus(*status), 128 + c.signal_number);
+    EXPECT_EQ(fs::exists("got") ? test_support::ReadFile("got") : "", c.recorded);
+    EXPECT_TRUE(ProcessesWith(marker).empty()) << "a process of the command is left";
+    // The one that ignores it has the grace time before it is killed.
+    if (c.command.rfind("trap ''", 0) == 0) {
+      EXPECT_GE(took, std::chrono::milliseconds(1900));
+    }
+    for (const pid_t pid : ProcessesWith(marker)) ::kill(pid, SIGKILL);
   }
 }
 
