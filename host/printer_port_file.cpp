@@ -14,7 +14,8 @@ namespace host {
 namespace {
 
 // Two buffers of this size: enough for the kernel to take large blocks,
-// small beside the memory the program needs anyway.
+// small beside the memory the program needs anyway. (Writes of 2 MB to a
+// file on ext4 take the kernel several times as long per byte.)
 constexpr std::size_t kBufferBytes = 1 << 19;
 constexpr int kFileStatus = kStatusSelected | kStatusNotBusy;
 
@@ -111,11 +112,27 @@ void FilePrinter::HandOver() {
   changed_.notify_all();
 }
 
+std::size_t FilePrinter::GatherBytes() const { return kBufferBytes; }
+
 std::size_t FilePrinter::WriteSome(std::string_view bytes, int& status) {
   status = kFileStatus;
   const std::size_t taken = bytes.size();
   // A target used for a further run writes the file anew.
   if (fd_ < 0) Open();
+  if (buffer_.empty() && bytes.size() >= kBufferBytes) {
+    // A buffer's worth from a sender that gathers on a thread of its own:
+    // written now, after what was handed over before.
+    Drain();
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        ThrowErrno(errno, "write " + path_);
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return taken;
+  }
   while (!bytes.empty()) {
     const std::size_t room = kBufferBytes - std::min(buffer_.size(), kBufferBytes);
     const std::size_t part = std::min(room, bytes.size());

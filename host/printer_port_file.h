@@ -11,10 +11,13 @@ namespace host {
 
 // A printer that is a file: created or emptied when the target is opened
 // (at the start of a print run) and written from its first byte. A file
-// never times out; a failing write (a full disk) throws DosError, from the
-// write after it or from Finish(). Bytes are collected in a buffer, and a
-// full buffer is written by a writer thread while the run fills the next,
-// so that building the printout and the kernel's copying overlap.
+// never times out; a failing write (a full disk) throws DosError, from that
+// write, the write after it or Finish(). Bytes are collected in a buffer,
+// and a full buffer is written by a writer thread while the run fills the
+// next, so that building the printout and the kernel's copying overlap. A
+// sender that gathers (GatherBytes: the print run, whose own thread writes
+// what it gathered) hands over a buffer's worth at a time, which is
+// written at once instead of being copied again.
 class FilePrinter : public PrinterTarget {
  public:
   explicit FilePrinter(std::string path);
@@ -24,6 +27,8 @@ class FilePrinter : public PrinterTarget {
 
   int Write(std::uint8_t byte) override { return WriteOneByte(byte); }
   std::size_t WriteSome(std::string_view bytes, int& status) override;
+  // Writes of 512 KB: larger ones cost the kernel more per byte here.
+  std::size_t GatherBytes() const override;
   // Writes what the buffers hold and closes the file; a further write
   // starts the file anew.
   void Finish() override;

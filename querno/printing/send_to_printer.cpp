@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -127,18 +128,19 @@ struct StringBuffer {
 };
 
 // Output strings gathered for a target that takes large writes. One
-// buffer fills while the other is written by a thread of its own, so that
-// making the printout and the kernel's copying overlap; the thread only
-// writes. Whatever needs an answer (a time-out, a failed write) waits until
-// the run next hands over or flushes, and is dealt with there, on the run's
-// own thread, before anything later is written.
+// buffer fills while those handed over before are written by a thread of
+// its own, so that making the printout and the kernel's copying overlap;
+// the thread only writes. Whatever needs an answer (a time-out, a failed
+// write) stops the thread and waits until the run next hands over or
+// flushes, and is dealt with there, on the run's own thread, before
+// anything later is written.
 class GatheredWrites {
  public:
   explicit GatheredWrites(PrinterChannel& channel) : channel_(channel) {}
   ~GatheredWrites() {
     {
+      // The write under way ends; nothing more is taken.
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return !busy_; });
       stopping_ = true;
     }
     changed_.notify_all();
@@ -166,14 +168,18 @@ class GatheredWrites {
   }
 
   void Drop() {
-    WaitIdle();
-    writing_.Clear();
+    std::unique_lock lock(mutex_);
+    dropping_ = true;
+    changed_.wait(lock, [this] { return !busy_; });
+    dropping_ = false;
+    while (!handed_.empty()) Recycle(lock);
+    problem_ = false;
     outcome_ = {};
     filling_.Clear();
   }
 
  private:
-  // How the thread's write of `writing_` ended.
+  // How the thread's write of the first handed-over buffer ended.
   struct Outcome {
     std::size_t at = 0;  // the byte not taken, at a time-out
     int status = 0;      // 1 or 17: a time-out at `at`; else written whole
@@ -181,20 +187,43 @@ class GatheredWrites {
   };
 
   void HandOver() {
-    Settle();
-    std::swap(writing_, filling_);
-    filling_.Clear();
-    if (write_here_) {
-      // The last write took no time (nothing was copied: /dev/null): handing
-      // the next to the thread would cost more than writing it.
-      outcome_ = Write();
+    std::unique_lock lock(mutex_);
+    if (problem_ || (write_here_ && handed_.empty() && !busy_)) {
+      lock.unlock();
       Settle();
-      return;
+      // The last write took no time (nothing was copied: /dev/null):
+      // handing the next to the thread would cost more than writing it.
+      if (write_here_) {
+        std::swap(here_, filling_);
+        filling_.Clear();
+        const Outcome outcome = Write(here_);
+        if (outcome.error || IsPrinterTimeOut(outcome.status)) Answer(outcome, here_);
+        here_.Clear();
+        return;
+      }
+      lock.lock();
     }
-    {
-      std::lock_guard lock(mutex_);
-      busy_ = true;
+    // While writes are quick (a file, a fast command), up to kHandedMost
+    // buffers wait or are written while the next fills, so that the thread
+    // finds the next one ready instead of being woken for it. A slow
+    // printer has one written at a time, so that a pause, which writes all
+    // that is gathered first, comes as soon as it did.
+    const std::size_t most = fast_writes_ ? kHandedMost : 1;
+    changed_.wait(lock, [this, most] { return handed_.size() < most || problem_; });
+    if (problem_) {
+      lock.unlock();
+      Settle();
+      lock.lock();
     }
+    handed_.push_back(std::move(filling_));
+    if (spare_.empty()) {
+      filling_ = StringBuffer{};
+    } else {
+      filling_ = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    filling_.Clear();
+    lock.unlock();
     if (!writer_.joinable()) {
       writer_ = std::thread([this] {
         // A signal that ends the program is taken by the run's thread,
@@ -207,38 +236,64 @@ class GatheredWrites {
     changed_.notify_all();
   }
 
-  void WaitIdle() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !busy_; });
+  // Pre: `lock` holds mutex_ and the thread does not write handed_.front().
+  void Recycle(std::unique_lock<std::mutex>& lock) {
+    (void)lock;
+    spare_.push_back(std::move(handed_.front()));
+    handed_.pop_front();
   }
 
-  // The write under way has ended, and what it left is answered and sent.
+  // Everything handed over has been written, and what a time-out or a
+  // failure left is answered and sent.
   void Settle() {
-    WaitIdle();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_ && (handed_.empty() || problem_); });
+    if (!problem_) return;
+    problem_ = false;
     const Outcome outcome = std::exchange(outcome_, Outcome{});
+    std::deque<StringBuffer> handed = std::move(handed_);
+    handed_.clear();
+    lock.unlock();
     if (outcome.error) {
-      writing_.Clear();
+      // The buffer whose write failed is given up; those handed over after
+      // it go before what is being gathered, for the next flush.
+      StringBuffer rest;
+      handed.pop_front();
+      handed.push_back(std::move(filling_));
+      for (const StringBuffer& buffer : handed) {
+        for (const std::size_t start : buffer.starts) rest.starts.push_back(rest.size + start);
+        if (buffer.size > 0) std::memcpy(rest.Room(buffer.size), buffer.data.get(), buffer.size);
+        rest.size += buffer.size;
+      }
+      filling_ = std::move(rest);
       std::rethrow_exception(outcome.error);
     }
-    if (IsPrinterTimeOut(outcome.status)) {
-      AskToCorrect(channel_, outcome.status);
-      std::size_t i = outcome.at;
-      if (outcome.status == 17) {
-        const auto after = std::upper_bound(writing_.starts.begin(), writing_.starts.end(), i);
-        i = after == writing_.starts.begin() ? 0 : *(after - 1);
-      }
-      SendBytes(channel_, writing_.bytes(), writing_.starts, i);
-    }
-    writing_.Clear();
+    Answer(outcome, handed.front());
+    handed.pop_front();
+    // The buffers after it, in order, now that the printer takes bytes again.
+    for (const StringBuffer& buffer : handed) SendBytes(channel_, buffer.bytes(), buffer.starts);
   }
 
-  // Writes `writing_` up to a time-out or a failure, and notes whether it
-  // was quick.
-  Outcome Write() {
+  // A time-out (Enter, then the rest of `buffer` from the byte or the string
+  // the rules say) or a failure (thrown) in the write of `buffer`.
+  void Answer(const Outcome& outcome, const StringBuffer& buffer) {
+    if (outcome.error) std::rethrow_exception(outcome.error);
+    AskToCorrect(channel_, outcome.status);
+    std::size_t i = outcome.at;
+    if (outcome.status == 17) {
+      const auto after = std::upper_bound(buffer.starts.begin(), buffer.starts.end(), i);
+      i = after == buffer.starts.begin() ? 0 : *(after - 1);
+    }
+    SendBytes(channel_, buffer.bytes(), buffer.starts, i);
+  }
+
+  // Writes `buffer` up to a time-out or a failure, and notes whether it was
+  // quick.
+  Outcome Write(const StringBuffer& buffer) {
     const auto start = std::chrono::steady_clock::now();
     Outcome outcome;
     try {
-      const std::string_view bytes = writing_.bytes();
+      const std::string_view bytes = buffer.bytes();
       std::size_t i = 0;
       while (i < bytes.size()) {
         int status = 0;
@@ -254,40 +309,61 @@ class GatheredWrites {
     } catch (...) {
       outcome.error = std::current_exception();
     }
-    write_here_ = outcome.status == 0 && !outcome.error && std::chrono::steady_clock::now() - start < kQuickWrite;
+    const auto took = std::chrono::steady_clock::now() - start;
+    const bool whole = outcome.status == 0 && !outcome.error;
+    std::lock_guard lock(mutex_);
+    write_here_ = whole && took < kQuickWrite;
+    fast_writes_ = whole && took < kFastWrite;
     return outcome;
   }
 
   void WriterLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [this] { return busy_ || stopping_; });
-      if (!busy_) return;
+      changed_.wait(lock, [this] { return stopping_ || (!handed_.empty() && !problem_ && !dropping_); });
+      if (stopping_) return;
+      busy_ = true;
+      // The run's thread adds at the back and leaves the front alone while busy.
+      const StringBuffer& buffer = handed_.front();
       lock.unlock();
-      const Outcome outcome = Write();
+      const Outcome outcome = Write(buffer);
       lock.lock();
-      outcome_ = outcome;
       busy_ = false;
+      if (outcome.error || IsPrinterTimeOut(outcome.status)) {
+        outcome_ = outcome;
+        problem_ = true;
+      } else {
+        Recycle(lock);
+      }
       changed_.notify_all();
     }
   }
 
   // A write quicker than this costs less than waking the thread for it.
   static constexpr std::chrono::microseconds kQuickWrite{50};
+  // A write quicker than this is a fast one.
+  static constexpr std::chrono::milliseconds kFastWrite{5};
+  // Buffers handed over and not yet written, at most, while writes are fast.
+  static constexpr std::size_t kHandedMost = 3;
 
   PrinterChannel& channel_;
   StringBuffer filling_;
-  // Handed to the thread; touched by the run's thread only while not busy.
-  StringBuffer writing_;
-  Outcome outcome_;
+  StringBuffer here_;  // a quick write's, on the run's thread
 
   std::mutex mutex_;
   std::condition_variable changed_;
+  // Handed over, oldest first: the thread writes the first. Guarded by
+  // mutex_; the first is not touched by the run's thread while busy_.
+  std::deque<StringBuffer> handed_;
+  std::vector<StringBuffer> spare_;  // written, kept for reuse
   bool busy_ = false;
+  bool problem_ = false;  // the first handed over needs an answer (outcome_): the thread waits
+  bool dropping_ = false;
   bool stopping_ = false;
+  Outcome outcome_;
   // The last write was quick: the next is written on the run's thread.
-  // Set by whichever thread wrote, read by the run's after it settled.
   bool write_here_ = false;
+  bool fast_writes_ = false;  // the last write was fast (kFastWrite)
   std::thread writer_;
 };
 
