@@ -371,7 +371,13 @@ std::int64_t InputFile::Length() const {
 }
 
 std::string InputFile::ReadAt(std::int64_t offset, std::size_t count) const {
-  std::string bytes(count, '\0');
+  std::string bytes;
+  ReadAt(offset, count, bytes);
+  return bytes;
+}
+
+void InputFile::ReadAt(std::int64_t offset, std::size_t count, std::string& bytes) const {
+  bytes.resize(count);
   std::size_t done = 0;
   while (done < count) {
     const ssize_t n = ::pread(fd_, bytes.data() + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
@@ -383,7 +389,6 @@ std::string InputFile::ReadAt(std::int64_t offset, std::size_t count) const {
     done += static_cast<std::size_t>(n);
   }
   bytes.resize(done);
-  return bytes;
 }
 
 void InputFile::Close() {

@@ -104,6 +104,8 @@ class InputFile {
   std::int64_t Length() const;
   // Up to `count` bytes from byte offset `offset` (0-based); fewer at the end.
   std::string ReadAt(std::int64_t offset, std::size_t count) const;
+  // The same into `bytes`, whose room is kept from one read to the next.
+  void ReadAt(std::int64_t offset, std::size_t count, std::string& bytes) const;
   void Close();
 
  private:

@@ -416,7 +416,7 @@ std::string_view TextFile::Bytes(std::int64_t position, std::size_t count, bool&
                       (position + static_cast<std::int64_t>(count) <= window_end || window_reaches_end_);
   if (!inside) {
     const auto want = static_cast<std::size_t>(std::min<std::int64_t>(std::max(kWindowBytes, count), available));
-    window_ = file_->ReadAt(position, want);
+    file_->ReadAt(position, want, window_);
     window_start_ = position;
     window_stop_source_ = nullptr;
     // A file that became shorter than it was at the start ends early.
