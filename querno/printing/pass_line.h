@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,16 +62,16 @@ class PassGlyphs {
 // column whose codes are `codes[0]` (line 1), `codes[step]` (line 2), ...,
 // one for each of the P lines. Up to stride() zero bytes may be written past
 // the data's end. Pre: the data's bytes before `from` are all 0.
-void WritePassData(char* at, const char* codes, std::size_t step, const PassGlyphs& glyphs, std::size_t pass,
-                   const PrintLayout& layout, std::size_t from = 0);
+inline void WritePassData(char* at, const char* codes, std::size_t step, const PassGlyphs& glyphs, std::size_t pass,
+                          const PrintLayout& layout, std::size_t from = 0);
 
 // The length of a pass's data, LeadDots + P x (H x R + N).
-std::size_t PassDataBytes(const PassGlyphs& glyphs, const PrintLayout& layout);
+inline std::size_t PassDataBytes(const PassGlyphs& glyphs, const PrintLayout& layout);
 
 // The index of the first byte of that data that is not 0 (PassDataBytes
 // when the pass prints nothing), found from the codes.
-std::size_t PassFirstDot(const char* codes, std::size_t step, const PassGlyphs& glyphs, std::size_t pass,
-                         const PrintLayout& layout);
+inline std::size_t PassFirstDot(const char* codes, std::size_t step, const PassGlyphs& glyphs, std::size_t pass,
+                                const PrintLayout& layout);
 
 // PassLine from the table, into `out` after `headroom` bytes and with
 // `tailroom` zero bytes after it; returns the length of the pass data.
@@ -89,5 +91,93 @@ void TransposeStrip(std::span<const std::string> lines, int width, std::string& 
 // is short): column k of line v at (v - 1) x width + k - 1, so that the
 // column's codes are `width` apart (WritePassData's `step`).
 void StripCodes(std::span<const std::string> lines, int width, std::string& codes);
+
+// --- Implementation ------------------------------------------------------
+// Here, so that the print run's loop over its passes inlines them.
+
+namespace detail {
+
+// Lines `first` .. P - 1 of a pass (line i is the page's line P - i), each
+// as its whole table entry of kBlocks x 16 bytes (0: stride() bytes):
+// glyph, gap and the zeros after them, which the next line's copy writes
+// over.
+template <std::size_t kBlocks>
+inline void CopyLines(char* at, const char* codes, std::size_t step, const PassGlyphs& glyphs, std::size_t pass,
+               std::size_t first, std::size_t lines) {
+  // Kept in locals: the stores through `at` may alias the table's fields.
+  const std::size_t unit = glyphs.glyph_bytes() + glyphs.gap();
+  const std::size_t stride = kBlocks > 0 ? kBlocks * 16 : glyphs.stride();
+  const char* const table = glyphs.Bytes(pass, 0);
+  const char* code = codes + (lines - 1 - first) * step;
+  for (std::size_t i = first; i < lines; ++i, at += unit, code -= step) {
+    const char* from = table + static_cast<unsigned char>(*code) * stride;
+    if constexpr (kBlocks > 0) {
+      std::memcpy(at, from, kBlocks * 16);
+    } else {
+      for (std::size_t b = 0; b < stride; b += 16) std::memcpy(at + b, from + b, 16);
+    }
+  }
+}
+
+}  // namespace detail
+
+inline std::size_t PassDataBytes(const PassGlyphs& glyphs, const PrintLayout& layout) {
+  return static_cast<std::size_t>(std::max(0, layout.lead_dots)) +
+         static_cast<std::size_t>(std::max(0, layout.lines_per_page)) * (glyphs.glyph_bytes() + glyphs.gap());
+}
+
+inline std::size_t PassFirstDot(const char* codes, std::size_t step, const PassGlyphs& glyphs, std::size_t pass,
+                         const PrintLayout& layout) {
+  const std::size_t lead = static_cast<std::size_t>(std::max(0, layout.lead_dots));
+  const std::size_t unit = glyphs.glyph_bytes() + glyphs.gap();
+  const auto lines = static_cast<std::size_t>(std::max(0, layout.lines_per_page));
+  for (std::size_t i = 0; i < lines; ++i) {
+    const std::size_t dot = glyphs.FirstDot(pass, static_cast<unsigned char>(codes[(lines - 1 - i) * step]));
+    if (dot < glyphs.glyph_bytes()) return lead + i * unit + dot;
+  }
+  return lead + lines * unit;
+}
+
+inline void WritePassData(char* at, const char* codes, std::size_t step, const PassGlyphs& glyphs, std::size_t pass,
+                          const PrintLayout& layout, std::size_t from) {
+  const std::size_t lead = static_cast<std::size_t>(std::max(0, layout.lead_dots));
+  const std::size_t unit = glyphs.glyph_bytes() + glyphs.gap();
+  const auto lines = static_cast<std::size_t>(std::max(0, layout.lines_per_page));
+  const std::size_t size = lead + lines * unit;
+  if (from >= size) return;
+  std::size_t first = 0;
+  if (from < lead) {
+    std::memset(at, 0, lead - from);
+    at += lead - from;
+  } else if (unit > 0) {
+    // From the middle of a line: the rest of its entry.
+    first = (from - lead) / unit;
+    const std::size_t offset = (from - lead) % unit;
+    if (offset > 0) {
+      const char* entry = glyphs.Bytes(pass, static_cast<unsigned char>(codes[(lines - 1 - first) * step]));
+      std::memcpy(at, entry + offset, unit - offset);
+      at += unit - offset;
+      ++first;
+    }
+  }
+  if (unit == 0) return;
+  switch (glyphs.stride() / 16) {
+    case 1:
+      detail::CopyLines<1>(at, codes, step, glyphs, pass, first, lines);
+      break;
+    case 2:
+      detail::CopyLines<2>(at, codes, step, glyphs, pass, first, lines);
+      break;
+    case 3:
+      detail::CopyLines<3>(at, codes, step, glyphs, pass, first, lines);
+      break;
+    case 4:
+      detail::CopyLines<4>(at, codes, step, glyphs, pass, first, lines);
+      break;
+    default:
+      detail::CopyLines<0>(at, codes, step, glyphs, pass, first, lines);
+      break;
+  }
+}
 
 }  // namespace querno
