@@ -1,6 +1,11 @@
 #include "querno/printing/page_reader.h"
 
 #include <algorithm>
+#include <cassert>
+#include <span>
+
+#include "host/dos_files.h"
+#include "querno/printing/pass_line.h"
 
 namespace querno {
 
@@ -94,6 +99,110 @@ std::int64_t LongestLine(TextFile& text, const TextOptions& options) {
     start = read.page_end;
   } while (start < text.end());
   return longest;
+}
+
+StripsAhead::StripsAhead(TextFile& text, std::int64_t start, std::int64_t budget, int lines_per_page,
+                         const TextOptions& options, std::int64_t most_pages)
+    : text_(text),
+      start_(start),
+      budget_(std::max<std::int64_t>(budget, 1)),
+      lines_per_page_(std::clamp(lines_per_page, 1, kMostLinesPerPage)),
+      options_(options),
+      most_pages_(most_pages) {
+  reader_ = std::thread([this] {
+    // Signals that end the program are the run's thread's to take.
+    const host::EndingSignalsHeld held;
+    ReadAll();
+  });
+}
+
+StripsAhead::~StripsAhead() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  reader_.join();
+}
+
+StripsAhead::Strip* StripsAhead::FreeSlot() {
+  std::unique_lock lock(mutex_);
+  reader_waits_ = true;
+  changed_.wait(lock, [this] { return stopping_ || produced_ - consumed_ < kSlots; });
+  reader_waits_ = false;
+  return stopping_ ? nullptr : &slots_[produced_ % kSlots];
+}
+
+void StripsAhead::Publish() {
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    ++produced_;
+    wake = run_waits_;
+  }
+  if (wake) changed_.notify_all();
+}
+
+void StripsAhead::ReadAll() {
+  try {
+    const auto read_into = [this](Strip& strip, std::int64_t page_start, std::int64_t f) {
+      strip.page.Clear();
+      strip.read = ReadStrip(text_, page_start, f, budget_, lines_per_page_, options_, &strip.page);
+      strip.text_end = text_.end();
+      StripCodes(std::span<const std::string>(strip.page.lines.data(), static_cast<std::size_t>(lines_per_page_)),
+                 strip.read.width, strip.codes);
+      return strip.read;
+    };
+    std::int64_t position = start_;
+    for (std::int64_t page = 1;; ++page) {
+      const std::int64_t page_start = position;
+      Strip* strip = FreeSlot();
+      if (strip == nullptr) return;
+      StripRead read = read_into(*strip, page_start, 1);
+      std::int64_t text_end = strip->text_end;
+      Publish();
+      if (read.lines == 0) break;  // only the text's closing form feed was left
+      position = read.page_end;
+      for (std::int64_t f = 1 + budget_; read.longest >= f; f += budget_) {
+        strip = FreeSlot();
+        if (strip == nullptr) return;
+        read = read_into(*strip, page_start, f);
+        text_end = strip->text_end;
+        Publish();
+      }
+      if (position >= text_end || page == most_pages_) break;
+    }
+  } catch (...) {
+    std::lock_guard lock(mutex_);
+    error_ = std::current_exception();
+  }
+  {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+  }
+  changed_.notify_all();
+}
+
+StripsAhead::Strip& StripsAhead::Next() {
+  std::unique_lock lock(mutex_);
+  if (taken_) {
+    taken_ = false;
+    ++consumed_;
+    // The reader is woken when half the slots are free, not for each.
+    if (reader_waits_ && produced_ - consumed_ <= kSlots / 2) changed_.notify_all();
+  }
+  run_waits_ = true;
+  changed_.wait(lock, [this] { return produced_ > consumed_ || done_; });
+  run_waits_ = false;
+  if (produced_ > consumed_) {
+    taken_ = true;
+    return slots_[consumed_ % kSlots];
+  }
+  if (error_) std::rethrow_exception(error_);
+  // The run asks only for the strips it would have read.
+  assert(false && "StripsAhead::Next past the last strip");
+  static Strip none;
+  return none;
 }
 
 }  // namespace querno

@@ -88,7 +88,11 @@ class PrintJob {
   // A page before StartPage, just read: returns false when it was the
   // text's last, which finishes the run.
   bool BypassPage(const StripRead& read, std::int64_t end, std::int64_t page_number);
-  void PrintPage(TextFile& text, std::int64_t page_start, StripRead read);
+  // `ahead`: the page's further strips come from there; nullptr: they are
+  // read here.
+  void PrintPage(TextFile& text, std::int64_t page_start, StripRead read, StripsAhead* ahead = nullptr);
+  // The lines and codes of a strip read ahead, now the page's.
+  void TakeStrip(StripsAhead::Strip& strip);
   void EndSheet();
   // From the start-of-run bytes to the end of the run.
   // The run's bytes from its start to its end; the session finishes the
@@ -126,6 +130,7 @@ class PrintJob {
   std::int64_t page_number_ = 0;  // the page being printed
   PageLines page_{};
   std::string codes_;  // the strip's codes line by line (StripCodes)
+  std::int64_t strip_text_end_ = 0;  // the text's end when the last strip read ahead was read
   OutputStrings out_;
   std::int64_t feed_counter_ = 0;
   bool too_large_ = false;
@@ -272,7 +277,13 @@ bool PrintJob::BypassPage(const StripRead& read, std::int64_t end, std::int64_t 
   return true;
 }
 
-void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read) {
+void PrintJob::TakeStrip(StripsAhead::Strip& strip) {
+  for (std::size_t i = 0; i < page_.lines.size(); ++i) page_.lines[i].swap(strip.page.lines[i]);
+  codes_.swap(strip.codes);
+  strip_text_end_ = strip.text_end;
+}
+
+void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read, StripsAhead* ahead) {
   ++session_->pages;
   const std::span<const std::string> lines(page_.lines.data(), static_cast<std::size_t>(lines_per_page_));
   std::int64_t f = 1;
@@ -282,7 +293,8 @@ void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read
     StartOfPageBytes(out_);
     if (f == 1 && c_.top_of_sheet) FeedLeftMargin(out_, feed_counter_, layout_);
     Send(out_);
-    StripCodes(lines, read.width, codes_);
+    // Read ahead, the strip's codes come with it.
+    if (ahead == nullptr) StripCodes(lines, read.width, codes_);
     const auto step = static_cast<std::size_t>(read.width);
     const std::size_t room = EncodedPassRoom(*glyphs_, layout_);
     for (int k = 1; k <= read.width; ++k) {
@@ -305,6 +317,12 @@ void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read
     if (read.longest < f) return;
     // The next strip: the page read again from its start, the strip's
     // columns following the last ones on the paper without a gap.
+    if (ahead != nullptr) {
+      StripsAhead::Strip& strip = ahead->Next();
+      TakeStrip(strip);
+      read = strip.read;
+      continue;
+    }
     page_.Clear();
     read = ReadStrip(text, page_start, f, budget_, lines_per_page_, options_, &page_);
   }
@@ -333,28 +351,39 @@ void PrintJob::EndSheet() {
 void PrintJob::PrintPages(TextFile& text) {
   const double start_page = NumericValue(c_.print.start_page);
   const std::int64_t end_page = c_.print.end_page;
+  if (!ComputeColumnBudget()) return;
   std::int64_t position = 0;
-  for (std::int64_t page_number = 1;; ++page_number) {
+  std::int64_t page_number = 1;
+  // The pages before the start page, read one by one.
+  for (; static_cast<double>(page_number) < start_page; ++page_number) {
     page_.Clear();
-    if (!ComputeColumnBudget()) return;
-    const std::int64_t page_start = position;
-    const StripRead read = ReadStrip(text, page_start, 1, budget_, lines_per_page_, options_, &page_);
+    const StripRead read = ReadStrip(text, position, 1, budget_, lines_per_page_, options_, &page_);
     if (read.lines == 0) return;  // only the text's closing form feed was left
     position = read.page_end;
     session_->text_pages = page_number;
-    if (static_cast<double>(page_number) < start_page) {
-      if (!BypassPage(read, text.end(), page_number)) return;
-      continue;
-    }
+    if (!BypassPage(read, text.end(), page_number)) return;
+  }
+  // The pages that print are read by a thread of their own a few pages
+  // ahead, while the run makes the passes of the ones before.
+  StripsAhead ahead(text, position, budget_, lines_per_page_, options_,
+                    end_page > 0 ? std::max<std::int64_t>(end_page - page_number + 1, 0) : 0);
+  for (;; ++page_number) {
+    const std::int64_t page_start = position;
+    StripsAhead::Strip& strip = ahead.Next();
+    TakeStrip(strip);
+    const StripRead read = strip.read;
+    if (read.lines == 0) return;  // only the text's closing form feed was left
+    position = read.page_end;
+    session_->text_pages = page_number;
     page_number_ = page_number;
-    PrintPage(text, page_start, read);
+    PrintPage(text, page_start, read, &ahead);
     column_ = 0;
     EndSheet();
     if (c_.interactive) {
       UseRole(ui_, Role::kMenu);
       ClearScreen(ui_);
     }
-    if (position >= text.end() || page_number == end_page) return;
+    if (position >= strip_text_end_ || page_number == end_page) return;
   }
 }
 

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <vector>
+
+#include "host/dos_files.h"
+#include "querno/printing/pass_line.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_directory.h"
 
 namespace {
 
@@ -144,6 +151,134 @@ TEST(PageReaderTest, IndexOfManyPagesGrows) {
   const querno::PageIndex index = querno::IndexPages(file, 1, {});
   EXPECT_EQ(index.page_count(), 500);
   EXPECT_EQ(index.starts.back(), 499 * 6);
+}
+
+}  // namespace
+
+namespace {
+
+// Texts that reach every rule of a line's end and of its characters: CR,
+// LF, CR LF (also cut between two windows of the file), lines of exactly
+// 4000 and of 4001 bytes (pieces), form feeds that begin a line, the text's
+// closing form feed, tabs, code 0, code 26, bytes above 127 (UTF-8 and not),
+// and a last line without an end; then random texts of those bytes.
+std::vector<std::string> ReaderTexts() {
+  const std::string x(4000, 'x');
+  std::vector<std::string> texts = {
+      "",
+      "abc",
+      "abc\r\nde\nfghij\rk\r\n",
+      "\r\r\n\n\r",
+      x + "\r\n" + x + "y\r\nshort\r\n",
+      x + x + x + "z",
+      "\fpage one\r\nline\r\n\fpage two, longest line here\r\n\f",
+      "a\tb\tc\r\n\t\t\tx\r\nno tabs\r\n",
+      "with code 0\0 after it\r\nnext\r\n",
+      "ends at code 26\r\n\x1A and not this much longer line\r\n",
+      "caf\xC3\xA9 \xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\r\nplain\r\n",
+      "\xDA\xC4\xC4\xBF code page 437\r\n\xC3\xA9\r\n",
+  };
+  // CR LF cut where the file's window ends (64,000 bytes), and a line's end
+  // just before and after it.
+  for (const std::size_t at : {63'999u, 64'000u, 64'001u, 63'998u}) {
+    std::string text;
+    while (text.size() + 134 < at) text += std::string(132, static_cast<char>('a' + text.size() % 26)) + "\r\n";
+    text += std::string(at - 1 - text.size(), 'q') + "\r\n" + std::string(200, 'w') + "\r\nend";
+    texts.push_back(text);
+  }
+  std::mt19937 random(17);
+  const std::string alphabet = std::string("\r\n\f\t\0\x1A\xC3\xA9\x82", 9) + "abcdefghijklmnopqrstuvwxyz";
+  for (int i = 0; i < 40; ++i) {
+    std::string text;
+    const std::size_t size = random() % 20'000;
+    while (text.size() < size) {
+      const std::size_t run = random() % 300;
+      const bool plain = random() % 4 != 0;
+      for (std::size_t k = 0; k < run; ++k) {
+        text += plain ? alphabet[9 + random() % 26] : alphabet[random() % alphabet.size()];
+      }
+      text += random() % 2 == 0 ? "\r\n" : "\n";
+    }
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// The longest line of a text is the longest of the lines the print run
+// reads page by page, whatever the reading and the tab stops, in memory and
+// from a file; the look at many plain lines at once must not change it.
+TEST(PageReaderTest, TheLongestLineIsTheLongestThePagesHold) {
+  test_support::TempDirectory dir("querno-longest");
+  for (const std::string& text : ReaderTexts()) {
+    SCOPED_TRACE(testing::PrintToString(text.substr(0, 60)) + ", " + std::to_string(text.size()) + " bytes");
+    test_support::WriteFile("TEXT.PRN", text);
+    const host::InputFile file("TEXT.PRN");
+    for (const querno::TextReading reading :
+         {querno::TextReading::kCp437, querno::TextReading::kUtf8, querno::TextReading::kByContent}) {
+      for (const int tab_stops : {8, 0}) {
+        querno::TextOptions options;
+        options.tab_stops = tab_stops;
+        querno::TextFile pages(text, reading);
+        std::int64_t expected = 1;
+        std::int64_t start = 0;
+        do {
+          const querno::StripRead read = querno::ReadStrip(pages, start, 1, 1, 7, options, nullptr);
+          expected = std::max<std::int64_t>(expected, read.longest);
+          start = read.page_end;
+        } while (start < pages.end());
+        querno::TextFile memory(text, reading);
+        EXPECT_EQ(querno::LongestLine(memory, options), expected) << "in memory";
+        EXPECT_EQ(memory.end(), pages.end());
+        querno::TextFile from_file(file, file.Length(), reading);
+        EXPECT_EQ(querno::LongestLine(from_file, options), expected) << "from the file";
+        EXPECT_EQ(from_file.end(), pages.end());
+        EXPECT_EQ(from_file.utf8(), pages.utf8());
+      }
+    }
+  }
+}
+
+// Read ahead by a thread of their own, the strips are those the run reads
+// itself, in its order: a page's strips of B columns while its longest line
+// reaches them, page after page, up to the text's end, its closing form
+// feed or the last page asked for.
+TEST(PageReaderTest, StripsReadAheadAreTheStripsReadOneByOne) {
+  test_support::TempDirectory dir("querno-ahead");
+  for (const std::string& text : ReaderTexts()) {
+    SCOPED_TRACE(testing::PrintToString(text.substr(0, 60)) + ", " + std::to_string(text.size()) + " bytes");
+    test_support::WriteFile("TEXT.PRN", text);
+    const host::InputFile file("TEXT.PRN");
+    for (const std::int64_t budget : {std::int64_t{7}, std::int64_t{5000}}) {
+      for (const std::int64_t most_pages : {std::int64_t{0}, std::int64_t{2}}) {
+        constexpr int kLinesPerPage = 5;
+        querno::TextFile one_by_one(file, file.Length(), querno::TextReading::kByContent);
+        querno::TextFile ahead_text(file, file.Length(), querno::TextReading::kByContent);
+        querno::StripsAhead ahead(ahead_text, 0, budget, kLinesPerPage, {}, most_pages);
+        std::int64_t position = 0;
+        for (std::int64_t page = 1;; ++page) {
+          const std::int64_t page_start = position;
+          querno::StripRead read;
+          for (std::int64_t f = 1; f == 1 || read.longest >= f; f += budget) {
+            querno::PageLines lines;
+            read = querno::ReadStrip(one_by_one, page_start, f, budget, kLinesPerPage, {}, &lines);
+            querno::StripsAhead::Strip& strip = ahead.Next();
+            ASSERT_EQ(strip.read.page_end, read.page_end) << "page " << page << " strip " << f;
+            ASSERT_EQ(strip.read.width, read.width);
+            ASSERT_EQ(strip.read.lines, read.lines);
+            EXPECT_TRUE(strip.page.lines == lines.lines);
+            std::string codes;
+            querno::StripCodes(std::span<const std::string>(lines.lines.data(), kLinesPerPage), read.width, codes);
+            EXPECT_EQ(strip.codes, codes);
+            EXPECT_EQ(strip.text_end, one_by_one.end());
+            if (read.lines == 0) break;
+          }
+          if (read.lines == 0) break;
+          position = read.page_end;
+          if (position >= one_by_one.end() || page == most_pages) break;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
