@@ -91,13 +91,30 @@ PageIndex IndexPages(TextFile& text, int lines_per_page, const TextOptions& opti
 }
 
 std::int64_t LongestLine(TextFile& text, const TextOptions& options) {
+  // Line by line, as ReadStrip reads them page after page: a form feed that
+  // begins a line begins a page and is not among its characters; the
+  // text's closing form feed is no line.
   std::int64_t longest = 1;
-  std::int64_t start = 0;
-  do {
-    const StripRead read = ReadStrip(text, start, 1, 1, kMostLinesPerPage, options, nullptr);
-    longest = std::max<std::int64_t>(longest, read.longest);
-    start = read.page_end;
-  } while (start < text.end());
+  std::int64_t position = 0;
+  std::string printable;
+  TextOptions reading = options;
+  while (position < text.end()) {
+    // Most lines are plain ASCII: sixteen bytes at a time.
+    longest = std::max(longest, text.LongestPlainLines(position));
+    if (position >= text.end()) break;
+    LineMarks marks;
+    std::string_view raw = text.ReadLine(position, &marks);
+    raw = raw.substr(0, marks.first_nul);
+    reading.utf8 = text.utf8();
+    const bool plain = PlainLine(marks, raw.size(), reading);
+    if (!raw.empty() && raw.front() == kFormFeed) raw.remove_prefix(1);
+    std::size_t length = raw.size();
+    if (!plain) {
+      PrintableLine(raw, reading, printable);
+      length = printable.size();
+    }
+    longest = std::max(longest, static_cast<std::int64_t>(length));
+  }
   return longest;
 }
 

@@ -344,11 +344,10 @@ void TextFile::LookAhead(std::int64_t needed) {
     Decide(checked_);
     return;
   }
-  // A file's window is looked at whole; a text in memory a window's worth
-  // at a time.
+  // A quarter of a window at a time, or what the line needs: the lines
+  // that LongestPlainLines takes move the look on themselves.
   const std::int64_t to =
-      file_ != nullptr ? source_end
-                       : std::min(source_end, std::max(needed, checked_ + static_cast<std::int64_t>(kWindowBytes)));
+      std::min(source_end, std::max(needed, checked_ + static_cast<std::int64_t>(kWindowBytes / 4)));
   const std::string_view part =
       source.substr(static_cast<std::size_t>(checked_ - source_start), static_cast<std::size_t>(to - checked_));
   const std::size_t found = FirstHighByteOrStop(part);
@@ -426,6 +425,77 @@ std::string_view TextFile::Bytes(std::int64_t position, std::size_t count, bool&
   const std::string_view bytes = std::string_view(window_).substr(offset, count);
   file_ends = window_reaches_end_ && offset + bytes.size() == window_.size();
   return bytes;
+}
+
+std::int64_t TextFile::LongestPlainLines(std::int64_t& position) {
+  if (position < 0 || position >= end_) return 0;
+  // The bytes in memory from `position`: the window, read for a line there
+  // when it does not hold it.
+  bool file_ends = false;
+  Bytes(position, TextReadBytes(utf8_), file_ends);
+  const std::string_view source = file_ == nullptr ? memory_ : std::string_view(window_);
+  const std::int64_t source_start = file_ == nullptr ? 0 : window_start_;
+  const auto from = static_cast<std::size_t>(position - source_start);
+  const std::size_t to = std::min(source.size(), static_cast<std::size_t>(end_ - source_start));
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(source.data());
+  using Bytes16 = unsigned char __attribute__((vector_size(16)));
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  std::size_t line = from;  // where the line being looked at starts
+  std::size_t next = from;  // where the look goes on (past an LF that belongs to a CR)
+  std::int64_t longest = 0;
+  bool stopped = false;
+  // A byte that is not an ordinary character (one at or below CR, code 26,
+  // or above 127): a line's end, or the end of the lines taken here.
+  const auto special = [&](std::size_t i) {
+    if (i < next) return;
+    const unsigned char c = bytes[i];
+    if (c == kCr || c == kLf) {
+      const std::size_t length = i - line;
+      std::size_t after = i + 1;
+      if (c == kCr) {
+        if (after >= to) {  // an LF may follow that is not read yet
+          stopped = true;
+          return;
+        }
+        if (bytes[after] == kLf) ++after;
+      }
+      if (length > kTextBlockBytes) {  // a piece of a long line
+        stopped = true;
+        return;
+      }
+      longest = std::max<std::int64_t>(longest, static_cast<std::int64_t>(length));
+      line = after;
+      next = after;
+      return;
+    }
+    if (c == 0 || c == kTab || c == kFormFeed || c == kEndOfText || c > 127) stopped = true;
+  };
+  std::size_t i = from;
+  for (; !stopped && to - i >= 16; i += 16) {
+    Bytes16 chunk;
+    std::memcpy(&chunk, bytes + i, 16);
+    const auto hits = (chunk <= static_cast<unsigned char>(kCr)) | (chunk == static_cast<unsigned char>(kEndOfText)) |
+                      (chunk > 127);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &hits, 16);
+    for (std::size_t half = 0; half < 2 && !stopped; ++half) {
+      for (std::uint64_t mask = halves[half] & kHighs; mask != 0 && !stopped; mask &= mask - 1) {
+        special(i + half * 8 + static_cast<std::size_t>(__builtin_ctzll(mask)) / 8);
+      }
+    }
+    if (!stopped && i + 16 - line > kTextBlockBytes + 1) stopped = true;
+  }
+  for (; !stopped && i < to; ++i) {
+    const unsigned char c = bytes[i];
+    if (c <= kCr || c == kEndOfText || c > 127) special(i);
+  }
+  position = source_start + static_cast<std::int64_t>(line);
+  // What was passed is plain ASCII: the reading by content need not look at
+  // it again.
+  if (deciding_ && position > checked_ && checked_ >= source_start + static_cast<std::int64_t>(from)) {
+    checked_ = position;
+  }
+  return longest;
 }
 
 std::string_view TextFile::ReadLine(std::int64_t& position, LineMarks* marks) {

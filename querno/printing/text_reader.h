@@ -138,6 +138,14 @@ class TextFile {
   // given, gets where the line's first code 0 and form feed are.
   std::string_view ReadLine(std::int64_t& position, LineMarks* marks = nullptr);
 
+  // From the line at `position` on, the lines that ReadLine would give as
+  // they stand, each its bytes up to its CR or LF: every byte below 128 and
+  // none of them code 0, a tab, a form feed or code 26, at most 4000 of them,
+  // and the line's end among the bytes already read (the window). Returns
+  // the most bytes of one of them (0: none), `position` moved past them.
+  // Sixteen bytes are looked at at a time, not line by line.
+  std::int64_t LongestPlainLines(std::int64_t& position);
+
  private:
   std::string_view Bytes(std::int64_t position, std::size_t count, bool& file_ends);
   // By content, before the line at `position` is looked at: the bytes
