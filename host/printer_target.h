@@ -38,10 +38,10 @@ class PrinterTarget {
   // calls Write() byte by byte.
   virtual std::size_t WriteSome(std::string_view bytes, int& status);
   // The bytes the target would like in one write. 0: each output string as
-  // it comes (a file gathers its own; a preview and a test's capture see
-  // the strings). More: the sender gathers output strings into writes of
-  // about this size, which is cheaper for a device, a pipe or standard
-  // output than a write (and a status query) per string.
+  // it comes (a test's capture sees the strings). More: the sender gathers
+  // output strings into writes of about this size, which is cheaper for a
+  // device, a pipe, standard output or a file than a write (and a status
+  // query) per string.
   virtual std::size_t GatherBytes() const { return 0; }
   // End of a print run: pending bytes are delivered (a preview renders).
   virtual void Finish() {}

@@ -293,7 +293,7 @@ void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read
     StartOfPageBytes(out_);
     if (f == 1 && c_.top_of_sheet) FeedLeftMargin(out_, feed_counter_, layout_);
     Send(out_);
-    // Read ahead, the strip's codes come with it.
+    // A strip read ahead comes with its codes.
     if (ahead == nullptr) StripCodes(lines, read.width, codes_);
     const auto step = static_cast<std::size_t>(read.width);
     const std::size_t room = EncodedPassRoom(*glyphs_, layout_);
