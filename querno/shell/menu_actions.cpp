@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host/terminal_console.h"
-#include "querno/fonts/font_screens.h"
+#include "querno/font_screens/font_screens.h"
 #include "querno/printing/print_job_screens.h"
 #include "querno/printing/print_run.h"
 #include "querno/shell/settings_file.h"

@@ -22,7 +22,7 @@
 
 #include "host/keys.h"
 #include "host/scripted_console.h"
-#include "querno/fonts/font_dimensions_screen.h"
+#include "querno/font_screens/font_dimensions_screen.h"
 #include "querno/fonts/font_file.h"
 #include "querno/printing/print_run.h"
 #include "querno/shell/menu_actions.h"

@@ -16,7 +16,7 @@
 #include "preview/escp_printer.h"
 #include "querno/fonts/font.h"
 #include "querno/fonts/font_file.h"
-#include "querno/fonts/font_sample.h"
+#include "querno/font_screens/font_sample.h"
 #include "querno/printing/open_printer_target.h"
 #include "querno/printing/print_run.h"
 #include "querno/printing/print_settings.h"

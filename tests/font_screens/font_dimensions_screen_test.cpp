@@ -1,4 +1,4 @@
-#include "querno/fonts/font_dimensions_screen.h"
+#include "querno/font_screens/font_dimensions_screen.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include "font_screens_harness.h"
 #include "host/dos_error.h"
 #include "host/keys.h"
-#include "querno/fonts/letter_editor.h"
+#include "querno/font_screens/letter_editor.h"
 
 namespace querno {
 namespace {

@@ -1,10 +1,10 @@
-#include "querno/fonts/font_sample.h"
+#include "querno/font_screens/font_sample.h"
 
 #include <array>
 #include <string_view>
 
 #include "host/dos_files.h"
-#include "querno/fonts/cp437_text.h"
+#include "querno/font_screens/cp437_text.h"
 #include "querno/fonts/font_file.h"
 #include "querno/screen/text.h"
 

@@ -1,4 +1,4 @@
-#include "querno/fonts/cp437_text.h"
+#include "querno/font_screens/cp437_text.h"
 
 #include <cassert>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "querno/fonts/letter_editor.h"
+#include "querno/font_screens/letter_editor.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 
 #include "host/keys.h"
 #include "querno/fonts/font_file.h"
-#include "querno/fonts/font_sample.h"
-#include "querno/fonts/glyph_order.h"
+#include "querno/font_screens/font_sample.h"
+#include "querno/font_screens/glyph_order.h"
 #include "querno/screen/keyboard.h"
 #include "querno/screen/screen.h"
 #include "querno/screen/text.h"

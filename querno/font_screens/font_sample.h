@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "querno/fonts/font_screens.h"
+#include "querno/font_screens/font_screens.h"
 #include "querno/printing/print_settings.h"
 
 namespace querno {

@@ -10,7 +10,7 @@
 
 #include "querno/fonts/font.h"
 #include "querno/fonts/font_file.h"
-#include "querno/fonts/font_screens.h"
+#include "querno/font_screens/font_screens.h"
 
 namespace querno {
 

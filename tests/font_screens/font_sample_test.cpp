@@ -1,4 +1,4 @@
-#include "querno/fonts/font_sample.h"
+#include "querno/font_screens/font_sample.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "host/dos_error.h"
 #include "host/keys.h"
 #include "host/utf8.h"
-#include "querno/fonts/letter_editor.h"
+#include "querno/font_screens/letter_editor.h"
 #include "querno/printing/print_run.h"
 #include "querno/screen/text.h"
 #include "tests/support/capture_printer.h"

@@ -1,4 +1,4 @@
-#include "querno/fonts/letter_editor.h"
+#include "querno/font_screens/letter_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "font_screens_harness.h"
 #include "host/keys.h"
-#include "querno/fonts/glyph_order.h"
+#include "querno/font_screens/glyph_order.h"
 
 namespace querno {
 namespace {

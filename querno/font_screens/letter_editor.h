@@ -4,7 +4,7 @@
 // and the editing grid where a letter is drawn dot by dot.
 
 #include "querno/fonts/font.h"
-#include "querno/fonts/font_screens.h"
+#include "querno/font_screens/font_screens.h"
 
 namespace querno {
 

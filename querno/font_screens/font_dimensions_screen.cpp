@@ -1,4 +1,4 @@
-#include "querno/fonts/font_dimensions_screen.h"
+#include "querno/font_screens/font_dimensions_screen.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include "host/dos_error.h"
 #include "host/dos_files.h"
 #include "host/keys.h"
-#include "querno/fonts/cp437_text.h"
+#include "querno/font_screens/cp437_text.h"
 #include "querno/fonts/font_file.h"
 #include "querno/screen/file_picker.h"
 #include "querno/screen/keyboard.h"
