@@ -8,9 +8,9 @@
 #include <functional>
 #include <string_view>
 
+#include "querno/font_screens/font_screens.h"
 #include "querno/fonts/font.h"
 #include "querno/fonts/font_file.h"
-#include "querno/font_screens/font_screens.h"
 
 namespace querno {
 

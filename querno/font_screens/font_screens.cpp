@@ -1,7 +1,7 @@
 #include "querno/font_screens/font_screens.h"
 
 #include "querno/font_screens/font_dimensions_screen.h"
-#include "querno/font_screens/letter_editor.h"
+#include "querno/font_screens/letter_selection.h"
 
 namespace querno {
 

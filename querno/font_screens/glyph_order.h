@@ -17,4 +17,11 @@ inline const std::string& GlyphOrder() {
   return kOrder;
 }
 
+// The 1-based index of character `code` in GlyphOrder(), 0 when it has none.
+int LetterIndexOf(int code);
+// The character of letter index n (1..222), and the same as a text of one
+// character.
+int LetterCode(int n);
+std::string LetterText(int n);
+
 }  // namespace querno

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "host/keys.h"
-#include "querno/fonts/font_file.h"
 #include "querno/font_screens/font_sample.h"
 #include "querno/font_screens/glyph_order.h"
+#include "querno/fonts/font_file.h"
 #include "querno/screen/keyboard.h"
 #include "querno/screen/screen.h"
 #include "querno/screen/text.h"
@@ -23,24 +23,11 @@ namespace {
 // The cursor and the row-or-column question flash at this pace.
 constexpr auto kBlinkInterval = std::chrono::milliseconds(200);
 
-constexpr int kSelectionRows = 12;
-constexpr int kLastRowCells = kGlyphCount - (kSelectionRows - 1) * kSelectionCellsPerRow;  // 13
-
 // clang-format off
 constexpr char kFullBlocks[]  = "\xDB\xDB";  // a set dot
 constexpr char kBlankDot[]    = "  ";        // a clear dot
 constexpr char kShadedDots[]  = "\xB1\xB1";  // the cursor in its on phase
 // clang-format on
-
-int Attribute(const Ui& ui, Role role) {
-  return ui.colors[role];
-}
-
-std::string Repeat(std::string_view piece, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += piece;
-  return text;
-}
 
 // A key from the console, waiting at most `timeout` from now; 0 when none
 // came in time. The wait sleeps in the console (no polling loop) and is
@@ -75,55 +62,7 @@ int PreviousLetter(int n) {
   return n == 1 ? kGlyphCount : n - 1;
 }
 
-std::string CharacterText(int code) {
-  return std::string(1, static_cast<char>(code));
-}
-
 // --- The letter selection ------------------------------------------------
-
-void DrawSelectionCell(Ui& ui, int n, bool current) {
-  const int row = (n - 1) / kSelectionCellsPerRow * 2 + 3;
-  const int column = (n - 1) % kSelectionCellsPerRow * 4 + 3;
-  SetAttribute(ui, current ? (Attribute(ui, Role::kCursor) | 0x80) : Attribute(ui, Role::kMenu));
-  Locate(ui, row, column);
-  PrintAt(ui, " " + CharacterText(LetterCode(n)) + " ");
-}
-
-void DrawSelection(Ui& ui) {
-  UseRole(ui, Role::kMenu);
-  ClearScreen(ui);
-  PrintAtIn(ui, 1, 2, Role::kMenu,
-            "Select a letter with the arrow keys. Press <Enter> to edit, <Esc> to exit.");
-  // The box: "┬───" per cell on the top line, closed by "┌" and "┐".
-  PrintAtIn(ui, 2, 2, Role::kMenu, Repeat("\xC2\xC4\xC4\xC4", kSelectionCellsPerRow));
-  PrintAtIn(ui, 2, 2, Role::kMenu, "\xDA");
-  PrintAtIn(ui, 2, 78, Role::kMenu, "\xBF");
-  for (int row = 4; row <= 24; row += 2) {
-    const bool last = row == 24;
-    std::string line;
-    for (int cell = 1; cell <= kSelectionCellsPerRow; ++cell) {
-      const char junction = cell == 1 ? '\xC3' : (last && cell > kLastRowCells + 1 ? '\xC1' : '\xC5');
-      line += junction;
-      line += "\xC4\xC4\xC4";
-    }
-    line += last ? '\xD9' : '\xB4';
-    PrintAtIn(ui, row, 2, Role::kMenu, line);
-  }
-  for (int i = 1; i <= kSelectionRows; ++i) {
-    const int cells = i == kSelectionRows ? kLastRowCells : kSelectionCellsPerRow;
-    std::string line;
-    for (int j = 1; j <= cells; ++j) {
-      line += "\xB3 ";
-      line += static_cast<char>(LetterCode((i - 1) * kSelectionCellsPerRow + j));
-      line += ' ';
-    }
-    line += '\xB3';
-    PrintAtIn(ui, 2 * i + 1, 2, Role::kMenu, line);
-  }
-}
-
-// --- The editing screen ----------------------------------------------------
-
 // clang-format off
 constexpr std::array<std::string_view, 5> kHelpTop = {
     "Use arrow keys to move",
@@ -339,7 +278,9 @@ void LetterEditing::DrawAllDots() {
 // continuous modes, and the blinking cursor.
 void LetterEditing::DrawStatus() {
   const GridGeometry& g = grid_geometry_;
-  if (g.top - 2 >= 1) PrintAtIn(ui_, g.top - 2, g.left + columns_ - 1, Role::kMenu, CharacterText(Code()));
+  if (g.top - 2 >= 1) {
+    PrintAtIn(ui_, g.top - 2, g.left + columns_ - 1, Role::kMenu, LetterText(state_.current_letter));
+  }
   const int status_row = std::min(g.bottom + 3, 25);
   PrintAtIn(ui_, status_row, g.left - 1, Role::kMenu, LeftAlign("R=" + std::to_string(cursor_row_), 4));
   PrintAtIn(ui_, status_row, g.right - 5, Role::kMenu, LeftAlign("C=" + std::to_string(cursor_column_), 4));
@@ -503,8 +444,7 @@ void LetterEditing::LoadLetterDialog() {
   }
   int candidate = state_.current_letter;
   for (;;) {
-    PrintAtIn(ui_, kLoadCandidateRow, kLoadCandidateColumn, Role::kMenu,
-              CharacterText(LetterCode(candidate)));
+    PrintAtIn(ui_, kLoadCandidateRow, kLoadCandidateColumn, Role::kMenu, LetterText(candidate));
     Locate(ui_, kLoadCandidateRow, kLoadCandidateColumn);
     MoveCursor(ui_);
     ShowCursor(ui_);
@@ -545,78 +485,6 @@ GridGeometry GridGeometryFor(const FontHeader& header) {
   g.bottom = g.top + Rows(header) - 1;
   g.right = g.left + 2 * Columns(header) - 1;
   return g;
-}
-
-int SelectionMove(int n, int key) {
-  const int row = (n - 1) / kSelectionCellsPerRow;
-  const int cell = (n - 1) % kSelectionCellsPerRow;
-  const bool last_row = row == kSelectionRows - 1;
-  const int cells = last_row ? kLastRowCells : kSelectionCellsPerRow;
-  constexpr int kLastRowStart = (kSelectionRows - 1) * kSelectionCellsPerRow + 1;  // 210
-  switch (key) {
-    case keys::kRight:
-    case keys::kTab:
-      return cell == cells - 1 ? n - (cells - 1) : n + 1;
-    case keys::kLeft:
-    case keys::kShiftTab:
-    case keys::kBackspace:
-      return cell == 0 ? n + (cells - 1) : n - 1;
-    case keys::kUp:
-      // From the first row to the last row below, or to the row above it
-      // where the last row has no cell.
-      if (row == 0)
-        return n <= kLastRowCells ? n + (kLastRowStart - 1) : n + (kLastRowStart - 1 - kSelectionCellsPerRow);
-      return n - kSelectionCellsPerRow;
-    case keys::kDown:
-      if (last_row) return n - (kLastRowStart - 1);
-      if (n + kSelectionCellsPerRow > kGlyphCount) return n - (kLastRowStart - 1 - kSelectionCellsPerRow);
-      return n + kSelectionCellsPerRow;
-    case keys::kHome:
-      return 1;
-    case keys::kEnd:
-      return kGlyphCount;
-    default:
-      return 0;
-  }
-}
-
-int LetterIndexOf(int code) {
-  if (code < kFirstGlyphCode || code > kLastGlyphCode) return 0;
-  const std::size_t at = GlyphOrder().find(static_cast<char>(code));
-  return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
-}
-
-int LetterCode(int n) {
-  return static_cast<unsigned char>(GlyphOrder()[static_cast<std::size_t>(n - 1)]);
-}
-
-LetterEditorEnd LetterSelection(FontScreensContext& context) {
-  Ui& ui = context.ui;
-  int& n = context.editor.current_letter;
-  if (n < 1 || n > kGlyphCount) n = 1;
-  DrawSelection(ui);
-  for (;;) {
-    DrawSelectionCell(ui, n, true);
-    HideCursor(ui);
-    const int key = WaitForAnyKey(ui);
-    if (key == keys::kEsc) {
-      WriteFont(context.print.font_name, context.font);
-      return LetterEditorEnd::kBack;
-    }
-    if (key == keys::kEnter) {
-      if (EditLetter(context) == LetterEditorEnd::kMainMenu) return LetterEditorEnd::kMainMenu;
-      DrawSelection(ui);
-      continue;
-    }
-    int moved = SelectionMove(n, key);
-    if (moved == 0 && key < 256) moved = LetterIndexOf(key);
-    if (moved == 0) {
-      Beep(ui);
-      continue;
-    }
-    DrawSelectionCell(ui, n, false);
-    n = moved;
-  }
 }
 
 LetterEditorEnd EditLetter(FontScreensContext& context) {

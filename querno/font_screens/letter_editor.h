@@ -1,10 +1,10 @@
 #pragma once
 
-// The letter editor: the selection of one of the 222 letters of the font,
-// and the editing grid where a letter is drawn dot by dot.
+// The letter editor: the editing grid where a letter of the font is drawn
+// dot by dot.
 
-#include "querno/fonts/font.h"
 #include "querno/font_screens/font_screens.h"
+#include "querno/fonts/font.h"
 
 namespace querno {
 
@@ -18,24 +18,6 @@ struct GridGeometry {
   int right = 0;   // GridRight: left + 2 x Columns - 1
 };
 GridGeometry GridGeometryFor(const FontHeader& header);
-
-// The selection shows the letters in 12 rows of 19 cells (the last row 13).
-constexpr int kSelectionCellsPerRow = 19;
-
-// The letter a selection key moves to from letter n (1..222): Right, Tab,
-// Left, Shift-Tab, Backspace, Up and Down wrap within their row or column,
-// Home gives 1, End 222. 0 for any other key.
-int SelectionMove(int n, int key);
-
-// The 1-based index of character `code` in GlyphOrder(), 0 when it has none.
-int LetterIndexOf(int code);
-// The character of letter index n (1..222).
-int LetterCode(int n);
-
-// The letter selection on the in-memory font, opening on
-// context.editor.current_letter. Enter edits the letter (EditLetter); Esc
-// writes the font file (FontName.FNT) and returns kBack.
-LetterEditorEnd LetterSelection(FontScreensContext& context);
 
 // The editing screen on context.editor.current_letter until Enter (the
 // letter is saved into GlyphData) or Esc (it is not). F and B save and move

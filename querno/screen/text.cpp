@@ -98,6 +98,12 @@ std::string ToUpper(std::string_view text) {
   return out;
 }
 
+std::string Repeat(std::string_view piece, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
 std::string NumberText(std::int64_t value) {
   if (value < 0) return std::to_string(value);
   return " " + std::to_string(value);

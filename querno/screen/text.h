@@ -28,6 +28,8 @@ std::string LeftAlign(std::string_view text, std::size_t width);
 std::string Trim(std::string_view text);
 std::string TrimRight(std::string_view text);
 std::string ToUpper(std::string_view text);
+// `piece` written `count` times over.
+std::string Repeat(std::string_view piece, int count);
 
 // A number as decimal text with one leading blank, or a minus sign in its
 // place (" 53", "-1").

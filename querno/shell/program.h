@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "querno/fonts/font.h"
 #include "querno/font_screens/font_screens.h"
+#include "querno/fonts/font.h"
 #include "querno/printing/print_settings.h"
 #include "querno/screen/file_list.h"
 #include "querno/screen/ui.h"

@@ -6,9 +6,9 @@
 
 #include "host/dos_error.h"
 #include "host/scripted_console.h"
+#include "querno/font_screens/font_sample.h"
 #include "querno/fonts/font.h"
 #include "querno/fonts/font_file.h"
-#include "querno/font_screens/font_sample.h"
 #include "querno/printing/print_settings.h"
 #include "querno/screen/ui.h"
 #include "querno/shell/settings_file.h"

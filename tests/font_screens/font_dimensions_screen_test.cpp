@@ -10,7 +10,7 @@
 #include "font_screens_harness.h"
 #include "host/dos_error.h"
 #include "host/keys.h"
-#include "querno/font_screens/letter_editor.h"
+#include "querno/font_screens/letter_selection.h"
 
 namespace querno {
 namespace {

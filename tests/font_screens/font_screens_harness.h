@@ -15,9 +15,9 @@
 
 #include "host/dos_files.h"
 #include "host/scripted_console.h"
+#include "querno/font_screens/font_screens.h"
 #include "querno/fonts/font.h"
 #include "querno/fonts/font_file.h"
-#include "querno/font_screens/font_screens.h"
 #include "querno/printing/print_settings.h"
 #include "querno/screen/file_list.h"
 #include "querno/screen/text.h"

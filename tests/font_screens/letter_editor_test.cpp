@@ -9,6 +9,7 @@
 #include "font_screens_harness.h"
 #include "host/keys.h"
 #include "querno/font_screens/glyph_order.h"
+#include "querno/font_screens/letter_selection.h"
 
 namespace querno {
 namespace {
