@@ -10,6 +10,7 @@
 #include "host/keys.h"
 #include "querno/font_screens/cp437_text.h"
 #include "querno/fonts/font_file.h"
+#include "querno/screen/field_editor.h"
 #include "querno/screen/file_picker.h"
 #include "querno/screen/keyboard.h"
 #include "querno/screen/screen.h"

@@ -12,6 +12,7 @@
 #include "host/keys.h"
 #include "querno/fonts/font.h"
 #include "querno/printing/print_settings.h"
+#include "querno/screen/field_editor.h"
 #include "querno/screen/file_list.h"
 #include "querno/screen/file_picker.h"
 #include "querno/screen/keyboard.h"

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "host/keys.h"
 #include "querno/screen/ui.h"
 
@@ -17,9 +15,5 @@ int WaitKey(Ui& ui);
 int WaitForAnyKey(Ui& ui);
 // The refusal signal, only when ui.sound_on.
 void Beep(Ui& ui);
-
-// Edits `text` (its length is the field width) at row, column with the
-// one-shot options of ui.field; leaves the ending key in ui.last_key.
-void EditField(Ui& ui, std::string& text, int row, int column);
 
 }  // namespace querno

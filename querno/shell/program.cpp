@@ -8,6 +8,7 @@
 #include "host/dos_error.h"
 #include "host/dos_files.h"
 #include "querno/fonts/font_file.h"
+#include "querno/screen/field_editor.h"
 #include "querno/screen/keyboard.h"
 #include "querno/screen/program_end.h"
 #include "querno/screen/screen.h"

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/keys.h"
+#include "querno/screen/field_editor.h"
 #include "querno/screen/keyboard.h"
 #include "querno/screen/screen.h"
 #include "querno/screen/text.h"

@@ -1,3 +1,5 @@
+#include "querno/screen/field_editor.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -61,7 +63,7 @@ FieldOptions AutoUpper() {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Cases, FieldEditorTest, ::testing::Values(
+const EditCase kEditCases[] = {
   EditCase{"numeric_pads_decimals",      " 1.5", Numeric(2), {keys::kEnter},            "1.50", 13, 0},
   EditCase{"numeric_too_long_cut_right", "12.5", Numeric(2), {keys::kEnter},            "12.5", 13, 0},
   EditCase{"numeric_whole_right_align",  "7  ",  Numeric(0), {keys::kEnter},            "  7",  13, 0},
@@ -90,9 +92,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, FieldEditorTest, ::testing::Values(
   EditCase{"ctrl_y_blanks_all",          "ABC",  {},         {keys::kRight, keys::kCtrlY, 'Z', keys::kEnter}, "Z  ", 13, 0},
   EditCase{"ctrl_t_blanks_to_end",       "ABC",  {},         {keys::kRight, keys::kCtrlT, keys::kEnter}, "A  ", 13, 0},
   EditCase{"full_field_then_key_beeps",  "AB",   {},         {'X', 'Y', 'Z', keys::kEnter}, "XY", 13, 1},
-  EditCase{"pgdn_leaves",                "AB",   {},         {keys::kPgDn},              "AB",   keys::kPgDn, 0}
-));
+  EditCase{"pgdn_leaves",                "AB",   {},         {keys::kPgDn},              "AB",   keys::kPgDn, 0},
+};
 // clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, FieldEditorTest, ::testing::ValuesIn(kEditCases));
+
+// The same keys through the step alone: no console, no screen.
+class FieldStepTest : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(FieldStepTest, EditsAndLeavesWithoutAConsole) {
+  const EditCase& c = GetParam();
+  FieldOptions options = c.options;
+  FieldState field = StartField(c.text, options, /*insert_mode=*/false);
+  FieldStep step = AutoExitStep(field, options);
+  int beeps = 0;
+  std::size_t read = 0;
+  while (!step.leave) {
+    ASSERT_LT(read, c.keys.size()) << "the field is still being edited after the last key";
+    step = ApplyFieldKey(field, c.keys[read++], options);
+    if (step.beep) ++beeps;
+  }
+  EXPECT_EQ(FinishedText(field, options), c.expected);
+  EXPECT_EQ(step.key, c.last_key);
+  EXPECT_EQ(beeps, c.beeps);
+  EXPECT_EQ(read, c.keys.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FieldStepTest, ::testing::ValuesIn(kEditCases));
+
+// A field that is full as it opens (a width of 0) with auto-exit is left
+// before a key is read: a loop that read first would wait for a key.
+TEST(FieldStep, AutoExitOnAFieldWithNoRoomLeavesBeforeAKey) {
+  FieldOptions options = AutoUpper();
+  const FieldState field = StartField("", options, false);
+  const FieldStep step = AutoExitStep(field, options);
+  EXPECT_TRUE(step.leave);
+  EXPECT_EQ(step.key, keys::kEnter);
+  EXPECT_FALSE(options.auto_exit);
+
+  host::ScriptedConsole console;
+  Ui ui(console);
+  std::string text;
+  ui.field = AutoUpper();
+  EditField(ui, text, 5, 10);
+  EXPECT_EQ(ui.last_key, keys::kEnter);
+}
 
 TEST(FieldEditor, TrailingBlanksShowAsUnderscoresWhileEditing) {
   host::ScriptedConsole console;
