@@ -2,6 +2,7 @@
 // the font (each with its list beside it), the start page, double strike
 // and the paper's size.
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,17 @@ constexpr int kFontRow = 9;
 constexpr int kFontColumn = 66;
 constexpr std::size_t kFontWidth = 8;
 constexpr std::size_t kListEntryWidth = 12;
+
+// clang-format off
+constexpr std::array<Label, 6> kFieldLabels = {{
+    {7,  7, "File to be printed: "},
+    {9,  7, "Font to be used:"},
+    {11, 7, "Start printing at page number:"},
+    {13, 7, "Double strike (Makes characters darker):  <Y>es or <N>o"},
+    {15, 7, "Paper width in inches:"},
+    {17, 7, "Paper height in inches (0 for form feed):"},
+}};
+// clang-format on
 
 constexpr std::string_view kNotValid = "File name or directory name is not valid. Press any key.";
 
@@ -174,12 +186,7 @@ void DrawFileAndPaperScreen(Job& job) {
     PrintAtIn(ui, 3, 32, Role::kHeading, "PRINT SIDEWAYS");
   }
   DrawWindow(ui, 6, 5, 71, 13, ui.colors[Role::kMenu]);
-  PrintAtIn(ui, 7, 7, Role::kMenu, "File to be printed: ");
-  PrintAtIn(ui, 9, 7, Role::kMenu, "Font to be used:");
-  PrintAtIn(ui, 11, 7, Role::kMenu, "Start printing at page number:");
-  PrintAtIn(ui, 13, 7, Role::kMenu, "Double strike (Makes characters darker):  <Y>es or <N>o");
-  PrintAtIn(ui, 15, 7, Role::kMenu, "Paper width in inches:");
-  PrintAtIn(ui, 17, 7, Role::kMenu, "Paper height in inches (0 for form feed):");
+  PrintLabels(ui, Role::kMenu, kFieldLabels);
 
   if (Trim(print.font_name).empty() && job.fonts.count() > 0) {
     print.font_name = Trim(job.fonts.entries.front());

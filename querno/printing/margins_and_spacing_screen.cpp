@@ -50,6 +50,26 @@ constexpr std::array<std::string_view, 12> kPrintoutPicture = {
 constexpr int kPrintoutColumn = 11;
 constexpr std::size_t kPrintoutWidth = 56;
 
+// clang-format off
+constexpr std::array<Label, 6> kFieldLabels = {{
+    {3, 7, "A. Left margin in inches (top of paper to first column):"},
+    {4, 7, "B. Top margin in inches (right edge of paper to top line):"},
+    {5, 7, "C. Space between each letter (in 72nds of an inch):"},
+    {6, 7, "D. Space between each line (in 120ths of an inch):"},
+    {7, 7, "E. Number of glue lines (0 to 500):"},
+    {8, 7, "F. Lines per page (maximum of "},
+}};
+
+// The help of field F below its first line, which names the maximum.
+constexpr std::array<Label, 5> kLinesHelp = {{
+    {17, 9,  "required, do one or more of the following:"},
+    {19, 22, "  * Reduce the top margin"},
+    {20, 22, "  * Reduce the dots between lines"},
+    {21, 22, "  * Use a smaller font"},
+    {22, 22, "  * Use wider paper"},
+}};
+// clang-format on
+
 // What the blinking markers of fields A to D stand on.
 struct Marker {
   int row;
@@ -104,12 +124,7 @@ void DrawMarginsAndSpacingScreen(Job& job) {
   UseRole(ui, Role::kBackground);
   ClearScreen(ui);
   DrawWindow(ui, 2, 4, 73, 8, ui.colors[Role::kMenu]);
-  PrintAtIn(ui, 3, 7, Role::kMenu, "A. Left margin in inches (top of paper to first column):");
-  PrintAtIn(ui, 4, 7, Role::kMenu, "B. Top margin in inches (right edge of paper to top line):");
-  PrintAtIn(ui, 5, 7, Role::kMenu, "C. Space between each letter (in 72nds of an inch):");
-  PrintAtIn(ui, 6, 7, Role::kMenu, "D. Space between each line (in 120ths of an inch):");
-  PrintAtIn(ui, 7, 7, Role::kMenu, "E. Number of glue lines (0 to 500):");
-  PrintAtIn(ui, 8, 7, Role::kMenu, "F. Lines per page (maximum of ");
+  PrintLabels(ui, Role::kMenu, kFieldLabels);
   PrintAtIn(ui, 3, 70, Role::kMenu, Fitted(print.left_margin, 4));
   PrintAtIn(ui, 4, 70, Role::kMenu, Fitted(print.top_margin, 4));
   PrintAtIn(ui, 5, 73, Role::kMenu, Fitted(print.between_letters, 1));
@@ -136,11 +151,7 @@ void ShowLinesHelp(Ui& ui, int maximum) {
   DrawWindow(ui, 15, 4, 73, 9, ui.colors[Role::kMessage]);
   PrintAtIn(ui, 16, 9, Role::kMessage,
             "The maximum number of lines per page is" + NumberText(maximum) + ". If more lines are");
-  PrintAtIn(ui, 17, 9, Role::kMessage, "required, do one or more of the following:");
-  PrintAtIn(ui, 19, 22, Role::kMessage, "  * Reduce the top margin");
-  PrintAtIn(ui, 20, 22, Role::kMessage, "  * Reduce the dots between lines");
-  PrintAtIn(ui, 21, 22, Role::kMessage, "  * Use a smaller font");
-  PrintAtIn(ui, 22, 22, Role::kMessage, "  * Use wider paper");
+  PrintLabels(ui, Role::kMessage, kLinesHelp);
 }
 
 }  // namespace

@@ -69,6 +69,10 @@ void PrintAtIn(Ui& ui, int row, int column, Role role, std::string_view text) {
   PrintInRole(ui, role, text);
 }
 
+void PrintLabels(Ui& ui, Role role, std::span<const Label> labels) {
+  for (const Label& label : labels) PrintAtIn(ui, label.row, label.column, role, label.text);
+}
+
 void ClearScreen(Ui& ui) {
   Locate(ui, 1, 1);
   PrintAt(ui, std::string(kCells, ' '));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "querno/screen/ui.h"
@@ -14,6 +15,14 @@ void PrintAt(Ui& ui, std::string_view text); // code page 437 bytes
 void PrintInRole(Ui& ui, Role role, std::string_view text);
 // Locate, then PrintInRole: the common "text at row r, column c in role".
 void PrintAtIn(Ui& ui, int row, int column, Role role, std::string_view text);
+// A text that stands at a fixed place of a screen.
+struct Label {
+  int row;
+  int column;
+  std::string_view text;
+};
+// PrintAtIn for each label of a table, in one role.
+void PrintLabels(Ui& ui, Role role, std::span<const Label> labels);
 void ClearScreen(Ui& ui);
 
 // The text cursor.

@@ -43,6 +43,19 @@ constexpr std::array<const char*, 17> kSidewaysPicture = {
     "               ",
     "               ",
 };
+
+constexpr std::array<Label, 10> kTitleText = {{
+    {10, 4,  "                SIDEWAYS PRINTING PROGRAM"},
+    {12, 4,  "                       Version 2.0"},
+    {14, 4,  "   Prints text files turned through 90 degrees on Epson"},
+    {15, 4,  "   compatible dot-matrix printers, in fonts you can make"},
+    {16, 4,  "   and edit dot by dot.  Free software for Linux."},
+    {19, 4,  "   The Querno developers"},
+    {20, 4,  "   Sideways printing for wide listings on tractor paper"},
+    {21, 4,  "   querno --help lists the command-line options"},
+    {22, 4,  "   See README.md for printers, fonts and settings"},
+    {24, 10, "Press <Enter> to start, or <F1> to customize"},
+}};
 // clang-format on
 
 }  // namespace
@@ -60,16 +73,7 @@ void DrawTitleScreen(Ui& ui) {
   SetAttribute(ui, menu_dark);
   Locate(ui, 8, 6);
   PrintAt(ui, std::string(55, '\xDF'));
-  PrintAtIn(ui, 10, 4, Role::kMenu, "                SIDEWAYS PRINTING PROGRAM");
-  PrintAtIn(ui, 12, 4, Role::kMenu, "                       Version 2.0");
-  PrintAtIn(ui, 14, 4, Role::kMenu, "   Prints text files turned through 90 degrees on Epson");
-  PrintAtIn(ui, 15, 4, Role::kMenu, "   compatible dot-matrix printers, in fonts you can make");
-  PrintAtIn(ui, 16, 4, Role::kMenu, "   and edit dot by dot.  Free software for Linux.");
-  PrintAtIn(ui, 19, 4, Role::kMenu, "   The Querno developers");
-  PrintAtIn(ui, 20, 4, Role::kMenu, "   Sideways printing for wide listings on tractor paper");
-  PrintAtIn(ui, 21, 4, Role::kMenu, "   querno --help lists the command-line options");
-  PrintAtIn(ui, 22, 4, Role::kMenu, "   See README.md for printers, fonts and settings");
-  PrintAtIn(ui, 24, 10, Role::kMenu, "Press <Enter> to start, or <F1> to customize");
+  PrintLabels(ui, Role::kMenu, kTitleText);
   SetAttribute(ui, menu_dark);
   Locate(ui, 25, 62);
   PrintAt(ui, std::string(15, '\xDF'));
