@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/keys.h"
+#include "tests/support/table_case.h"
 
 namespace {
 
@@ -13,34 +14,10 @@ using host::DecodeKeys;
 using host::KeyDecoder;
 namespace keys = host::keys;
 
-// Printable form of a byte string for failure messages: "\e[1;5H".
-std::string Shown(const std::string& bytes) {
-  std::string out;
-  for (char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == 0x1B) {
-      out += "\\e";
-    } else if (c < 0x20 || c >= 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
+using Case = test_support::TableCase<std::string, std::vector<int>>;
+using test_support::ShownBytes;
 
-struct Case {
-  std::string bytes;
-  std::vector<int> keys;
-};
-
-void ExpectDecodes(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    EXPECT_EQ(DecodeKeys(c.bytes), c.keys) << "bytes: " << Shown(c.bytes);
-  }
-}
+void ExpectDecodes(const std::vector<Case>& cases) { test_support::ExpectTable(cases, DecodeKeys); }
 
 constexpr int kCtrlLeft = 256 + 0x73;
 constexpr int kCtrlRight = 256 + 0x74;
@@ -244,14 +221,14 @@ TEST(KeyDecoder, SequenceSplitAcrossReads) {
       {"\x1B[21~", {keys::kF10}},
   };
   for (const Case& c : cases) {
-    for (std::size_t split = 1; split < c.bytes.size(); ++split) {
+    for (std::size_t split = 1; split < c.input.size(); ++split) {
       KeyDecoder decoder;
-      decoder.Feed(c.bytes.substr(0, split));
+      decoder.Feed(c.input.substr(0, split));
       host::DecodedKeys first = decoder.Decode(false);
-      EXPECT_TRUE(first.keys.empty()) << Shown(c.bytes) << " split at " << split;
-      EXPECT_TRUE(first.incomplete) << Shown(c.bytes) << " split at " << split;
-      decoder.Feed(c.bytes.substr(split));
-      EXPECT_EQ(decoder.Decode(false).keys, c.keys) << Shown(c.bytes) << " split at " << split;
+      EXPECT_TRUE(first.keys.empty()) << ShownBytes(c.input) << " split at " << split;
+      EXPECT_TRUE(first.incomplete) << ShownBytes(c.input) << " split at " << split;
+      decoder.Feed(c.input.substr(split));
+      EXPECT_EQ(decoder.Decode(false).keys, c.expected) << ShownBytes(c.input) << " split at " << split;
     }
   }
 }

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/table_case.h"
+
 namespace host {
 namespace {
 
@@ -14,8 +16,7 @@ namespace {
 // left it red.
 TEST(PrintableText, ControlsAreWrittenAsOctalEscapes) {
   // clang-format off
-  struct Case { std::string in; std::string out; };
-  const Case cases[] = {
+  test_support::ExpectTable<std::string, std::string>({
     {"REPORT.PRN",                     "REPORT.PRN"},
     {"x\033[2J.PRN",                   "x\\033[2J.PRN"},
     {"\033]0;T\007",                   "\\033]0;T\\007"},
@@ -29,9 +30,8 @@ TEST(PrintableText, ControlsAreWrittenAsOctalEscapes) {
     {"Latin-1 \xe8 and \xa0",          "Latin-1 \xe8 and \xa0"},
     {"cut short \xc2",                 "cut short \xc2"},
     {"C:\\TEXT\\A.PRN",                "C:\\TEXT\\A.PRN"},
-  };
+  }, [](const std::string& name) { return PrintableText(name); });
   // clang-format on
-  for (const Case& c : cases) EXPECT_EQ(PrintableText(c.in), c.out) << c.out;
 }
 
 TEST(PrintableText, AStreamPassesItsTextThroughWholeCharacters) {

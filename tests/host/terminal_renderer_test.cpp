@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/cp437.h"
+#include "tests/support/table_case.h"
 
 namespace {
 
@@ -20,22 +21,8 @@ using host::VideoMemory;
 
 constexpr TerminalProfile kXterm{ColorMode::kSixteenColors, CursorShapes::kDecscusr};
 
-std::string Shown(const std::string& bytes) {
-  std::string out;
-  for (char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == 0x1B) {
-      out += "\\e";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
+// The renderer's bytes compared in the form a failure shows them.
+std::string Shown(const std::string& bytes) { return test_support::ShownBytes(bytes); }
 
 CursorState Hidden() {
   CursorState cursor;

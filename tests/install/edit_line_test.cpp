@@ -11,6 +11,7 @@
 #include "host/scripted_console.h"
 #include "install/keyboard.h"
 #include "install/screen.h"
+#include "tests/support/table_case.h"
 
 namespace install {
 namespace {
@@ -27,7 +28,7 @@ struct EditCase {
   std::string result;       // the buffer afterwards
 };
 
-void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+using test_support::PrintTo;  // rows print as their names
 
 class EditLineTest : public ::testing::TestWithParam<EditCase> {};
 

@@ -2,17 +2,16 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include <string>
 
-struct CodesCase {
-  const char* text;
-  std::string expected;
-};
+#include "tests/support/table_case.h"
+
+namespace {
 
 TEST(ExpandPrinterCodesTest, Table) {
   using namespace std::string_literals;
   // clang-format off
-  const CodesCase cases[] = {
+  test_support::ExpectTable<std::string, std::string>({
       {"<ESC>",          "\x1B"},
       {"<ESCAPE>",       "\x1B"},
       {"<27>",           "\x1B"},
@@ -62,11 +61,8 @@ TEST(ExpandPrinterCodesTest, Table) {
       {"<ESC",           "<ESC"},
       {"ESC>",           "ESC>"},
       {"<<ESC>>",        "<\x1B>"},
-  };
+  }, [](const std::string& text) { return querno::ExpandPrinterCodes(text); });
   // clang-format on
-  for (const CodesCase& c : cases) {
-    EXPECT_EQ(querno::ExpandPrinterCodes(c.text), c.expected) << "text: " << c.text;
-  }
 }
 
 TEST(ExpandPrinterCodesTest, EveryNameOfTheTable) {

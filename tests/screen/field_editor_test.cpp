@@ -7,6 +7,7 @@
 #include "host/scripted_console.h"
 #include "querno/screen/keyboard.h"
 #include "querno/screen/screen.h"
+#include "tests/support/table_case.h"
 
 namespace querno {
 namespace {
@@ -23,7 +24,7 @@ struct EditCase {
   int beeps;
 };
 
-void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+using test_support::PrintTo;  // rows print as their names
 
 class FieldEditorTest : public ::testing::TestWithParam<EditCase> {};
 

@@ -13,6 +13,7 @@
 #include "querno/shell/settings_file.h"
 #include "tests/shell/shell_records.h"
 #include "tests/support/files.h"
+#include "tests/support/table_case.h"
 #include "tests/support/temp_directory.h"
 
 namespace querno {
@@ -92,12 +93,7 @@ struct NavigationCase {
   int column;
 };
 
-void PrintTo(const NavigationCase& c, std::ostream* os) { *os << c.name; }
-
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
-  return param.param.name;
-}
+using test_support::PrintTo;  // rows print as their names
 
 class SetupNavigationTest : public SetupScreenTest, public ::testing::WithParamInterface<NavigationCase> {};
 
@@ -133,7 +129,7 @@ const NavigationCase kNavigationCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Keys, SetupNavigationTest, ::testing::ValuesIn(kNavigationCases),
-                         CaseName<NavigationCase>);
+                         test_support::CaseName<NavigationCase>);
 
 // A value typed into one field (after blanking it) and what Setup makes of it.
 struct EntryCase {
@@ -145,8 +141,6 @@ struct EntryCase {
   int beeps;
   int row_after;  // the field edited next (the same one after a refusal)
 };
-
-void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
 
 // clang-format off
 std::string Feed(const Records& r)       { return r.setup.paper_feed; }
@@ -191,7 +185,7 @@ TEST_P(SetupEntryTest, AcceptsOrRefuses) {
   EXPECT_EQ(r.console.bells(), c.beeps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, SetupEntryTest, ::testing::ValuesIn(kEntryCases), CaseName<EntryCase>);
+INSTANTIATE_TEST_SUITE_P(Fields, SetupEntryTest, ::testing::ValuesIn(kEntryCases), test_support::CaseName<EntryCase>);
 
 // The printer strings as typed reach the settings file and come back from
 // it; the print run expands "<esc>x1" to ESC "x" "1" (letter quality), not
