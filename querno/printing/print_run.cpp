@@ -73,7 +73,7 @@ class PrintJob {
  public:
   // Pre: context.session is set.
   explicit PrintJob(PrintContext& context)
-      : c_(context), ui_(context.ui), display_(context.ui), session_(context.session) {}
+      : context_(context), ui_(context.ui), display_(context.ui), session_(context.session) {}
 
   RunOutcome Run();
 
@@ -112,7 +112,7 @@ class PrintJob {
   // name and `text`.
   [[noreturn]] void EndProgramWithMessage(const std::string& text, const std::string& last_word = "");
 
-  PrintContext& c_;
+  PrintContext& context_;
   Ui& ui_;
   ProgressDisplay display_;
   TextOptions options_{};
@@ -140,7 +140,7 @@ class PrintJob {
 };
 
 void PrintJob::Notify(const std::string& text, bool press_a_key) {
-  if (!c_.interactive) throw ProgramEnd{kFailureStatus, text};
+  if (!context_.interactive) throw ProgramEnd{kFailureStatus, text};
   std::string shown = text;
   if (press_a_key && shown.size() + 13 <= kLongestMessage) shown += " Press a key.";
   if (shown.size() > kLongestMessage) shown.resize(kLongestMessage);
@@ -151,32 +151,32 @@ void PrintJob::Notify(const std::string& text, bool press_a_key) {
 }
 
 void PrintJob::EndProgramWithMessage(const std::string& text, const std::string& last_word) {
-  if (c_.interactive) {
+  if (context_.interactive) {
     Beep(ui_);
     ClearScreen(ui_);
     Locate(ui_, 1, 1);
     PrintAt(ui_, text);
   }
   // The last word (on standard error) names the file.
-  throw ProgramEnd{kFailureStatus, !last_word.empty() ? last_word : Trim(c_.print.print_file) + ": " + text};
+  throw ProgramEnd{kFailureStatus, !last_word.empty() ? last_word : Trim(context_.print.print_file) + ": " + text};
 }
 
 bool PrintJob::LoadRunFont() {
-  const std::vector<std::string>& folders = c_.setup.font_folders;
-  if (c_.go && FontFilePath(c_.print.font_name, folders).empty()) {
-    const std::string text = FontNotFoundMessage(c_.print.font_name, {});
-    if (c_.interactive) {
+  const std::vector<std::string>& folders = context_.setup.font_folders;
+  if (context_.go && FontFilePath(context_.print.font_name, folders).empty()) {
+    const std::string text = FontNotFoundMessage(context_.print.font_name, {});
+    if (context_.interactive) {
       Beep(ui_);
       Notify(text);
       throw ProgramEnd{kFailureStatus, text};
     }
     // Without a screen the line may be long: it names the folders searched.
-    throw ProgramEnd{kFailureStatus, FontNotFoundMessage(c_.print.font_name, folders)};
+    throw ProgramEnd{kFailureStatus, FontNotFoundMessage(context_.print.font_name, folders)};
   }
   try {
-    c_.font = LoadFont(ui_, c_.print.font_name, folders);
+    context_.font = LoadFont(ui_, context_.print.font_name, folders);
   } catch (const FontRefused& refused) {
-    if (c_.interactive) Beep(ui_);
+    if (context_.interactive) Beep(ui_);
     Notify(refused.what());
     return false;
   }
@@ -201,11 +201,11 @@ std::string TargetRefusalFor(const PrintContext& c, const std::string& text_file
 }
 
 std::string PrintJob::TargetRefusal() const {
-  return TargetRefusalFor(c_, c_.print.print_file);
+  return TargetRefusalFor(context_, context_.print.print_file);
 }
 
 void PrintJob::CorrectSettings() {
-  PrintSettings& print = c_.print;
+  PrintSettings& print = context_.print;
   for (std::string* magnification : {&print.width_magnification, &print.height_magnification}) {
     const double value = NumericValue(*magnification);
     if (value < 1) *magnification = "1";
@@ -214,35 +214,35 @@ void PrintJob::CorrectSettings() {
   if (NumericValue(print.top_margin) > NumericValue(print.paper_width) - 1) {
     print.top_margin = LeftAlign("0", std::max<std::size_t>(print.top_margin.size(), 1));
   }
-  const int most = MaxLinesPerPage(print, c_.font.header);
+  const int most = MaxLinesPerPage(print, context_.font.header);
   if (NumericValue(print.lines_per_page) > most) {
     print.lines_per_page = LeftAlign(std::to_string(most), std::max<std::size_t>(print.lines_per_page.size(), 1));
   }
 }
 
 void PrintJob::PlanGlue(TextFile& text) {
-  glue_lines_ = NumericValue(c_.print.glue_lines);
+  glue_lines_ = NumericValue(context_.print.glue_lines);
   if (glue_lines_ == 0) return;
   // The index is needed only to find the pages of the glued sections.
   index_ = IndexPages(text, lines_per_page_, options_);
   const auto line_count = static_cast<double>(index_.line_count);
   if (glue_lines_ > line_count) {
     glue_lines_ = line_count;
-    c_.print.glue_lines = NumberText(index_.line_count);
+    context_.print.glue_lines = NumberText(index_.line_count);
   }
   if (glue_lines_ < lines_per_page_) {
     glue_lines_ = lines_per_page_;
-    c_.print.glue_lines = NumberText(lines_per_page_);
+    context_.print.glue_lines = NumberText(lines_per_page_);
   }
   glue_sections_ = static_cast<std::int64_t>(std::floor(line_count / glue_lines_)) + 1;
 }
 
 bool PrintJob::ComputeColumnBudget() {
   if (budget_ > 0) return true;
-  const std::int64_t memory = c_.text_memory.value_or(TextMemory());
+  const std::int64_t memory = context_.text_memory.value_or(TextMemory());
   const std::int64_t budget = RoundHalfEven(static_cast<double>(memory - kReservedTextMemory) / lines_per_page_);
   if (budget < 1) {
-    if (c_.interactive) Beep(ui_);
+    if (context_.interactive) Beep(ui_);
     Notify("Print File is too Large", false);
     too_large_ = true;
     return false;
@@ -252,7 +252,7 @@ bool PrintJob::ComputeColumnBudget() {
 }
 
 void PrintJob::Poll() {
-  if (!c_.interactive) return;
+  if (!context_.interactive) return;
   if (GetKey(ui_) == 0) return;
   // The passes gathered so far go to the printer first, so that its head
   // stops at the end of the last pass, not in the middle of one.
@@ -267,7 +267,7 @@ void PrintJob::Poll() {
 }
 
 bool PrintJob::BypassPage(const StripRead& read, std::int64_t end, std::int64_t page_number) {
-  if (!c_.interactive) return read.page_end < end;
+  if (!context_.interactive) return read.page_end < end;
   UseRole(ui_, Role::kBackground);
   ClearScreen(ui_);
   if (read.page_end >= end) return false;
@@ -288,10 +288,10 @@ void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read
   const std::span<const std::string> lines(page_.lines.data(), static_cast<std::size_t>(lines_per_page_));
   std::int64_t f = 1;
   for (;;) {
-    if (c_.interactive) display_.ShowPage(page_, lines_per_page_);
+    if (context_.interactive) display_.ShowPage(page_, lines_per_page_);
     out_.Clear();
     StartOfPageBytes(out_);
-    if (f == 1 && c_.top_of_sheet) FeedLeftMargin(out_, feed_counter_, layout_);
+    if (f == 1 && context_.top_of_sheet) FeedLeftMargin(out_, feed_counter_, layout_);
     Send(out_);
     // A strip read ahead comes with its codes.
     if (ahead == nullptr) StripCodes(lines, read.width, codes_);
@@ -302,13 +302,13 @@ void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read
       for (std::size_t pass = 0; pass < plan_.size(); ++pass) {
         column_ = k;
         strip_width_ = read.width;
-        if (c_.interactive) display_.Follow(page_, k, read.width);
+        if (context_.interactive) display_.Follow(page_, k, read.width);
         // The pass's strings are made where they are gathered for the
         // printer, not copied there.
         const EncodedPass encoded = EncodePass(StringRoom(*channel_, room), feed_counter_, plan_[pass].spacing,
                                                column, step, *glyphs_, pass, layout_);
         SendStringsInRoom(*channel_, std::span<const std::uint32_t>(encoded.ends, encoded.count));
-        if (c_.interactive) HideCursor(ui_);
+        if (context_.interactive) HideCursor(ui_);
         Progress();
         Poll();
       }
@@ -341,16 +341,16 @@ void PrintJob::Progress() {
 void PrintJob::EndSheet() {
   const std::int64_t sheets = SheetsFed();
   session_->sheets += sheets;
-  if (c_.sheets_done) c_.sheets_done(sheets);
+  if (context_.sheets_done) context_.sheets_done(sheets);
   out_.Clear();
   FeedToNextPage(out_, feed_counter_, layout_);
   Send(out_);
-  c_.top_of_sheet = true;
+  context_.top_of_sheet = true;
 }
 
 void PrintJob::PrintPages(TextFile& text) {
-  const double start_page = NumericValue(c_.print.start_page);
-  const std::int64_t end_page = c_.print.end_page;
+  const double start_page = NumericValue(context_.print.start_page);
+  const std::int64_t end_page = context_.print.end_page;
   if (!ComputeColumnBudget()) return;
   std::int64_t position = 0;
   std::int64_t page_number = 1;
@@ -379,7 +379,7 @@ void PrintJob::PrintPages(TextFile& text) {
     PrintPage(text, page_start, read, &ahead);
     column_ = 0;
     EndSheet();
-    if (c_.interactive) {
+    if (context_.interactive) {
       UseRole(ui_, Role::kMenu);
       ClearScreen(ui_);
     }
@@ -396,11 +396,11 @@ void PrintJob::PrintGluedBands(TextFile& text) {
   const std::int64_t stride =
       glue_sections_ <= 1 ? 1 : std::max<std::int64_t>(1, page_count / (glue_sections_ - 1));
   const std::int64_t bands = std::min(stride, page_count);
-  const double start_page = NumericValue(c_.print.start_page);
+  const double start_page = NumericValue(context_.print.start_page);
   // A band is a page of the glued printout: StartPage and the end page
   // count bands.
   const std::int64_t last_band =
-      c_.print.end_page > 0 ? std::min<std::int64_t>(bands, c_.print.end_page) : bands;
+      context_.print.end_page > 0 ? std::min<std::int64_t>(bands, context_.print.end_page) : bands;
   session_->text_pages = bands;
   for (std::int64_t band = 1; band <= last_band; ++band) {
     page_.Clear();
@@ -420,11 +420,11 @@ void PrintJob::PrintGluedBands(TextFile& text) {
       column_ = 0;
       if (page + stride <= page_count) {
         // The next page of the band follows on the same stretch of paper.
-        c_.top_of_sheet = false;
+        context_.top_of_sheet = false;
       } else {
         EndSheet();
       }
-      if (c_.interactive) {
+      if (context_.interactive) {
         UseRole(ui_, Role::kMenu);
         ClearScreen(ui_);
       }
@@ -434,12 +434,12 @@ void PrintJob::PrintGluedBands(TextFile& text) {
 
 RunOutcome PrintJob::Run() {
   if (!LoadRunFont()) return RunOutcome::kRefused;
-  GlueLinesKeeper glue_keeper(c_.print.glue_lines);
+  GlueLinesKeeper glue_keeper(context_.print.glue_lines);
 
-  const std::string& file_name = c_.print.print_file;
+  const std::string& file_name = context_.print.print_file;
   const host::InputFile* opened = nullptr;
-  if (c_.opened_texts != nullptr) {
-    if (const auto found = c_.opened_texts->find(file_name); found != c_.opened_texts->end())
+  if (context_.opened_texts != nullptr) {
+    if (const auto found = context_.opened_texts->find(file_name); found != context_.opened_texts->end())
       opened = &found->second;
   }
   host::InputFile own_file;
@@ -454,7 +454,7 @@ RunOutcome PrintJob::Run() {
   const host::InputFile& file = *opened;
   const std::int64_t length = file.Length();
   if (length == 0) {
-    if (c_.go) EndProgramWithMessage("The specified print file is empty. Nothing printed.");
+    if (context_.go) EndProgramWithMessage("The specified print file is empty. Nothing printed.");
     Notify("The file named " + file_name + " is empty.");
     return RunOutcome::kEmptyFile;
   }
@@ -462,48 +462,48 @@ RunOutcome PrintJob::Run() {
   // Corrected before the pages are counted, so that the index and the
   // print run see the same lines per page.
   CorrectSettings();
-  lines_per_page_ = std::min(LinesPerPageValue(c_.print), kMostLinesPerPage);
-  options_ = RunTextOptionsBesidesReading(c_.print, c_.setup);
+  lines_per_page_ = std::min(LinesPerPageValue(context_.print), kMostLinesPerPage);
+  options_ = RunTextOptionsBesidesReading(context_.print, context_.setup);
   // By content, the reading is decided as the text is read: at its first
   // byte above 127 (for the whole text), or never for plain ASCII.
-  TextFile text(file, length, RunTextReading(c_.setup));
+  TextFile text(file, length, RunTextReading(context_.setup));
   PlanGlue(text);
 
-  if (c_.interactive) {
+  if (context_.interactive) {
     UseRole(ui_, Role::kMenu);
     ClearScreen(ui_);
   }
-  layout_ = ComputePrintLayout(c_.print, c_.setup, c_.font.header);
+  layout_ = ComputePrintLayout(context_.print, context_.setup, context_.font.header);
   if (const std::string refusal = LayoutRefusal(layout_); !refusal.empty()) {
-    if (c_.interactive) Beep(ui_);
+    if (context_.interactive) Beep(ui_);
     Notify(refusal);
     return RunOutcome::kRefused;
   }
-  if (!session_->opened() && c_.printer == nullptr) {
+  if (!session_->opened() && context_.printer == nullptr) {
     // Checked before the target is opened, which empties a file. A session
     // checks the texts of its later runs before its first (RunGo).
     // A file of the run first: a preview of the text is refused as such,
     // whatever querno-preview says of its settings.
     std::string refusal = TargetRefusal();
-    if (refusal.empty()) refusal = session_->Refusal(c_.setup.printer_port);
+    if (refusal.empty()) refusal = session_->Refusal(context_.setup.printer_port);
     if (!refusal.empty()) {
-      if (c_.interactive) Beep(ui_);
+      if (context_.interactive) Beep(ui_);
       Notify(refusal);
       return RunOutcome::kRefused;
     }
   }
-  if (c_.note) {
+  if (context_.note) {
     // The note comes before the pages: a look over the whole text, unless
     // the index of the glued sections took it.
     const std::int64_t longest = glue_sections_ > 0 ? index_.longest : LongestLine(text, options_);
-    if (const std::string note = FitNote(layout_, longest); !note.empty()) c_.note(note);
+    if (const std::string note = FitNote(layout_, longest); !note.empty()) context_.note(note);
   }
   plan_ = PassPlan(layout_.columns, layout_.width_magnification, layout_.between_letters);
-  glyphs_ = std::make_unique<PassGlyphs>(c_.font, layout_, plan_);
+  glyphs_ = std::make_unique<PassGlyphs>(context_.font, layout_, plan_);
 
-  host::PrinterTarget& target = session_->Target(c_.setup.printer_port, PaperOf(layout_));
-  channel_ = std::make_unique<PrinterChannel>(PrinterChannel{target, ui_, c_.interactive,
-                                                               c_.printer == nullptr ? PrinterPortName(c_.setup.printer_port) : ""});
+  host::PrinterTarget& target = session_->Target(context_.setup.printer_port, PaperOf(layout_));
+  channel_ = std::make_unique<PrinterChannel>(PrinterChannel{target, ui_, context_.interactive,
+                                                               context_.printer == nullptr ? PrinterPortName(context_.setup.printer_port) : ""});
 
   try {
     return PrintFromStartToEnd(text);
@@ -512,7 +512,7 @@ RunOutcome PrintJob::Run() {
     // once, and what that took is said with the program's last word. The
     // screen shows meanwhile that the program has taken the key.
     DropGathered(*channel_);
-    if (c_.interactive) Flush(ui_);
+    if (context_.interactive) Flush(ui_);
     if (const std::string note = target.Abandon(); !note.empty()) {
       end.message += (end.message.empty() ? "" : " ") + note;
     }
@@ -530,7 +530,7 @@ RunOutcome PrintJob::Run() {
 
 RunOutcome PrintJob::PrintFromStartToEnd(TextFile& text) {
   out_.Clear();
-  StartOfRunBytes(out_, c_.setup.printer_init);
+  StartOfRunBytes(out_, context_.setup.printer_init);
   Send(out_);
 
   try {
@@ -548,7 +548,7 @@ RunOutcome PrintJob::PrintFromStartToEnd(TextFile& text) {
   }
 
   out_.Clear();
-  EndOfRunBytes(out_, c_.setup.printer_term);
+  EndOfRunBytes(out_, context_.setup.printer_term);
   Send(out_);
   // The session finishes the target after its last run.
   FlushPrinter(*channel_);
