@@ -26,9 +26,9 @@ void BreakGuard::Install() {
   sigemptyset(&ignore.sa_mask);
   if (::sigaction(SIGINT, &ignore, &saved_->interrupt) != 0) ThrowErrno(errno, "ignore SIGINT");
   if (::sigaction(SIGQUIT, &ignore, &saved_->quit) != 0) {
-    const int e = errno;
+    const int error = errno;
     ::sigaction(SIGINT, &saved_->interrupt, nullptr);
-    ThrowErrno(e, "ignore SIGQUIT");
+    ThrowErrno(error, "ignore SIGQUIT");
   }
   in_force_ = true;
 }

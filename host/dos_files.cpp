@@ -291,19 +291,19 @@ void ReplaceFile(std::string_view name, std::string_view bytes) {
 }
 
 void RenameFile(std::string_view from, std::string_view to) {
-  const std::string a = ToHostPath(from);
-  const std::string b = ToHostPath(to);
-  if (Exists(b)) throw DosError(ErrorCode::kFileAlreadyExists, "rename " + a + " to " + b + ": exists");
-  if (::rename(a.c_str(), b.c_str()) != 0) ThrowErrno(errno, "rename " + a);
+  const std::string from_path = ToHostPath(from);
+  const std::string to_path = ToHostPath(to);
+  if (Exists(to_path)) throw DosError(ErrorCode::kFileAlreadyExists, "rename " + from_path + " to " + to_path + ": exists");
+  if (::rename(from_path.c_str(), to_path.c_str()) != 0) ThrowErrno(errno, "rename " + from_path);
 }
 
 void LinkFile(std::string_view from, std::string_view to) {
-  const std::string a = ToHostPath(from);
-  const std::string b = ToHostPath(to);
-  if (::link(a.c_str(), b.c_str()) == 0) return;
-  const int e = errno;
-  if (e != EPERM && e != EXDEV && e != EMLINK && e != ENOTSUP) ThrowErrno(e, "link " + a + " to " + b);
-  if (Exists(b)) throw DosError(ErrorCode::kFileAlreadyExists, "copy " + a + " to " + b + ": exists");
+  const std::string from_path = ToHostPath(from);
+  const std::string to_path = ToHostPath(to);
+  if (::link(from_path.c_str(), to_path.c_str()) == 0) return;
+  const int error = errno;
+  if (error != EPERM && error != EXDEV && error != EMLINK && error != ENOTSUP) ThrowErrno(error, "link " + from_path + " to " + to_path);
+  if (Exists(to_path)) throw DosError(ErrorCode::kFileAlreadyExists, "copy " + from_path + " to " + to_path + ": exists");
   ReplaceFile(to, ReadWholeFile(from));
 }
 
@@ -313,13 +313,13 @@ void RequireWritable(std::string_view name) {
 }
 
 void SetAside(std::string_view from, std::string_view to) {
-  const std::string a = ToHostPath(from);
-  if (!IsLink(a)) {
+  const std::string from_path = ToHostPath(from);
+  if (!IsLink(from_path)) {
     RenameFile(from, to);
     return;
   }
-  const std::string b = ToHostPath(to);
-  if (Exists(b)) throw DosError(ErrorCode::kFileAlreadyExists, "copy " + a + " to " + b + ": exists");
+  const std::string to_path = ToHostPath(to);
+  if (Exists(to_path)) throw DosError(ErrorCode::kFileAlreadyExists, "copy " + from_path + " to " + to_path + ": exists");
   ReplaceFile(to, ReadWholeFile(from));
 }
 
@@ -623,14 +623,14 @@ void ReplacementFile::Commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) {
-    const int e = errno;
+    const int error = errno;
     ::unlink(temp_path_.c_str());
-    ThrowErrno(e, "write " + path_);
+    ThrowErrno(error, "write " + path_);
   }
   if (::rename(temp_path_.c_str(), path_.c_str()) != 0) {
-    const int e = errno;
+    const int error = errno;
     ::unlink(temp_path_.c_str());
-    ThrowErrno(e, "rename into " + path_);
+    ThrowErrno(error, "rename into " + path_);
   }
   removal_.reset();
   hold_.reset();

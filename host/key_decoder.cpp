@@ -144,8 +144,8 @@ std::vector<int> Parameters(std::string_view text) {
     if (c == ';') {
       values.push_back(0);
     } else if (c >= '0' && c <= '9') {
-      int& v = values.back();
-      if (v < 100000) v = v * 10 + (c - '0');
+      int& value = values.back();
+      if (value < 100000) value = value * 10 + (c - '0');
     }
   }
   return values;
@@ -210,36 +210,36 @@ Named LetterKey(unsigned char final_byte) {
   // clang-format on
 }
 
-// Pre: s starts with "ESC [ [" (the Linux console's F1..F5: ESC [ [ A..E).
-Token ParseLinuxFunctionKey(std::string_view s) {
-  if (s.size() < 4) return NeedMore();
-  const auto c = static_cast<unsigned char>(s[3]);
+// Pre: sequence starts with "ESC [ [" (the Linux console's F1..F5: ESC [ [ A..E).
+Token ParseLinuxFunctionKey(std::string_view sequence) {
+  if (sequence.size() < 4) return NeedMore();
+  const auto c = static_cast<unsigned char>(sequence[3]);
   if (c >= 'A' && c <= 'E') return Token{4, keys::FunctionKey(c - 'A' + 1)};
   if (IsFinalByte(c)) return Token{4, keys::kNone};
   return Token{3, keys::kNone};  // cut short: the byte starts the next key
 }
 
-// Pre: s starts with "ESC [". ECMA-48 syntax: parameter bytes, intermediate
+// Pre: sequence starts with "ESC [". ECMA-48 syntax: parameter bytes, intermediate
 // bytes, one final byte. rxvt ends a shifted editing key with "$", which is
 // an intermediate byte in ECMA-48; here it is taken as the final byte (no
 // reply this program asks the terminal for uses "$").
-Token ParseCsi(std::string_view s) {
-  if (s.size() < 3) return NeedMore();
-  if (s[2] == '[') return ParseLinuxFunctionKey(s);
+Token ParseCsi(std::string_view sequence) {
+  if (sequence.size() < 3) return NeedMore();
+  if (sequence[2] == '[') return ParseLinuxFunctionKey(sequence);
   std::size_t i = 2;
-  while (i < s.size() && IsParameterByte(static_cast<unsigned char>(s[i]))) ++i;
+  while (i < sequence.size() && IsParameterByte(static_cast<unsigned char>(sequence[i]))) ++i;
   const std::size_t parameters_end = i;
-  while (i < s.size() && IsIntermediateByte(static_cast<unsigned char>(s[i])) && s[i] != '$') ++i;
+  while (i < sequence.size() && IsIntermediateByte(static_cast<unsigned char>(sequence[i])) && sequence[i] != '$') ++i;
   if (i >= KeyDecoder::kMaxSequence) return Token{i, keys::kNone, true, true};
-  if (i == s.size()) return NeedMore();
-  const auto final_byte = static_cast<unsigned char>(s[i]);
+  if (i == sequence.size()) return NeedMore();
+  const auto final_byte = static_cast<unsigned char>(sequence[i]);
   if (final_byte != '$' && !IsFinalByte(final_byte)) {
     // A control character or ESC inside the sequence: the sequence was cut
     // short; drop what came of it and decode that byte afresh.
     return Token{i, keys::kNone};
   }
   Token token{i + 1, keys::kNone};
-  const std::string_view parameters = s.substr(2, parameters_end - 2);
+  const std::string_view parameters = sequence.substr(2, parameters_end - 2);
   const bool private_sequence =
       !parameters.empty() && (parameters[0] == '<' || parameters[0] == '=' || parameters[0] == '>' ||
                               parameters[0] == '?');
@@ -273,16 +273,16 @@ Token ParseCsi(std::string_view s) {
   return token;
 }
 
-// Pre: s starts with "ESC O" (SS3: xterm's application cursor keys, F1..F4
+// Pre: sequence starts with "ESC O" (SS3: xterm's application cursor keys, F1..F4
 // and keypad; "ESC O 5 P" is Ctrl-F1 of some terminals).
-Token ParseSs3(std::string_view s) {
+Token ParseSs3(std::string_view sequence) {
   std::size_t i = 2;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  while (i < sequence.size() && sequence[i] >= '0' && sequence[i] <= '9') ++i;
   if (i >= KeyDecoder::kMaxSequence) return Token{i, keys::kNone, true, true};
-  if (i == s.size()) return NeedMore();
-  const auto final_byte = static_cast<unsigned char>(s[i]);
+  if (i == sequence.size()) return NeedMore();
+  const auto final_byte = static_cast<unsigned char>(sequence[i]);
   if (!IsFinalByte(final_byte)) return Token{i, keys::kNone};
-  const std::vector<int> p = Parameters(s.substr(2, i - 2));
+  const std::vector<int> p = Parameters(sequence.substr(2, i - 2));
   const int modifier = p[0] > 0 ? p[0] : 1;
   Token token{i + 1, keys::kNone};
   // clang-format off
@@ -309,12 +309,12 @@ Token ParseSs3(std::string_view s) {
   return token;
 }
 
-// Pre: s[0] is ESC.
-Token ParseEscape(std::string_view s) {
-  if (s.size() < 2) return NeedMore();
-  const auto c = static_cast<unsigned char>(s[1]);
-  if (c == '[') return ParseCsi(s);
-  if (c == 'O') return ParseSs3(s);
+// Pre: sequence[0] is ESC.
+Token ParseEscape(std::string_view sequence) {
+  if (sequence.size() < 2) return NeedMore();
+  const auto c = static_cast<unsigned char>(sequence[1]);
+  if (c == '[') return ParseCsi(sequence);
+  if (c == 'O') return ParseSs3(sequence);
   // ESC before a control character, another ESC or a non-ASCII byte: the
   // Esc key, then that key on its own.
   if (c < 0x20 || c >= 0x7F) return Token{1, keys::kEsc};
@@ -326,8 +326,8 @@ Token ParseEscape(std::string_view s) {
 // A UTF-8 character (RFC 3629: no overlong forms, no surrogates, nothing
 // above U+10FFFF). Characters that code page 437 has give their code;
 // others, and bytes that are not UTF-8, are dropped.
-Token ParseUtf8(std::string_view s) {
-  const auto lead = static_cast<unsigned char>(s[0]);
+Token ParseUtf8(std::string_view sequence) {
+  const auto lead = static_cast<unsigned char>(sequence[0]);
   std::size_t length = 0;
   char32_t code_point = 0;
   unsigned char low = 0x80;
@@ -349,8 +349,8 @@ Token ParseUtf8(std::string_view s) {
     return Token{1, keys::kNone};
   }
   for (std::size_t i = 1; i < length; ++i) {
-    if (i == s.size()) return NeedMore();
-    const auto c = static_cast<unsigned char>(s[i]);
+    if (i == sequence.size()) return NeedMore();
+    const auto c = static_cast<unsigned char>(sequence[i]);
     const unsigned char lo = i == 1 ? low : 0x80;
     const unsigned char hi = i == 1 ? high : 0xBF;
     if (c < lo || c > hi) return Token{i, keys::kNone};
@@ -363,31 +363,31 @@ Token ParseUtf8(std::string_view s) {
   return Token{length, *code};
 }
 
-Token ParseOne(std::string_view s) {
-  const auto c = static_cast<unsigned char>(s[0]);
-  if (c == kEscByte) return ParseEscape(s);
+Token ParseOne(std::string_view sequence) {
+  const auto c = static_cast<unsigned char>(sequence[0]);
+  if (c == kEscByte) return ParseEscape(sequence);
   if (c == 0x7F) return Token{1, keys::kBackspace};  // the Backspace key of most terminals
   if (c == 0x00) return Token{1, keys::kNone};        // Ctrl-Space / Ctrl-@: no key in the BIOS set
   if (c < 0x80) return Token{1, c};  // CR stays Enter (13), LF stays Ctrl-J (10)
-  return ParseUtf8(s);
+  return ParseUtf8(sequence);
 }
 
-// Pre: s is an incomplete prefix and no more bytes came in time.
-Token Settle(std::string_view s) {
-  if (s.size() == 1 && s[0] == kEscByte) return Token{1, keys::kEsc};
-  if (s.size() == 2 && s[0] == kEscByte) return Token{2, AltKey(static_cast<unsigned char>(s[1]))};
-  return Token{s.size(), keys::kNone};
+// Pre: sequence is an incomplete prefix and no more bytes came in time.
+Token Settle(std::string_view sequence) {
+  if (sequence.size() == 1 && sequence[0] == kEscByte) return Token{1, keys::kEsc};
+  if (sequence.size() == 2 && sequence[0] == kEscByte) return Token{2, AltKey(static_cast<unsigned char>(sequence[1]))};
+  return Token{sequence.size(), keys::kNone};
 }
 
 }  // namespace
 
 DecodedKeys KeyDecoder::Decode(bool timed_out) {
   DecodedKeys out;
-  const std::string_view s = pending_;
+  const std::string_view pending = pending_;
   std::size_t pos = 0;
-  while (pos < s.size()) {
+  while (pos < pending.size()) {
     if (discarding_) {
-      const auto c = static_cast<unsigned char>(s[pos]);
+      const auto c = static_cast<unsigned char>(pending[pos]);
       if (IsParameterByte(c) || IsIntermediateByte(c)) {
         ++pos;
       } else {
@@ -396,13 +396,13 @@ DecodedKeys KeyDecoder::Decode(bool timed_out) {
       }
       continue;
     }
-    Token token = ParseOne(s.substr(pos));
+    Token token = ParseOne(pending.substr(pos));
     if (!token.complete) {
       if (!timed_out) {
         out.incomplete = true;
         break;
       }
-      token = Settle(s.substr(pos));
+      token = Settle(pending.substr(pos));
     }
     discarding_ = token.overlong;
     if (token.key != keys::kNone) out.keys.push_back(token.key);

@@ -102,10 +102,10 @@ void PipePrinter::Start() {
   if (::pipe2(ends, O_CLOEXEC) != 0) ThrowErrno(errno, "pipe for " + command_.name);
   int mark[2] = {-1, -1};
   if (command_.end_mark && ::pipe2(mark, O_CLOEXEC) != 0) {
-    const int e = errno;
+    const int error = errno;
     ::close(ends[0]);
     ::close(ends[1]);
-    ThrowErrno(e, "pipe for " + command_.name);
+    ThrowErrno(error, "pipe for " + command_.name);
   }
   if (command_.keeps_messages) {
     if (messages_fd_ < 0) messages_fd_ = ::memfd_create("querno-printer-messages", MFD_CLOEXEC);

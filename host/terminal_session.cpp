@@ -166,11 +166,11 @@ bool IsOurs(const struct sigaction& action) {
 // Gives back the dispositions found at the start, except where the program
 // has set its own since (a printer output that ignores SIGPIPE keeps it).
 void UninstallAll() {
-  for (int s = 1; s < NSIG; ++s) {
-    if (!g_session.installed[s]) continue;
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (!g_session.installed[signal_number]) continue;
     struct sigaction current {};
-    if (sigaction(s, nullptr, &current) == 0 && IsOurs(current)) sigaction(s, &g_session.previous[s], nullptr);
-    g_session.installed[s] = false;
+    if (sigaction(signal_number, nullptr, &current) == 0 && IsOurs(current)) sigaction(signal_number, &g_session.previous[signal_number], nullptr);
+    g_session.installed[signal_number] = false;
   }
 }
 
@@ -212,8 +212,8 @@ TerminalSession::TerminalSession(int input_fd, int output_fd, std::string enter,
     g_session.at_exit_registered = true;
   }
   g_session.exists = 1;
-  for (int s : kEndingSignals) Install(s, OnEndingSignal, true);
-  for (int s : kFaultSignals) InstallFault(s);
+  for (int signal_number : kEndingSignals) Install(signal_number, OnEndingSignal, true);
+  for (int signal_number : kFaultSignals) InstallFault(signal_number);
   Install(SIGTSTP, OnStop, true);
   Install(SIGCONT, OnContinue, false);
   Install(SIGWINCH, OnWindowChange, false);

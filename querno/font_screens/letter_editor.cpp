@@ -184,16 +184,16 @@ LetterEditorEnd LetterEditing::Run() {
 }
 
 void LetterEditing::DrawScreen() {
-  const GridGeometry& g = grid_geometry_;
+  const GridGeometry& grid = grid_geometry_;
   UseRole(ui_, Role::kMenu);
   ClearScreen(ui_);
-  const std::string across = Repeat("\xCD", g.right - g.left + 1);
-  PrintAtIn(ui_, g.top - 1, g.left - 1, Role::kMenu, "\xC9" + across + "\xBB");
-  for (int row = g.top; row <= g.bottom; ++row) {
-    PrintAtIn(ui_, row, g.left - 1, Role::kMenu, "\xBA");
-    PrintAtIn(ui_, row, g.right + 1, Role::kMenu, "\xBA");
+  const std::string across = Repeat("\xCD", grid.right - grid.left + 1);
+  PrintAtIn(ui_, grid.top - 1, grid.left - 1, Role::kMenu, "\xC9" + across + "\xBB");
+  for (int row = grid.top; row <= grid.bottom; ++row) {
+    PrintAtIn(ui_, row, grid.left - 1, Role::kMenu, "\xBA");
+    PrintAtIn(ui_, row, grid.right + 1, Role::kMenu, "\xBA");
   }
-  PrintAtIn(ui_, g.bottom + 1, g.left - 1, Role::kMenu, "\xC8" + across + "\xBC");
+  PrintAtIn(ui_, grid.bottom + 1, grid.left - 1, Role::kMenu, "\xC8" + across + "\xBC");
 
   for (std::size_t i = 0; i < kHelpTop.size(); ++i) {
     PrintAtIn(ui_, 3 + static_cast<int>(i), 1, Role::kMenu, kHelpTop[i]);
@@ -208,36 +208,36 @@ void LetterEditing::DrawScreen() {
 }
 
 void LetterEditing::DrawGuides() {
-  const GridGeometry& g = grid_geometry_;
-  const int room = 78 - g.right;
-  const int base_row = g.bottom - header_.descender_height;
+  const GridGeometry& grid = grid_geometry_;
+  const int room = 78 - grid.right;
+  const int base_row = grid.bottom - header_.descender_height;
   const int x_row = base_row - header_.lower_case_height;
-  const int column = g.right + 3;
-  const int bracket_column = g.left + 2 * header_.caps_width - 1;
+  const int column = grid.right + 3;
+  const int bracket_column = grid.left + 2 * header_.caps_width - 1;
   const std::string spacing_line = Repeat("\xC4", 2 * header_.spacing);
 
   if (room <= 16) {
-    for (int row : {g.bottom, base_row, x_row, g.top - 1}) PrintAtIn(ui_, row, column, Role::kMenu, "____");
-    PrintAtIn(ui_, g.bottom + 2, bracket_column, Role::kMenu,
+    for (int row : {grid.bottom, base_row, x_row, grid.top - 1}) PrintAtIn(ui_, row, column, Role::kMenu, "____");
+    PrintAtIn(ui_, grid.bottom + 2, bracket_column, Role::kMenu,
               "\xC0" + spacing_line + "\xC1" + Repeat("\xC4", 5));
     return;
   }
 
   const int mark_length = room > 26 ? 12 : room - 15;
   const std::string mark(static_cast<std::size_t>(mark_length), '_');
-  PrintAtIn(ui_, g.bottom, column, Role::kMenu, mark + "\xDB\xDB  Descenders");
+  PrintAtIn(ui_, grid.bottom, column, Role::kMenu, mark + "\xDB\xDB  Descenders");
   PrintAtIn(ui_, base_row, column, Role::kMenu, mark + "\xDB\xDB  Base line");
   // The mark draws the line at the bottom of its row; the label goes on the
   // row below, where the line's upper side is, from where the mark ended.
   PrintAtIn(ui_, x_row, column, Role::kMenu, mark);
   PrintAtIn(ui_, x_row + 1, column + mark_length, Role::kMenu, "\xDB\xDB  x height");
-  PrintAtIn(ui_, g.top - 1, column, Role::kMenu, mark);
-  PrintAtIn(ui_, g.top, column + mark_length, Role::kMenu, "\xDB\xDB  Caps height");
-  PrintAtIn(ui_, g.bottom + 2, bracket_column, Role::kMenu,
+  PrintAtIn(ui_, grid.top - 1, column, Role::kMenu, mark);
+  PrintAtIn(ui_, grid.top, column + mark_length, Role::kMenu, "\xDB\xDB  Caps height");
+  PrintAtIn(ui_, grid.bottom + 2, bracket_column, Role::kMenu,
             "\xC0" + spacing_line + "\xC1" + Repeat("\xC4", mark_length + 3) + "  Between");
 
   if (room > 30) {
-    const int number_column = g.right + 32;
+    const int number_column = grid.right + 32;
     // Right-aligned in two characters; a descender of 10 dots or more
     // ("-10") starts one column further left rather than losing a digit.
     auto number = [&](int row, int value) {
@@ -246,11 +246,11 @@ void LetterEditing::DrawGuides() {
       PrintAtIn(ui_, row, number_column + 2 - width, Role::kMenu,
                 RightAlign(text, static_cast<std::size_t>(width)));
     };
-    number(g.bottom, -header_.descender_height);
+    number(grid.bottom, -header_.descender_height);
     number(base_row, 0);
     number(x_row + 1, header_.lower_case_height);
-    number(g.top, header_.caps_height);
-    number(g.bottom + 2, header_.spacing);
+    number(grid.top, header_.caps_height);
+    number(grid.bottom + 2, header_.spacing);
   }
 }
 
@@ -277,13 +277,13 @@ void LetterEditing::DrawAllDots() {
 // Steps 1 to 3 of an editing cycle: the letter and the cursor position, the
 // continuous modes, and the blinking cursor.
 void LetterEditing::DrawStatus() {
-  const GridGeometry& g = grid_geometry_;
-  if (g.top - 2 >= 1) {
-    PrintAtIn(ui_, g.top - 2, g.left + columns_ - 1, Role::kMenu, LetterText(state_.current_letter));
+  const GridGeometry& grid = grid_geometry_;
+  if (grid.top - 2 >= 1) {
+    PrintAtIn(ui_, grid.top - 2, grid.left + columns_ - 1, Role::kMenu, LetterText(state_.current_letter));
   }
-  const int status_row = std::min(g.bottom + 3, 25);
-  PrintAtIn(ui_, status_row, g.left - 1, Role::kMenu, LeftAlign("R=" + std::to_string(cursor_row_), 4));
-  PrintAtIn(ui_, status_row, g.right - 5, Role::kMenu, LeftAlign("C=" + std::to_string(cursor_column_), 4));
+  const int status_row = std::min(grid.bottom + 3, 25);
+  PrintAtIn(ui_, status_row, grid.left - 1, Role::kMenu, LeftAlign("R=" + std::to_string(cursor_row_), 4));
+  PrintAtIn(ui_, status_row, grid.right - 5, Role::kMenu, LeftAlign("C=" + std::to_string(cursor_column_), 4));
 
   const Role phase_role = state_.blink_on ? Role::kMessage : Role::kMenu;
   if (state_.continuous_drawing) {
@@ -479,12 +479,12 @@ void LetterEditing::LoadLetterDialog() {
 }  // namespace
 
 GridGeometry GridGeometryFor(const FontHeader& header) {
-  GridGeometry g;
-  g.top = static_cast<int>(RoundHalfEven(13 - Rows(header) / 2.0));
-  g.left = std::max(40 - Columns(header), 31);
-  g.bottom = g.top + Rows(header) - 1;
-  g.right = g.left + 2 * Columns(header) - 1;
-  return g;
+  GridGeometry grid;
+  grid.top = static_cast<int>(RoundHalfEven(13 - Rows(header) / 2.0));
+  grid.left = std::max(40 - Columns(header), 31);
+  grid.bottom = grid.top + Rows(header) - 1;
+  grid.right = grid.left + 2 * Columns(header) - 1;
+  return grid;
 }
 
 LetterEditorEnd EditLetter(FontScreensContext& context) {

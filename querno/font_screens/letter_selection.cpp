@@ -97,11 +97,11 @@ int SelectionMove(int n, int key) {
 
 LetterEditorEnd LetterSelection(FontScreensContext& context) {
   Ui& ui = context.ui;
-  int& n = context.editor.current_letter;
-  if (n < 1 || n > kGlyphCount) n = 1;
+  int& current = context.editor.current_letter;
+  if (current < 1 || current > kGlyphCount) current = 1;
   DrawSelection(ui);
   for (;;) {
-    DrawSelectionCell(ui, n, true);
+    DrawSelectionCell(ui, current, true);
     HideCursor(ui);
     const int key = WaitForAnyKey(ui);
     if (key == keys::kEsc) {
@@ -113,14 +113,14 @@ LetterEditorEnd LetterSelection(FontScreensContext& context) {
       DrawSelection(ui);
       continue;
     }
-    int moved = SelectionMove(n, key);
+    int moved = SelectionMove(current, key);
     if (moved == 0 && key < 256) moved = LetterIndexOf(key);
     if (moved == 0) {
       Beep(ui);
       continue;
     }
-    DrawSelectionCell(ui, n, false);
-    n = moved;
+    DrawSelectionCell(ui, current, false);
+    current = moved;
   }
 }
 

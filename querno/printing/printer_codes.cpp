@@ -40,14 +40,14 @@ bool TakePrefix(std::string& name, std::string_view prefix, std::size_t extra) {
   return true;
 }
 
-std::optional<int> AltKeyCode(char x) {
-  const std::size_t found = kAltKeys.find(x);
+std::optional<int> AltKeyCode(char letter) {
+  const std::size_t found = kAltKeys.find(letter);
   if (found == std::string_view::npos) return std::nullopt;
-  const int r = static_cast<int>(found) + 1;
-  if (r <= 10) return 271 + r;
-  if (r <= 19) return 275 + r;
-  if (r <= 26) return 280 + r;
-  return 349 + r;
+  const int place = static_cast<int>(found) + 1;
+  if (place <= 10) return 271 + place;
+  if (place <= 19) return 275 + place;
+  if (place <= 26) return 280 + place;
+  return 349 + place;
 }
 
 }  // namespace
@@ -98,9 +98,9 @@ std::optional<int> PrinterCodeOfName(std::string_view raw_name) {
 
 std::string ExpandPrinterCodes(std::string_view text) {
   std::string out(text);
-  std::size_t p = 0;
+  std::size_t from = 0;
   for (;;) {
-    const std::size_t open = out.find('<', p);
+    const std::size_t open = out.find('<', from);
     if (open == std::string::npos) break;
     const std::size_t close = out.find('>', open);
     if (close == std::string::npos) break;
@@ -114,10 +114,10 @@ std::string ExpandPrinterCodes(std::string_view text) {
       }
       out.replace(open, close - open + 1, bytes);
     }
-    p = open + 1;
+    from = open + 1;
   }
-  for (char& c : out) {
-    if (c == '}') c = '\r';
+  for (char& byte : out) {
+    if (byte == '}') byte = '\r';
   }
   return out;
 }

@@ -72,42 +72,42 @@ std::string SelectedName(const FileList& list) {
 }
 
 bool MoveSelection(FileList& list, int visible_rows, int key) {
-  const int n = list.count();
-  const int v = visible_rows;
-  int& s = list.selected;
-  int& t = list.top;
+  const int count = list.count();
+  const int rows = visible_rows;
+  int& selected = list.selected;
+  int& top = list.top;
   switch (key) {
     case keys::kDown:
-      if (s < n) ++s;
-      if (s - t > v - 1) ++t;
+      if (selected < count) ++selected;
+      if (selected - top > rows - 1) ++top;
       break;
     case keys::kUp:
-      if (s > 1) --s;
-      if (s < t) t = s;
+      if (selected > 1) --selected;
+      if (selected < top) top = selected;
       break;
     case keys::kHome:
-      s = 1;
-      t = 1;
+      selected = 1;
+      top = 1;
       break;
     case keys::kEnd:
-      s = n;
-      t = std::max(n - v + 1, 1);
+      selected = count;
+      top = std::max(count - rows + 1, 1);
       break;
     case keys::kPgUp:
-      s = std::max(s - v, 1);
-      t = std::max(t - v, 1);
+      selected = std::max(selected - rows, 1);
+      top = std::max(top - rows, 1);
       break;
     case keys::kPgDn:
-      s = std::min(s + v, n);
-      t = std::min(t + v, n - v + 1);
+      selected = std::min(selected + rows, count);
+      top = std::min(top + rows, count - rows + 1);
       break;
     default:
       return false;
   }
   // The window top stays within 1 .. n - v + 1; an empty list keeps both at
   // the first place.
-  s = std::max(s, 1);
-  t = std::max(std::min(t, n - v + 1), 1);
+  selected = std::max(selected, 1);
+  top = std::max(std::min(top, count - rows + 1), 1);
   return true;
 }
 
@@ -144,11 +144,11 @@ void DrawPicker(Ui& ui, const FilePicker& picker) {
   const FileList& list = picker.list;
   if (list.count() == 0 || !picker.drawn) return;
   const PickerPlace& place = PlaceOf(picker.instance);
-  const int v = VisibleRows(picker);
+  const int rows = VisibleRows(picker);
   const int shadow = ui.colors[picker.window_role] & 0xF0;
-  DrawWindow(ui, place.top, place.left, place.width, v + 2, ui.colors[Role::kMessage], shadow);
+  DrawWindow(ui, place.top, place.left, place.width, rows + 2, ui.colors[Role::kMessage], shadow);
   const Role selected_role = ui.mono_layout ? Role::kBackground : Role::kCursor;
-  for (int row = 1; row <= v; ++row) {
+  for (int row = 1; row <= rows; ++row) {
     const int entry = list.top + row - 1;
     if (entry < 1 || entry > list.count()) continue;
     const std::string& name = list.entries[static_cast<std::size_t>(entry - 1)];
@@ -157,7 +157,7 @@ void DrawPicker(Ui& ui, const FilePicker& picker) {
               LeftAlign(TrimRight(name), name_width));
   }
   const int hint_column = place.left + (place.width - static_cast<int>(kSelectHint.size())) / 2;
-  PrintAtIn(ui, place.top + v + 1, hint_column, Role::kMessage, kSelectHint);
+  PrintAtIn(ui, place.top + rows + 1, hint_column, Role::kMessage, kSelectHint);
 }
 
 bool PickerKey(FilePicker& picker, int key, FieldName& picked) {

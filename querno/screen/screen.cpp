@@ -132,33 +132,33 @@ void DrawWindow(Ui& ui, int top, int left, int width, int height, int window_att
 }
 
 void ShowMessage(Ui& ui, std::string_view text) {
-  const int n = static_cast<int>(text.size());
-  const int w = n + 2;
-  const int l = (78 - n) / 2;
-  const int r = ui.message_row_offset;
+  const int length = static_cast<int>(text.size());
+  const int width = length + 2;
+  const int left = (78 - length) / 2;
+  const int offset = ui.message_row_offset;
   HideCursor(ui);
-  if (!ui.keep_screen) SaveScreenArea(ui, l - 1, r + 9, w + 3, 7);
+  if (!ui.keep_screen) SaveScreenArea(ui, left - 1, offset + 9, width + 3, 7);
   if (ui.mono_layout) {
-    for (int row = r + 9; row <= r + 15; ++row) PrintAtIn(ui, row, l - 1, Role::kBackground, " ");
-    PrintAtIn(ui, r + 9, l, Role::kBackground, std::string(static_cast<std::size_t>(w + 1), ' '));
+    for (int row = offset + 9; row <= offset + 15; ++row) PrintAtIn(ui, row, left - 1, Role::kBackground, " ");
+    PrintAtIn(ui, offset + 9, left, Role::kBackground, std::string(static_cast<std::size_t>(width + 1), ' '));
   }
-  for (int row = r + 10; row <= r + 14; ++row) {
+  for (int row = offset + 10; row <= offset + 14; ++row) {
     const std::string line =
-        row == r + 12 ? " " + std::string(text) + " " : std::string(static_cast<std::size_t>(w), ' ');
-    PrintAtIn(ui, row, l, Role::kMessage, line);
+        row == offset + 12 ? " " + std::string(text) + " " : std::string(static_cast<std::size_t>(width), ' ');
+    PrintAtIn(ui, row, left, Role::kMessage, line);
   }
-  for (int row = r + 10; row <= r + 14; ++row) {
+  for (int row = offset + 10; row <= offset + 14; ++row) {
     if (ui.mono_layout) {
-      PrintAtIn(ui, row, l + w, Role::kBackground, row == r + 10 ? "\xC4\xBF" : " \xB3");
-    } else if (row > r + 10) {
-      PrintAtIn(ui, row, l + w, Role::kShadow, "\xDB\xDB");
+      PrintAtIn(ui, row, left + width, Role::kBackground, row == offset + 10 ? "\xC4\xBF" : " \xB3");
+    } else if (row > offset + 10) {
+      PrintAtIn(ui, row, left + width, Role::kShadow, "\xDB\xDB");
     }
   }
   if (ui.mono_layout) {
-    PrintAtIn(ui, r + 15, l, Role::kBackground,
-              " \xC0" + std::string(static_cast<std::size_t>(w - 1), '\xC4') + "\xD9");
+    PrintAtIn(ui, offset + 15, left, Role::kBackground,
+              " \xC0" + std::string(static_cast<std::size_t>(width - 1), '\xC4') + "\xD9");
   } else {
-    PrintAtIn(ui, r + 15, l + 2, Role::kShadow, std::string(static_cast<std::size_t>(w), '\xDB'));
+    PrintAtIn(ui, offset + 15, left + 2, Role::kShadow, std::string(static_cast<std::size_t>(width), '\xDB'));
   }
   ui.message_row_offset = 0;
   ui.keep_screen = false;

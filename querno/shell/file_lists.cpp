@@ -51,25 +51,25 @@ void BuildPrnList(FileList& list, const std::string& prn_directory) {
 }
 
 void SortList(FileList& list) {
-  auto& a = list.entries;
-  const int n = list.count();
-  if (n <= 1) return;
+  auto& entries = list.entries;
+  const int count = list.count();
+  if (count <= 1) return;
   std::array<int, 6> gaps = {1, 5, 21, 85, 341, 1365};
-  int g = 0;
-  while (g + 1 < static_cast<int>(gaps.size()) && gaps[static_cast<std::size_t>(g + 1)] * 2 <= n) ++g;
-  gaps[static_cast<std::size_t>(g)] = n / 5 + 1;
-  auto pass = [&a, n](int gap) {
-    for (int j = gap; j < n; ++j) {
-      std::string v = std::move(a[static_cast<std::size_t>(j)]);
+  int top = 0;
+  while (top + 1 < static_cast<int>(gaps.size()) && gaps[static_cast<std::size_t>(top + 1)] * 2 <= count) ++top;
+  gaps[static_cast<std::size_t>(top)] = count / 5 + 1;
+  auto pass = [&entries, count](int gap) {
+    for (int j = gap; j < count; ++j) {
+      std::string entry = std::move(entries[static_cast<std::size_t>(j)]);
       int k = j;
-      while (k >= gap && a[static_cast<std::size_t>(k - gap)] >= v) {
-        a[static_cast<std::size_t>(k)] = std::move(a[static_cast<std::size_t>(k - gap)]);
+      while (k >= gap && entries[static_cast<std::size_t>(k - gap)] >= entry) {
+        entries[static_cast<std::size_t>(k)] = std::move(entries[static_cast<std::size_t>(k - gap)]);
         k -= gap;
       }
-      a[static_cast<std::size_t>(k)] = std::move(v);
+      entries[static_cast<std::size_t>(k)] = std::move(entry);
     }
   };
-  for (int i = g; i >= 0; --i) pass(gaps[static_cast<std::size_t>(i)]);
+  for (int i = top; i >= 0; --i) pass(gaps[static_cast<std::size_t>(i)]);
   // When the replaced gap was the series' 1 itself (5 to 9 names), a last
   // pass with gap 1 is still owed, or the list could stay unsorted.
   if (gaps[0] != 1) pass(1);

@@ -116,22 +116,22 @@ DisplayMode DisplayModeFor(const SetupSettings& setup) {
 }
 
 void ApplySettingsLine(std::string_view line, Ui& ui, PrintSettings& print, SetupSettings& setup) {
-  const std::string t = Trim(line);
-  const std::string u = ToUpper(t);
+  const std::string trimmed = Trim(line);
+  const std::string upper = ToUpper(trimmed);
 
   for (const ColorKey& color : kColorKeys) {
-    if (!StartsWith(u, color.key)) continue;
-    const ParsedColor parsed = ParseColor(From(u, color.key.size()));
+    if (!StartsWith(upper, color.key)) continue;
+    const ParsedColor parsed = ParseColor(From(upper, color.key.size()));
     if (parsed.valid()) ui.colors[color.role] = parsed.attribute();
   }
   for (const FieldKey& field : kFieldKeys) {
-    if (StartsWith(u, field.key)) print.*field.field = RightAlign(Trim(From(u, field.key.size())), field.width);
+    if (StartsWith(upper, field.key)) print.*field.field = RightAlign(Trim(From(upper, field.key.size())), field.width);
   }
-  if (StartsWith(u, "PAPER WIDTH")) ClampPaperSize(print.paper_width, PaperWidthInRange);
-  if (StartsWith(u, "PAPER HEIGHT")) ClampPaperSize(print.paper_height, PaperHeightInRange);
+  if (StartsWith(upper, "PAPER WIDTH")) ClampPaperSize(print.paper_width, PaperWidthInRange);
+  if (StartsWith(upper, "PAPER HEIGHT")) ClampPaperSize(print.paper_height, PaperHeightInRange);
 
-  if (StartsWith(u, "DATA DRIVE ")) {
-    std::string drive = Trim(From(u, 11));
+  if (StartsWith(upper, "DATA DRIVE ")) {
+    std::string drive = Trim(From(upper, 11));
     // A Linux path loses its final "/" the same way, so that directory,
     // separator and name join without a doubled "/"; "/" alone stays the root.
     const bool final_separator =
@@ -140,46 +140,46 @@ void ApplySettingsLine(std::string_view line, Ui& ui, PrintSettings& print, Setu
     setup.data_drive = drive;
     setup.prn_directory = drive;
   }
-  if (StartsWith(u, "DEFAULT FONT ")) print.font_name = Trim(From(u, 13));
+  if (StartsWith(upper, "DEFAULT FONT ")) print.font_name = Trim(From(upper, 13));
 
-  if (u == "MONO") {
+  if (upper == "MONO") {
     ui.mono_layout = true;
     setup.mono_text = "M";
   }
-  if (u == "SLOW") {
+  if (upper == "SLOW") {
     setup.slow_display = true;
     setup.display_text = "S";
   }
-  if (u == "SNOW") {
+  if (upper == "SNOW") {
     setup.snow_check = true;
     setup.snow_text = "Y";
   }
-  if (u == "SOUND OFF") {
+  if (upper == "SOUND OFF") {
     ui.sound_on = false;
     setup.sound_text = "N";
   }
-  if (u == "PRINT SLOW") {
+  if (upper == "PRINT SLOW") {
     setup.printhead_slow = true;
     setup.printhead_text = "S";
   }
-  if (StartsWith(u, "LPT") && u.size() >= 4 && u[3] >= '1' && u[3] <= '3') {
-    setup.printer_port = u[3] - '0';
-    setup.port_text = std::string(1, u[3]);
+  if (StartsWith(upper, "LPT") && upper.size() >= 4 && upper[3] >= '1' && upper[3] <= '3') {
+    setup.printer_port = upper[3] - '0';
+    setup.port_text = std::string(1, upper[3]);
   }
   // Exactly the four characters after the key, the separating blank among them.
-  if (StartsWith(u, "PAPER FEED")) setup.paper_feed = Trim(From(u, 10).substr(0, 4));
-  if (StartsWith(u, "DOUBLE STRIKE")) print.double_strike = "Y";
-  if (StartsWith(u, "TAB STOPS ")) {
+  if (StartsWith(upper, "PAPER FEED")) setup.paper_feed = Trim(From(upper, 10).substr(0, 4));
+  if (StartsWith(upper, "DOUBLE STRIKE")) print.double_strike = "Y";
+  if (StartsWith(upper, "TAB STOPS ")) {
     // A whole number 0 to 32 in digits; anything else leaves the stops as they are.
-    const std::string value = Trim(From(u, 10));
+    const std::string value = Trim(From(upper, 10));
     if (!value.empty() && value.size() <= 2 && value.find_first_not_of("0123456789") == std::string::npos &&
         std::stoi(value) <= kMostTabStops) {
       print.tab_stops = std::stoi(value);
     }
   }
   // The printer strings keep the case in which they were written.
-  if (StartsWith(u, "PRINTER INIT")) setup.printer_init = Trim(From(t, 12));
-  if (StartsWith(u, "PRINTER TERM")) setup.printer_term = Trim(From(t, 12));
+  if (StartsWith(upper, "PRINTER INIT")) setup.printer_init = Trim(From(trimmed, 12));
+  if (StartsWith(upper, "PRINTER TERM")) setup.printer_term = Trim(From(trimmed, 12));
 }
 
 void ApplySettingsText(std::string_view bytes, Ui& ui, PrintSettings& print, SetupSettings& setup) {

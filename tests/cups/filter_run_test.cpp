@@ -103,10 +103,10 @@ TEST_F(FilterRun, PrintsWhatQuernoPrintsWithTheSameOptions) {
       {"TAB=0",                                              {"T.PRN", "NORMAL", "/TAB=0"}},
   };
   // clang-format on
-  for (const SameAsQuerno& c : cases) {
-    ASSERT_EQ(Filter(c.options), 0) << c.options << "\n" << Log();
+  for (const SameAsQuerno& test_case : cases) {
+    ASSERT_EQ(Filter(test_case.options), 0) << test_case.options << "\n" << Log();
     EXPECT_FALSE(printer_.bytes.empty());
-    EXPECT_TRUE(printer_.bytes == QuernoGo(c.words)) << "options: " << c.options;
+    EXPECT_TRUE(printer_.bytes == QuernoGo(test_case.words)) << "options: " << test_case.options;
     EXPECT_EQ(Log().find("ERROR:"), std::string::npos) << Log();
   }
 }
@@ -168,10 +168,10 @@ TEST_F(FilterRun, ABadJobPrintsNothingAndSaysWhy) {
       {"",                            "x", "ERROR: copies x"},
   };
   // clang-format on
-  for (const FailureCase& c : cases) {
-    EXPECT_EQ(Filter(c.options, c.copies), 1) << c.options;
-    EXPECT_TRUE(printer_.bytes.empty()) << c.options;
-    EXPECT_NE(Log().find(c.error), std::string::npos) << c.options << ": " << Log();
+  for (const FailureCase& test_case : cases) {
+    EXPECT_EQ(Filter(test_case.options, test_case.copies), 1) << test_case.options;
+    EXPECT_TRUE(printer_.bytes.empty()) << test_case.options;
+    EXPECT_NE(Log().find(test_case.error), std::string::npos) << test_case.options << ": " << Log();
   }
 }
 

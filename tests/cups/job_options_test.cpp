@@ -38,7 +38,7 @@ TEST(JobOptions, ParsedAsTheSchedulerWritesThem) {
       {"t=end\\", {{"t", "end\\"}}},
   };
   // clang-format on
-  for (const OptionsCase& c : cases) EXPECT_EQ(ParseJobOptions(c.text), c.expected) << "options: " << c.text;
+  for (const OptionsCase& test_case : cases) EXPECT_EQ(ParseJobOptions(test_case.text), test_case.expected) << "options: " << test_case.text;
 }
 
 TEST(JobOptions, PpdAttributesAreTheMainKeywordsWithAValue) {

@@ -104,10 +104,10 @@ TEST(QueueOptions, ValuesAreStoredAsTheCommandLineStoresThem) {
       {"job-uuid=urn:x number-up=1 QuernoFont=LARGE QuernoFont=MEDIUM", &PrintSettings::font_name, "MEDIUM"},
   };
   // clang-format on
-  for (const SettingCase& c : cases) {
-    const FilterSettings settings = Build(c.options);
-    ASSERT_TRUE(settings.ok()) << c.options << ": " << settings.error;
-    EXPECT_EQ(settings.print.*c.field, c.expected) << c.options;
+  for (const SettingCase& test_case : cases) {
+    const FilterSettings settings = Build(test_case.options);
+    ASSERT_TRUE(settings.ok()) << test_case.options << ": " << settings.error;
+    EXPECT_EQ(settings.print.*test_case.field, test_case.expected) << test_case.options;
   }
 }
 
@@ -147,10 +147,10 @@ TEST(QueueOptions, ABadValueIsRefusedWithItsNameAndRange) {
       {"",                            "*DefaultQuernoFont: A/B\n", "the queue's default QuernoFont=A/B"},
   };
   // clang-format on
-  for (const RefusalCase& c : cases) {
-    const FilterSettings settings = Build(c.options, c.ppd);
-    EXPECT_NE(settings.error.find(c.error), std::string::npos)
-        << c.options << " " << c.ppd << ": \"" << settings.error << "\"";
+  for (const RefusalCase& test_case : cases) {
+    const FilterSettings settings = Build(test_case.options, test_case.ppd);
+    EXPECT_NE(settings.error.find(test_case.error), std::string::npos)
+        << test_case.options << " " << test_case.ppd << ": \"" << settings.error << "\"";
   }
 }
 

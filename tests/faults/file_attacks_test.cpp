@@ -132,20 +132,20 @@ TEST_F(FileAttackTest, ReadOnlyFilesAreNotReplacedAndLinksStayLinks) {
       {"read-only linked font, resized",       "NORMAL.FNT", true,  kFontResize},
   };
   // clang-format on
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     test_support::TempDirectory dir("querno-read-only");
     SetUp();
-    if (c.link) MakeLink(c.file);
-    MakeReadOnly(fs::canonical(c.file));
-    const std::string before = ReadFile(c.file);
+    if (test_case.link) MakeLink(test_case.file);
+    MakeReadOnly(fs::canonical(test_case.file));
+    const std::string before = ReadFile(test_case.file);
     WatchingConsole watching;
-    EXPECT_EQ(RunQuerno(watching, c.keys), -1) << c.row;
-    EXPECT_TRUE(watching.Showed(kWriteProtected)) << c.row;
-    EXPECT_NE(watching.screens.back().find(kMainMenu), std::string::npos) << c.row << "\n" << watching.screens.back();
-    EXPECT_EQ(ReadFile(c.file), before) << c.row;
-    EXPECT_EQ(fs::is_symlink(c.file), c.link) << c.row;
-    EXPECT_FALSE(fs::exists("NORMAL.OLD")) << c.row;
-    for (const std::string& problem : CheckWrittenFiles(dir.path())) ADD_FAILURE() << c.row << ": " << problem;
+    EXPECT_EQ(RunQuerno(watching, test_case.keys), -1) << test_case.row;
+    EXPECT_TRUE(watching.Showed(kWriteProtected)) << test_case.row;
+    EXPECT_NE(watching.screens.back().find(kMainMenu), std::string::npos) << test_case.row << "\n" << watching.screens.back();
+    EXPECT_EQ(ReadFile(test_case.file), before) << test_case.row;
+    EXPECT_EQ(fs::is_symlink(test_case.file), test_case.link) << test_case.row;
+    EXPECT_FALSE(fs::exists("NORMAL.OLD")) << test_case.row;
+    for (const std::string& problem : CheckWrittenFiles(dir.path())) ADD_FAILURE() << test_case.row << ": " << problem;
   }
 }
 
@@ -361,12 +361,12 @@ TEST_F(FileAttackTest, ALoneOldFontIsGivenBack) {
          EXPECT_FALSE(ReadFile("OUT.BIN").empty());
        }},
   };
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     test_support::TempDirectory dir("querno-lone-old");
     WriteFile("NORMAL.OLD", original);
-    c.run();
-    EXPECT_EQ(ReadFile("NORMAL.FNT"), original) << c.row;
-    EXPECT_EQ(ReadFile("NORMAL.OLD"), original) << c.row;
+    test_case.run();
+    EXPECT_EQ(ReadFile("NORMAL.FNT"), original) << test_case.row;
+    EXPECT_EQ(ReadFile("NORMAL.OLD"), original) << test_case.row;
   }
 }
 

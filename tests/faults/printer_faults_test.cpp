@@ -547,19 +547,19 @@ TEST_F(PrinterFaultTest, PrinterCommandThatDoesNotEndIsStopped) {
   };
   // clang-format on
   int number = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.what);
     const std::string marker = "3600." + std::to_string(::getpid()) + "0" + std::to_string(++number);
-    std::string command = "|" + c.command;
+    std::string command = "|" + test_case.command;
     for (std::size_t at; (at = command.find("MARK")) != std::string::npos;) {
       command.replace(at, 4, "sleep " + marker);
     }
     PrinterUserConsole console;
     console.on_prompt = [&](int prompt) {
-      return c.how == How::kEnterThenEsc && prompt == 1 ? keys::kEnter : keys::kEsc;
+      return test_case.how == How::kEnterThenEsc && prompt == 1 ? keys::kEnter : keys::kEsc;
     };
     std::future<RunEnd> run = std::async(
-        std::launch::async, [&] { return c.how == How::kGo ? PrintGo(command) : Print(console, command); });
+        std::launch::async, [&] { return test_case.how == How::kGo ? PrintGo(command) : Print(console, command); });
     if (run.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
       ADD_FAILURE() << "the program still waits for the command after 30 seconds";
       for (const pid_t pid : ProcessesWith(marker)) ::kill(pid, SIGKILL);
@@ -568,9 +568,9 @@ TEST_F(PrinterFaultTest, PrinterCommandThatDoesNotEndIsStopped) {
     EXPECT_TRUE(end.program_ended);
     EXPECT_EQ(end.status, 1);
     EXPECT_NE(end.message.find("topped the printer command"), std::string::npos) << end.message;
-    EXPECT_NE(end.message.find(c.says), std::string::npos) << end.message;
+    EXPECT_NE(end.message.find(test_case.says), std::string::npos) << end.message;
     EXPECT_TRUE(ProcessesWith(marker).empty()) << "a process of the command is left";
-    if (c.how == How::kEnterThenEsc) {
+    if (test_case.how == How::kEnterThenEsc) {
       EXPECT_EQ(console.prompts.size(), 2u);
     }
   }
@@ -612,12 +612,12 @@ TEST(PrinterCommandSignalTest, ASignalThatEndsQuernoReachesTheCommandFirst) {
   for (int i = 0; i < 20 * 60; ++i) text += std::string(132, static_cast<char>('A' + i % 26)) + "\r\n";
   test_support::WriteFile("LONG.PRN", text);
   int number = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.what);
     fs::remove("got");
     fs::remove("started");
     const std::string marker = "3600." + std::to_string(::getpid()) + "1" + std::to_string(++number);
-    std::string command = "|" + c.command;
+    std::string command = "|" + test_case.command;
     for (std::size_t at; (at = command.find("MARK")) != std::string::npos;) command.replace(at, 4, "sleep " + marker);
     test_support::ChildProcess querno({QUERNO_PROGRAM, "LONG.PRN", "NORMAL", "/GO"},
                                       {"QUERNO_LPT1=" + command, "QUERNO_PRINTER_TIMEOUT=60", "HOME=" + fs::current_path().string()});
@@ -628,15 +628,15 @@ TEST(PrinterCommandSignalTest, ASignalThatEndsQuernoReachesTheCommandFirst) {
     ASSERT_TRUE(fs::exists("started")) << "the command never started";
     ASSERT_FALSE(querno.WaitFor(std::chrono::milliseconds(0)).has_value()) << "querno ended before the signal";
     const auto signalled = std::chrono::steady_clock::now();
-    querno.Signal(c.signal_number);
+    querno.Signal(test_case.signal_number);
     const std::optional<int> status = querno.WaitFor(std::chrono::seconds(10));
     ASSERT_TRUE(status.has_value()) << "querno still runs 10 seconds after the signal";
     const auto took = std::chrono::steady_clock::now() - signalled;
-    EXPECT_EQ(test_support::ChildProcess::ShellStatus(*status), 128 + c.signal_number);
-    EXPECT_EQ(fs::exists("got") ? test_support::ReadFile("got") : "", c.recorded);
+    EXPECT_EQ(test_support::ChildProcess::ShellStatus(*status), 128 + test_case.signal_number);
+    EXPECT_EQ(fs::exists("got") ? test_support::ReadFile("got") : "", test_case.recorded);
     EXPECT_TRUE(ProcessesWith(marker).empty()) << "a process of the command is left";
     // The one that ignores it has the grace time before it is killed.
-    if (c.command.rfind("trap ''", 0) == 0) {
+    if (test_case.command.rfind("trap ''", 0) == 0) {
       EXPECT_GE(took, std::chrono::milliseconds(1900));
     }
     for (const pid_t pid : ProcessesWith(marker)) ::kill(pid, SIGKILL);

@@ -111,26 +111,26 @@ TEST_F(DimensionsScreenTest, KeysThatLeaveAFieldMoveByTheNavigationTable) {
       {'F', {keys::kF10},  "finish"}, {'F', {kEnter},      "finish"}, {'F', {keys::kDown}, "finish"},
   };
   // clang-format on
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     console.Forget();
     fs::remove("NEW.FNT");
     BuildTestFontList(font_list, print.font_name);
     Type("new");
-    const int to = c.from - 'A';
+    const int to = test_case.from - 'A';
     for (int i = 0; i < to; ++i) Keys({kEnter});
-    for (int key : c.keys) console.Push(key);
+    for (int key : test_case.keys) console.Push(key);
     // Esc leaves a field; the letter selection's Esc comes first after finishing.
-    if (c.want == "finish") Keys({keys::kEsc});
+    if (test_case.want == "finish") Keys({keys::kEsc});
     Keys({keys::kEsc});
     FontScreens(context, true);
-    EXPECT_EQ(console.KeysLeft(), 0u) << c.from;
+    EXPECT_EQ(console.KeysLeft(), 0u) << test_case.from;
     const int typed = 3;
     EXPECT_EQ(DimensionsPlace(console.SeenAt(typed + to), console.CursorAt(typed + to)),
-              std::string(1, c.from));
-    const int arrived = typed + to + static_cast<int>(c.keys.size());
-    ASSERT_LT(arrived, console.Reads()) << c.from;
-    EXPECT_EQ(DimensionsPlace(console.SeenAt(arrived), console.CursorAt(arrived)), c.want)
-        << "from " << c.from << " key " << c.keys.back();
+              std::string(1, test_case.from));
+    const int arrived = typed + to + static_cast<int>(test_case.keys.size());
+    ASSERT_LT(arrived, console.Reads()) << test_case.from;
+    EXPECT_EQ(DimensionsPlace(console.SeenAt(arrived), console.CursorAt(arrived)), test_case.want)
+        << "from " << test_case.from << " key " << test_case.keys.back();
   }
 }
 
@@ -189,26 +189,26 @@ TEST_F(DimensionsScreenTest, SpacingBoundFollowsCapsWidth) {
       {"14", {"9", "8"}, " 8", 8},
       {"4", {"0"}, " 9", 0},
   };
-  for (const BoundCase& c : cases) {
-    SCOPED_TRACE("caps width " + c.caps_width);
+  for (const BoundCase& test_case : cases) {
+    SCOPED_TRACE("caps width " + test_case.caps_width);
     const int bells = console.bells();
     Type("x");
     Keys({keys::kEnter, keys::kEnter});
-    Type(c.caps_width);
+    Type(test_case.caps_width);
     Keys({keys::kEnter});
-    const int first_d_read = console.Reads() + 4 + static_cast<int>(c.caps_width.size());
-    for (const std::string& typed : c.tries) {
+    const int first_d_read = console.Reads() + 4 + static_cast<int>(test_case.caps_width.size());
+    for (const std::string& typed : test_case.tries) {
       Type(typed);
       Keys({keys::kEnter});
     }
     Keys({keys::kF10, keys::kEsc});  // F10 in field E, Esc in the selection
     ASSERT_TRUE(DimensionsScreen(context, true));
     LetterSelection(context);
-    EXPECT_EQ(font.header.caps_width, std::stoi(c.caps_width));
-    EXPECT_EQ(font.header.spacing, c.spacing);
-    EXPECT_EQ(console.bells() - bells, static_cast<int>(c.tries.size()) - 1);
+    EXPECT_EQ(font.header.caps_width, std::stoi(test_case.caps_width));
+    EXPECT_EQ(font.header.spacing, test_case.spacing);
+    EXPECT_EQ(console.bells() - bells, static_cast<int>(test_case.tries.size()) - 1);
     EXPECT_EQ(Row(10, first_d_read).substr(6, 66),
-              LeftAlign("D.  Minimum space between each character, in dots (0 to" + c.bound + "): ", 66));
+              LeftAlign("D.  Minimum space between each character, in dots (0 to" + test_case.bound + "): ", 66));
     std::filesystem::remove("X.FNT");
   }
 }
@@ -367,16 +367,16 @@ TEST_F(DimensionsScreenTest, ResizingThroughTheScreen) {
        {12, 5, 1, 8, 1},
        [](const std::string& old_letter) { return old_letter.substr(0, 13); }},
   };
-  for (const ResizeCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const Font original = PatternFont(c.old_header);
+  for (const ResizeCase& test_case : cases) {
+    SCOPED_TRACE(test_case.what);
+    const Font original = PatternFont(test_case.old_header);
     const std::string original_file = FontFileBytes(original);
     WriteFile("OLD.OLD", "an older backup");
     MakeFontFile("OLD", original);
     print.font_name = "OLD";
-    const int warning_read = console.Reads() + 1 + static_cast<int>(c.keys.size());
+    const int warning_read = console.Reads() + 1 + static_cast<int>(test_case.keys.size());
     Keys({keys::kEnter});
-    for (int key : c.keys) Keys({key});
+    for (int key : test_case.keys) Keys({key});
     Keys({keys::kEnter});  // at the warning
     ASSERT_TRUE(DimensionsScreen(context, false));
 
@@ -386,15 +386,15 @@ TEST_F(DimensionsScreenTest, ResizingThroughTheScreen) {
               "Press <Enter> to change dimensions, or any other key to exit.");
     EXPECT_EQ(CellAt(14, 7, warning_read).attribute, ui.colors[Role::kMessage]);
 
-    std::string expected = HeaderBytes(c.new_header);
-    const auto old_bytes = static_cast<std::size_t>(BytesPerGlyph(c.old_header));
+    std::string expected = HeaderBytes(test_case.new_header);
+    const auto old_bytes = static_cast<std::size_t>(BytesPerGlyph(test_case.old_header));
     for (std::size_t slot = 0; slot < 222; ++slot) {
-      expected += c.expected(original.glyph_data.substr(slot * old_bytes, old_bytes));
+      expected += test_case.expected(original.glyph_data.substr(slot * old_bytes, old_bytes));
     }
     EXPECT_EQ(ReadFile("OLD.FNT"), expected);
     EXPECT_EQ(ReadFile("OLD.OLD"), original_file);
     EXPECT_FALSE(fs::exists(kTempFontName));
-    EXPECT_EQ(font.header, c.new_header);
+    EXPECT_EQ(font.header, test_case.new_header);
     EXPECT_EQ(font.glyph_data, expected.substr(24));
     std::filesystem::remove("OLD.FNT");
     std::filesystem::remove("OLD.OLD");

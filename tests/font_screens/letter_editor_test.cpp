@@ -59,11 +59,11 @@ TEST(GridGeometry, FollowsTheFontSize) {
       {{13, 4, 0, 4, 0}, {6, 36, 18, 43}},   // 13 rows: 13 - 6.5 = 6.5 rounds to 6
       {{4, 4, 0, 4, 0}, {11, 36, 14, 43}},
   };
-  for (const Case& c : cases) {
-    const GridGeometry g = GridGeometryFor(c.header);
+  for (const Case& test_case : cases) {
+    const GridGeometry g = GridGeometryFor(test_case.header);
     EXPECT_EQ((std::vector<int>{g.top, g.left, g.bottom, g.right}),
-              (std::vector<int>{c.want.top, c.want.left, c.want.bottom, c.want.right}))
-        << Rows(c.header) << " x " << Columns(c.header);
+              (std::vector<int>{test_case.want.top, test_case.want.left, test_case.want.bottom, test_case.want.right}))
+        << Rows(test_case.header) << " x " << Columns(test_case.header);
   }
 }
 
@@ -156,7 +156,7 @@ TEST(SelectionMoves, WrapWithinRowsAndColumns) {
       { 77, 'x',              0},
   };
   // clang-format on
-  for (const Case& c : cases) EXPECT_EQ(SelectionMove(c.n, c.key), c.want) << "n " << c.n << " key " << c.key;
+  for (const Case& test_case : cases) EXPECT_EQ(SelectionMove(test_case.n, test_case.key), test_case.want) << "n " << test_case.n << " key " << test_case.key;
 }
 
 TEST_F(LetterEditorTest, SelectionScreenAndMoves) {
@@ -282,14 +282,14 @@ TEST_F(LetterEditorTest, InsertAndDeleteInTheMiddle) {
       {"delete column", {'d', 'C'}, {{7, 1}, {9, 4}, {15, 5}}},
       {"any other answer does nothing", {'d', 'x'}, start},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.what);
     UseFont(FontHeader{});
     SetLetter('A', start);
-    for (int key : c.keys) Keys({key});
+    for (int key : test_case.keys) Keys({key});
     Keys({keys::kEnter});
     EditLetter(context);
-    EXPECT_EQ(DotsOf('A'), c.want);
+    EXPECT_EQ(DotsOf('A'), test_case.want);
   }
 }
 

@@ -85,7 +85,7 @@ TEST(FontHeaderFields, FieldsReadAsRoundedNumbers) {
       {"1e1 ", 10}, {"9e99", 2147483647},
   };
   // clang-format on
-  for (const Case& c : cases) EXPECT_EQ(ReadHeaderField(c.field), c.value) << '"' << c.field << '"';
+  for (const Case& test_case : cases) EXPECT_EQ(ReadHeaderField(test_case.field), test_case.value) << '"' << test_case.field << '"';
 }
 
 TEST(FontHeaderFields, HeadersAreUsableOrRefusedWithAReason) {
@@ -124,10 +124,10 @@ TEST(FontHeaderFields, HeadersAreUsableOrRefusedWithAReason) {
       {"",                         HeaderFault::kNoLetterSize, 0},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    const FontFileHeader h = ParseFontHeader(c.bytes);
-    EXPECT_EQ(h.fault, c.fault) << '"' << c.bytes << '"';
-    EXPECT_EQ(h.version, c.version) << '"' << c.bytes << '"';
+  for (const Case& test_case : cases) {
+    const FontFileHeader h = ParseFontHeader(test_case.bytes);
+    EXPECT_EQ(h.fault, test_case.fault) << '"' << test_case.bytes << '"';
+    EXPECT_EQ(h.version, test_case.version) << '"' << test_case.bytes << '"';
   }
   EXPECT_EQ(ParseFontHeader("12  5   1   z7.63   2   ").header, (FontHeader{12, 5, 1, 0, 3}));
   EXPECT_EQ(ParseFontHeader("    5   1   8   3   2   ").header, (FontHeader{0, 5, 1, 8, 3}));

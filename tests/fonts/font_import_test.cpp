@@ -298,15 +298,15 @@ TEST(ImportTrueType, PixelSizesThatGiveNoPrintableFontAreRefused) {
   };
   // clang-format on
   const std::string ttf = TrueTypeBoxes();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.pixel_size);
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.pixel_size);
     ImportOptions options;
-    options.pixel_size = c.pixel_size;
+    options.pixel_size = test_case.pixel_size;
     const ImportResult result = ImportFontFile(ttf, options);
     EXPECT_FALSE(result.font);
-    EXPECT_NE(result.error.find(c.says), std::string::npos) << result.error;
-    const SourceResult read = ReadSourceFont(ttf, c.pixel_size, AllImportCandidates());
-    EXPECT_EQ(!read.font, c.refused_unread) << read.error;
+    EXPECT_NE(result.error.find(test_case.says), std::string::npos) << result.error;
+    const SourceResult read = ReadSourceFont(ttf, test_case.pixel_size, AllImportCandidates());
+    EXPECT_EQ(!read.font, test_case.refused_unread) << read.error;
   }
 }
 
@@ -326,19 +326,19 @@ TEST(ImportBdf, SizesTheFontScreensRefuseAreRefused) {
       {20, 2, 22, 2,  ""},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.ascent) + "+" + std::to_string(c.descent) + " x " +
-                 std::to_string(c.width));
-    const std::string bdf = Bdf({{U'x', "1 1 0 0", {"80"}}}, c.ascent, c.descent, c.width);
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(std::to_string(test_case.ascent) + "+" + std::to_string(test_case.descent) + " x " +
+                 std::to_string(test_case.width));
+    const std::string bdf = Bdf({{U'x', "1 1 0 0", {"80"}}}, test_case.ascent, test_case.descent, test_case.width);
     ImportOptions options;
-    options.spacing = c.spacing;
+    options.spacing = test_case.spacing;
     const ImportResult result = ImportFontFile(bdf, options);
-    if (*c.says == '\0') {
+    if (*test_case.says == '\0') {
       ASSERT_TRUE(result.font) << result.error;
       EXPECT_GE(result.font->header.lower_case_height, 4) << "raised to what the screens take";
     } else {
       EXPECT_FALSE(result.font);
-      EXPECT_NE(result.error.find(c.says), std::string::npos) << result.error;
+      EXPECT_NE(result.error.find(test_case.says), std::string::npos) << result.error;
     }
   }
 }
@@ -417,10 +417,10 @@ TEST(ReadPsf, DamagedFilesAreErrorsNotCrashes) {
       {"psf1 no rows", std::string("\x36\x04\x00\x00", 4)},
       {"not psf", "PSF2...."},
   };
-  for (const Case& c : cases) {
-    const PsfResult result = ReadPsf(c.bytes);
-    EXPECT_FALSE(result.font) << c.name;
-    EXPECT_FALSE(result.error.empty()) << c.name;
+  for (const Case& test_case : cases) {
+    const PsfResult result = ReadPsf(test_case.bytes);
+    EXPECT_FALSE(result.font) << test_case.name;
+    EXPECT_FALSE(result.error.empty()) << test_case.name;
   }
   // A table cut off in the middle of a character still gives what it had.
   const PsfResult cut = ReadPsf(good.substr(0, good.size() - 1) + "\xE2");

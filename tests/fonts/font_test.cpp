@@ -41,13 +41,13 @@ TEST(GlyphPacking, RowsPackIntoSevenColumnBands) {
       {1,  {1},         {64}},
   };
   // clang-format on
-  for (const PackCase& c : cases) {
-    SCOPED_TRACE("columns " + std::to_string(c.columns));
-    Glyph glyph = BlankGlyph(HeaderOf(1, c.columns));
-    for (int column : c.dots) glyph.Set(0, column - 1, true);
-    EXPECT_EQ(PackGlyph(glyph), c.bytes);
-    EXPECT_EQ(UnpackGlyph(HeaderOf(1, c.columns), c.bytes), glyph);
-    EXPECT_EQ(static_cast<int>(c.bytes.size()), BandsFor(c.columns));
+  for (const PackCase& test_case : cases) {
+    SCOPED_TRACE("columns " + std::to_string(test_case.columns));
+    Glyph glyph = BlankGlyph(HeaderOf(1, test_case.columns));
+    for (int column : test_case.dots) glyph.Set(0, column - 1, true);
+    EXPECT_EQ(PackGlyph(glyph), test_case.bytes);
+    EXPECT_EQ(UnpackGlyph(HeaderOf(1, test_case.columns), test_case.bytes), glyph);
+    EXPECT_EQ(static_cast<int>(test_case.bytes.size()), BandsFor(test_case.columns));
   }
 }
 

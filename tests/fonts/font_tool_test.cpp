@@ -71,16 +71,16 @@ TEST_F(FontToolTest, ImportOverAnExistingFont) {
       {{"import", "small.bdf", "--force", "normal"}, 2, "the font name must be", false},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.words[2] + " " + c.words.back());
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.words[2] + " " + test_case.words.back());
     fs::remove("NORMAL.OLD");
     test_support::WriteFile("NORMAL.FNT", normal_);
-    const ToolRun run = FontTool(c.words);
-    EXPECT_EQ(run.status, c.status) << run.messages;
-    EXPECT_NE(run.messages.find(c.says), std::string::npos) << run.messages;
-    EXPECT_TRUE(ReadFile("NORMAL.FNT") == (c.replaced ? small_ : normal_));
-    EXPECT_EQ(fs::exists("NORMAL.OLD"), c.replaced);
-    if (c.replaced) {
+    const ToolRun run = FontTool(test_case.words);
+    EXPECT_EQ(run.status, test_case.status) << run.messages;
+    EXPECT_NE(run.messages.find(test_case.says), std::string::npos) << run.messages;
+    EXPECT_TRUE(ReadFile("NORMAL.FNT") == (test_case.replaced ? small_ : normal_));
+    EXPECT_EQ(fs::exists("NORMAL.OLD"), test_case.replaced);
+    if (test_case.replaced) {
       EXPECT_TRUE(ReadFile("NORMAL.OLD") == normal_);
     }
   }
@@ -103,13 +103,13 @@ TEST_F(FontToolTest, FontNames) {
       {"A-B", true},    {"x_1", true}, {"8", true},   {"lower", true},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ToolRun run = FontTool({"import", "small.bdf", c.name});
-    EXPECT_EQ(run.status, c.taken ? 0 : 2) << run.messages;
-    const std::string file = FontFileName(ToUpper(c.name));
-    EXPECT_EQ(fs::exists(file), c.taken);
-    if (!c.taken) {
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    const ToolRun run = FontTool({"import", "small.bdf", test_case.name});
+    EXPECT_EQ(run.status, test_case.taken ? 0 : 2) << run.messages;
+    const std::string file = FontFileName(ToUpper(test_case.name));
+    EXPECT_EQ(fs::exists(file), test_case.taken);
+    if (!test_case.taken) {
       EXPECT_NE(run.messages.find("the font name must be 1 to 8 letters or digits"), std::string::npos);
     }
   }
@@ -170,11 +170,11 @@ TEST_F(FontToolTest, AnOutputThatIsItsOwnInputIsRefused) {
     return files;
   };
   const auto before = snapshot();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.row);
-    const ToolRun run = FontTool(c.words);
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.row);
+    const ToolRun run = FontTool(test_case.words);
     EXPECT_EQ(run.status, 1) << run.messages;
-    EXPECT_NE(run.messages.find(c.says), std::string::npos) << run.messages;
+    EXPECT_NE(run.messages.find(test_case.says), std::string::npos) << run.messages;
     EXPECT_NE(run.messages.find("nothing was written"), std::string::npos) << run.messages;
     EXPECT_TRUE(snapshot() == before);
   }

@@ -63,7 +63,7 @@ TEST_F(DosDrivesTest, PathsInsideADriveTakeItsLetter) {
     {"/usr/bin",               "/usr/bin"},
   };
   // clang-format on
-  for (const Case& c : cases) EXPECT_EQ(ToDosPath(c.path), c.dos) << c.path;
+  for (const Case& test_case : cases) EXPECT_EQ(ToDosPath(test_case.path), test_case.dos) << test_case.path;
 }
 
 }  // namespace

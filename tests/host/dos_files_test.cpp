@@ -121,25 +121,25 @@ TEST_F(DosFilesTest, ReadOnlyFilesStayAndLinksStayLinks) {
        true, "shared/real.pro"},
   };
   // clang-format on
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     test_support::TempDirectory dir("querno-links");
     fs::create_directory("shared");
-    c.set_up();
+    test_case.set_up();
     const bool was_link = fs::is_symlink("QUERNO.PRO");
-    const std::string old_bytes = test_support::ReadFile(c.file);
+    const std::string old_bytes = test_support::ReadFile(test_case.file);
     try {
       host::ReplaceFile("querno.pro", "new");
-      EXPECT_FALSE(c.refused) << c.row;
+      EXPECT_FALSE(test_case.refused) << test_case.row;
     } catch (const host::DosError& e) {
-      EXPECT_TRUE(c.refused) << c.row << ": " << e.what();
-      EXPECT_EQ(e.number(), 70) << c.row;
+      EXPECT_TRUE(test_case.refused) << test_case.row << ": " << e.what();
+      EXPECT_EQ(e.number(), 70) << test_case.row;
       EXPECT_NE(std::string(e.what()).find("write protected"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(test_support::ReadFile(c.file), c.refused ? old_bytes : "new") << c.row;
-    EXPECT_EQ(fs::is_symlink("QUERNO.PRO"), was_link) << c.row;
+    EXPECT_EQ(test_support::ReadFile(test_case.file), test_case.refused ? old_bytes : "new") << test_case.row;
+    EXPECT_EQ(fs::is_symlink("QUERNO.PRO"), was_link) << test_case.row;
     for (const char* where : {".", "shared"}) {
       for (const auto& entry : fs::directory_iterator(where)) {
-        EXPECT_NE(entry.path().filename().string().substr(0, 1), ".") << c.row << ": left " << entry.path();
+        EXPECT_NE(entry.path().filename().string().substr(0, 1), ".") << test_case.row << ": left " << entry.path();
       }
     }
   }
@@ -178,7 +178,7 @@ TEST_F(DosFilesTest, ASignalDuringAReplacementLeavesNoTemporaryFile) {
     {host::OnEndingSignal::kWait,       "new"},
   };
   // clang-format on
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     Touch("OUT.PDF", "old");
     int ready[2];
     int told[2];
@@ -195,7 +195,7 @@ TEST_F(DosFilesTest, ASignalDuringAReplacementLeavesNoTemporaryFile) {
         ::raise(signal_number);
       };
       ::sigaction(SIGTERM, &earlier, nullptr);
-      host::ReplacementFile file("OUT.PDF", c.on_signal);
+      host::ReplacementFile file("OUT.PDF", test_case.on_signal);
       file.Write("new");
       [[maybe_unused]] const ssize_t n = ::write(ready[1], "r", 1);
       // Long work: the signal comes meanwhile.
@@ -214,7 +214,7 @@ TEST_F(DosFilesTest, ASignalDuringAReplacementLeavesNoTemporaryFile) {
     EXPECT_EQ(::read(told[0], &byte, 1), 1) << "the earlier handler did not run";
     ::close(ready[0]);
     ::close(told[0]);
-    EXPECT_EQ(host::ReadWholeFile("OUT.PDF"), c.left);
+    EXPECT_EQ(host::ReadWholeFile("OUT.PDF"), test_case.left);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator{}), 1)
         << "a temporary file is left";
   }

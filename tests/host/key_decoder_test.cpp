@@ -220,15 +220,15 @@ TEST(KeyDecoder, SequenceSplitAcrossReads) {
       {"\xE2\x95\x90", {205}},
       {"\x1B[21~", {keys::kF10}},
   };
-  for (const Case& c : cases) {
-    for (std::size_t split = 1; split < c.input.size(); ++split) {
+  for (const Case& test_case : cases) {
+    for (std::size_t split = 1; split < test_case.input.size(); ++split) {
       KeyDecoder decoder;
-      decoder.Feed(c.input.substr(0, split));
+      decoder.Feed(test_case.input.substr(0, split));
       host::DecodedKeys first = decoder.Decode(false);
-      EXPECT_TRUE(first.keys.empty()) << ShownBytes(c.input) << " split at " << split;
-      EXPECT_TRUE(first.incomplete) << ShownBytes(c.input) << " split at " << split;
-      decoder.Feed(c.input.substr(split));
-      EXPECT_EQ(decoder.Decode(false).keys, c.expected) << ShownBytes(c.input) << " split at " << split;
+      EXPECT_TRUE(first.keys.empty()) << ShownBytes(test_case.input) << " split at " << split;
+      EXPECT_TRUE(first.incomplete) << ShownBytes(test_case.input) << " split at " << split;
+      decoder.Feed(test_case.input.substr(split));
+      EXPECT_EQ(decoder.Decode(false).keys, test_case.expected) << ShownBytes(test_case.input) << " split at " << split;
     }
   }
 }

@@ -45,10 +45,10 @@ TEST(TerminalProfile, FromTermColortermAndNoColor) {
       {"linux",          "",          true,  {ColorMode::kMonochrome, CursorShapes::kLinuxConsole}},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    const TerminalProfile got = ProfileFor(c.term, c.colorterm, c.no_color);
-    EXPECT_EQ(got.color, c.profile.color) << "TERM=" << c.term << " COLORTERM=" << c.colorterm << " NO_COLOR " << c.no_color;
-    EXPECT_EQ(got.cursor_shapes, c.profile.cursor_shapes) << "TERM=" << c.term;
+  for (const Case& test_case : cases) {
+    const TerminalProfile got = ProfileFor(test_case.term, test_case.colorterm, test_case.no_color);
+    EXPECT_EQ(got.color, test_case.profile.color) << "TERM=" << test_case.term << " COLORTERM=" << test_case.colorterm << " NO_COLOR " << test_case.no_color;
+    EXPECT_EQ(got.cursor_shapes, test_case.profile.cursor_shapes) << "TERM=" << test_case.term;
   }
 }
 

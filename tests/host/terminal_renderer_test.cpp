@@ -243,12 +243,12 @@ TEST(TerminalRenderer, OnlyChangedCellsAndNeededColours) {
       {"last cell of the screen",    {{at(25, 80), {'Z', 0x07}}},                        "\x1B[80GZ"},  // the row is known
   };
   // clang-format on
-  for (const ChangeCase& c : cases) {
+  for (const ChangeCase& test_case : cases) {
     TerminalRenderer renderer(kXterm);
     VideoMemory video;
     renderer.Render(video, Hidden());
-    for (const auto& [index, cell] : c.changes) video.cells[static_cast<std::size_t>(index)] = cell;
-    EXPECT_EQ(Shown(renderer.Render(video, Hidden())), Shown(c.bytes)) << c.what;
+    for (const auto& [index, cell] : test_case.changes) video.cells[static_cast<std::size_t>(index)] = cell;
+    EXPECT_EQ(Shown(renderer.Render(video, Hidden())), Shown(test_case.bytes)) << test_case.what;
   }
 }
 
@@ -278,15 +278,15 @@ TEST(TerminalRenderer, ColourOrderOfThePc) {
       {0xF0, ColorMode::kMonochrome,    "\x1B[0;5;7m"},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    TerminalRenderer renderer({c.mode, CursorShapes::kNone});
+  for (const Case& test_case : cases) {
+    TerminalRenderer renderer({test_case.mode, CursorShapes::kNone});
     VideoMemory video;
-    video.At(1, 1) = {'x', c.attribute};
+    video.At(1, 1) = {'x', test_case.attribute};
     const std::string bytes = renderer.Render(video, Hidden());
     const std::string start = "\x1B[0m\x1B[2J\x1B[H";
     ASSERT_EQ(bytes.substr(0, start.size()), start);
-    EXPECT_EQ(Shown(bytes.substr(start.size(), c.sgr.size() + 1)), Shown(c.sgr + "x"))
-        << "attribute " << int{c.attribute};
+    EXPECT_EQ(Shown(bytes.substr(start.size(), test_case.sgr.size() + 1)), Shown(test_case.sgr + "x"))
+        << "attribute " << int{test_case.attribute};
   }
 }
 

@@ -33,17 +33,17 @@ using test_support::PrintTo;  // rows print as their names
 class EditLineTest : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(EditLineTest, EditsTheField) {
-  const EditCase& c = GetParam();
+  const EditCase& test_case = GetParam();
   host::ScriptedConsole console;
   Ui ui(console);
   DetectDisplay(ui);
-  for (const int key : c.pushed) PushBackKey(ui, key);
-  for (const int key : c.keys) console.Push(key);
-  std::string text = c.text;
-  EXPECT_EQ(EditLine(ui, 4, 10, text, c.width, 0x0E), c.ending) << c.name;
-  EXPECT_EQ(text, c.result) << c.name;
-  EXPECT_EQ(console.KeysLeft(), 0u) << c.name;
-  EXPECT_FALSE(ui.cursor.visible) << c.name << ": the cursor is hidden on return";
+  for (const int key : test_case.pushed) PushBackKey(ui, key);
+  for (const int key : test_case.keys) console.Push(key);
+  std::string text = test_case.text;
+  EXPECT_EQ(EditLine(ui, 4, 10, text, test_case.width, 0x0E), test_case.ending) << test_case.name;
+  EXPECT_EQ(text, test_case.result) << test_case.name;
+  EXPECT_EQ(console.KeysLeft(), 0u) << test_case.name;
+  EXPECT_FALSE(ui.cursor.visible) << test_case.name << ": the cursor is hidden on return";
 }
 
 // clang-format off

@@ -251,24 +251,24 @@ TEST_F(InstallerTest, HostileNamesBecomeDirectoriesAndRunNothing) {
     {"`id` && a b ",          "`ID` && A B",          "C:\\`ID` && A B\\"},
   };
   // clang-format on
-  for (const HostileCase& c : cases) {
+  for (const HostileCase& test_case : cases) {
     calls_.clear();
     console_.screens.clear();
     std::vector<int> script = {'1', keys::kEnter};
     for (int i = 0; i < 7; ++i) script.push_back(keys::kBackspace);
-    for (const char ch : c.typed) script.push_back(static_cast<unsigned char>(ch));
+    for (const char ch : test_case.typed) script.push_back(static_cast<unsigned char>(ch));
     script.insert(script.end(), {keys::kEnter, 'Y', ' '});
     for (const int key : script) console_.Push(key);
     fs::current_path(source_);
-    ASSERT_EQ(Run({}), 0) << c.typed;
-    ASSERT_EQ(calls_.size(), 3u) << c.typed;
-    const fs::path made = root_.path() / "c" / c.made;
+    ASSERT_EQ(Run({}), 0) << test_case.typed;
+    ASSERT_EQ(calls_.size(), 3u) << test_case.typed;
+    const fs::path made = root_.path() / "c" / test_case.made;
     EXPECT_TRUE(fs::is_directory(made)) << made;
-    EXPECT_TRUE(console_.Showed("Install To  : " + c.shown + " ")) << c.typed;
+    EXPECT_TRUE(console_.Showed("Install To  : " + test_case.shown + " ")) << test_case.typed;
     // Each path is one argument, whatever it holds.
-    EXPECT_EQ(calls_[0].argv, (Argv{"cp", "--", Path("a/README"), calls_[0].directory + "/."})) << c.typed;
-    EXPECT_EQ(calls_[0].destination(), made.string()) << c.typed;
-    EXPECT_EQ(calls_[1].destination(), made.string()) << c.typed;
+    EXPECT_EQ(calls_[0].argv, (Argv{"cp", "--", Path("a/README"), calls_[0].directory + "/."})) << test_case.typed;
+    EXPECT_EQ(calls_[0].destination(), made.string()) << test_case.typed;
+    EXPECT_EQ(calls_[1].destination(), made.string()) << test_case.typed;
   }
 }
 
@@ -396,22 +396,22 @@ TEST_F(InstallerTest, DotDotStaysInsideTheDrive) {
     return names;
   };
   const std::vector<std::string> beside_drives = entries(root_.path());
-  for (const ClimbCase& c : cases) {
+  for (const ClimbCase& test_case : cases) {
     calls_.clear();
     console_.screens.clear();
     for (const auto& entry : fs::directory_iterator(root_.path() / "c")) fs::remove_all(entry.path());
     fs::current_path(source_);
-    for (const int key : ToSubdirectory(c.typed)) console_.Push(key);
-    ASSERT_EQ(Run({}), 0) << c.typed;
-    ASSERT_EQ(calls_.size(), 3u) << c.typed;
-    const std::string target = c.made.empty() ? Path("c") : Path("c/" + c.made);
-    EXPECT_EQ(calls_[1].destination(), target) << c.typed;
-    EXPECT_TRUE(fs::exists(fs::path(target) / "README")) << c.typed;
-    EXPECT_TRUE(console_.Showed("Install To  : " + c.shown + " ")) << c.typed;
+    for (const int key : ToSubdirectory(test_case.typed)) console_.Push(key);
+    ASSERT_EQ(Run({}), 0) << test_case.typed;
+    ASSERT_EQ(calls_.size(), 3u) << test_case.typed;
+    const std::string target = test_case.made.empty() ? Path("c") : Path("c/" + test_case.made);
+    EXPECT_EQ(calls_[1].destination(), target) << test_case.typed;
+    EXPECT_TRUE(fs::exists(fs::path(target) / "README")) << test_case.typed;
+    EXPECT_TRUE(console_.Showed("Install To  : " + test_case.shown + " ")) << test_case.typed;
     EXPECT_EQ(console_.Showed("Note: \"..\" cannot go above C:\\, so the path typed was shortened."),
-              c.shortened)
-        << c.typed;
-    EXPECT_EQ(entries(root_.path()), beside_drives) << c.typed << ": something was made beside the drives";
+              test_case.shortened)
+        << test_case.typed;
+    EXPECT_EQ(entries(root_.path()), beside_drives) << test_case.typed << ": something was made beside the drives";
   }
 }
 
@@ -454,17 +454,17 @@ TEST_F(InstallerTest, RequiredBytesForEachDiskAreTheLargerOfTheFigureAndTheFiles
       [](int) -> std::int64_t { return 0; }, (source_ / "install").string());
   installer.source_host_dir = source_.string();
   WriteFile(source_ / "QUERNOX.PAK", test_support::LhaArchive({{"querno-font", "f"}}));
-  for (const RequiredCase& c : cases) {
-    EXPECT_EQ(RequiredBytes(installer, c.drive, c.mode), c.small_archives)
-        << c.drive << static_cast<int>(c.mode);
+  for (const RequiredCase& test_case : cases) {
+    EXPECT_EQ(RequiredBytes(installer, test_case.drive, test_case.mode), test_case.small_archives)
+        << test_case.drive << static_cast<int>(test_case.mode);
   }
   WriteFile(source_ / "QUERNO1.PAK", test_support::LhaArchive({{"querno", std::string(700000, 'p')}}));
   WriteFile(source_ / "QUERNOX.PAK",
             test_support::LhaArchive({{"querno-font", std::string(100000, 'f')}}, 1));
   WriteFile(source_ / "QUERNO2.PAK", test_support::LhaArchive({{"BIG.FNT", std::string(400000, 'n')}}, 0));
-  for (const RequiredCase& c : cases) {
-    EXPECT_EQ(RequiredBytes(installer, c.drive, c.mode), c.large_archives)
-        << c.drive << static_cast<int>(c.mode);
+  for (const RequiredCase& test_case : cases) {
+    EXPECT_EQ(RequiredBytes(installer, test_case.drive, test_case.mode), test_case.large_archives)
+        << test_case.drive << static_cast<int>(test_case.mode);
   }
 }
 
@@ -514,7 +514,7 @@ TEST_F(InstallerTest, AFailedUnpackingLeavesNothingOfItselfAndTheOldFilesWhole) 
                                        "SEVERE: java.io.IOException: No space left on device"},
   };
   // clang-format on
-  for (const FailureCase& c : cases) {
+  for (const FailureCase& test_case : cases) {
     const fs::path target = root_.path() / "c" / "QUERNO";
     fs::remove_all(target);
     fs::create_directories(target);
@@ -522,24 +522,24 @@ TEST_F(InstallerTest, AFailedUnpackingLeavesNothingOfItselfAndTheOldFilesWhole) 
     calls_.clear();
     console_.screens.clear();
     fs::current_path(source_);
-    on_command = [&c](const std::vector<std::string>& argv, const std::string& directory) {
+    on_command = [&test_case](const std::vector<std::string>& argv, const std::string& directory) {
       if (argv[0] == "cp") return host::RunProgram(argv, directory);
       WriteFile(fs::path(directory) / "querno", std::string(100, 'p'));  // as far as it got
-      return host::ProgramResult{true, 0, c.exit_status, c.output};
+      return host::ProgramResult{true, 0, test_case.exit_status, test_case.output};
     };
-    EXPECT_EQ(Run({'1', keys::kEnter, keys::kEnter, ' ', ' ', '2'}), 0) << c.what;
-    EXPECT_TRUE(console_.Showed(c.shown)) << c.what;
-    EXPECT_TRUE(console_.Showed("querno: 100 of 700000 bytes unpacked")) << c.what;
-    EXPECT_TRUE(console_.Showed("SMALL.FNT: not unpacked")) << c.what;
+    EXPECT_EQ(Run({'1', keys::kEnter, keys::kEnter, ' ', ' ', '2'}), 0) << test_case.what;
+    EXPECT_TRUE(console_.Showed(test_case.shown)) << test_case.what;
+    EXPECT_TRUE(console_.Showed("querno: 100 of 700000 bytes unpacked")) << test_case.what;
+    EXPECT_TRUE(console_.Showed("SMALL.FNT: not unpacked")) << test_case.what;
     EXPECT_TRUE(console_.Showed("Error: QUERNO1.PAK could not be unpacked.  Press any key to return"))
-        << c.what;
-    EXPECT_TRUE(console_.Showed("Enter selection [1-2]?")) << c.what << ": back at the menu";
-    EXPECT_EQ(final_screen_.find("successfully"), std::string::npos) << c.what;
-    EXPECT_EQ(calls_.size(), 2u) << c.what << ": nothing runs after the failure";
+        << test_case.what;
+    EXPECT_TRUE(console_.Showed("Enter selection [1-2]?")) << test_case.what << ": back at the menu";
+    EXPECT_EQ(final_screen_.find("successfully"), std::string::npos) << test_case.what;
+    EXPECT_EQ(calls_.size(), 2u) << test_case.what << ": nothing runs after the failure";
     bool staging_left = true;
-    EXPECT_EQ(VisibleFiles(target, staging_left), (std::vector<std::string>{"README", "querno"})) << c.what;
-    EXPECT_FALSE(staging_left) << c.what;
-    EXPECT_EQ(test_support::ReadFile(target / "querno"), "the program installed before") << c.what;
+    EXPECT_EQ(VisibleFiles(target, staging_left), (std::vector<std::string>{"README", "querno"})) << test_case.what;
+    EXPECT_FALSE(staging_left) << test_case.what;
+    EXPECT_EQ(test_support::ReadFile(target / "querno"), "the program installed before") << test_case.what;
   }
 }
 
@@ -576,14 +576,14 @@ TEST_F(InstallerTest, FilesKeepTheirShippedNamesProgramsAre0755AndData0644UnderT
     {027, fs::perms(0750), fs::perms(0640)},
   };
   // clang-format on
-  for (const ModeCase& c : cases) {
+  for (const ModeCase& test_case : cases) {
     const fs::path target = root_.path() / "c" / "QUERNO";
     fs::remove_all(target);
     fs::create_directories(target);
     // Left by an earlier installation that kept lhasa's small letters.
     WriteFile(target / "normal.fnt", "old");
     fs::current_path(source_);
-    const mode_t old_umask = ::umask(c.umask);
+    const mode_t old_umask = ::umask(test_case.umask);
     EXPECT_EQ(Run({'1', keys::kEnter, keys::kEnter, ' '}), 0);
     ::umask(old_umask);
     bool staging_left = true;
@@ -592,10 +592,10 @@ TEST_F(InstallerTest, FilesKeepTheirShippedNamesProgramsAre0755AndData0644UnderT
                                         "querno-preview"}));
     EXPECT_FALSE(staging_left);
     for (const char* program : {"querno", "querno-preview", "querno-font"}) {
-      EXPECT_EQ(fs::status(target / program).permissions(), c.program) << program << " umask " << c.umask;
+      EXPECT_EQ(fs::status(target / program).permissions(), test_case.program) << program << " umask " << test_case.umask;
     }
     for (const char* data : {"NORMAL.FNT", "SMALL.FNT", "README"}) {
-      EXPECT_EQ(fs::status(target / data).permissions(), c.data) << data << " umask " << c.umask;
+      EXPECT_EQ(fs::status(target / data).permissions(), test_case.data) << data << " umask " << test_case.umask;
     }
     EXPECT_EQ(test_support::ReadFile(target / "NORMAL.FNT"), "zzzz");
   }

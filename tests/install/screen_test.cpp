@@ -33,14 +33,14 @@ const ReductionCase kReductions[] = {
 // clang-format on
 
 TEST(WriteText, MonochromeSetReducesAttributes) {
-  for (const ReductionCase& c : kReductions) {
+  for (const ReductionCase& test_case : kReductions) {
     host::ScriptedConsole console;
     Ui ui(console);
     DetectDisplay(ui);
     UseMonoColors(ui);
-    WriteText(ui, 3, 5, "x", c.attribute);
-    EXPECT_EQ(ui.video.At(4, 6).attribute, c.shown) << std::hex << "attribute " << c.attribute;
-    EXPECT_EQ(MonoAttribute(c.attribute), c.shown) << std::hex << "attribute " << c.attribute;
+    WriteText(ui, 3, 5, "x", test_case.attribute);
+    EXPECT_EQ(ui.video.At(4, 6).attribute, test_case.shown) << std::hex << "attribute " << test_case.attribute;
+    EXPECT_EQ(MonoAttribute(test_case.attribute), test_case.shown) << std::hex << "attribute " << test_case.attribute;
   }
 }
 

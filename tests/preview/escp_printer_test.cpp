@@ -27,10 +27,10 @@ TEST(EscpPrinter, EachBitOfAnEscLByteIsOnePinThreeFeedUnitsApart) {
     {128, 0}, {64, 3}, {32, 6}, {16, 9}, {8, 12}, {4, 15}, {2, 18}, {1, 21},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    const auto sheets = Print(EscL({0, c.bit}));
+  for (const Case& test_case : cases) {
+    const auto sheets = Print(EscL({0, test_case.bit}));
     ASSERT_EQ(sheets.size(), 1u);
-    EXPECT_EQ(Spots(sheets[0]), (std::vector<Spot>{{1, c.feed}})) << "bit " << int{c.bit};
+    EXPECT_EQ(Spots(sheets[0]), (std::vector<Spot>{{1, test_case.feed}})) << "bit " << int{test_case.bit};
   }
 }
 
@@ -53,13 +53,13 @@ TEST(EscpPrinter, LineFeedMovesDownByTheEscThreeSpacing) {
     {180, 1, 12}, {180, 21, 252}, {180, 255, 3060},
   };
   // clang-format on
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     PaperSettings paper;
-    paper.feed_units_per_inch = c.feed_units_per_inch;
-    const auto sheets = Print(Esc3(c.n) + "\r\n" + kDot, paper);
+    paper.feed_units_per_inch = test_case.feed_units_per_inch;
+    const auto sheets = Print(Esc3(test_case.n) + "\r\n" + kDot, paper);
     ASSERT_EQ(sheets.size(), 1u);
     ASSERT_EQ(sheets[0].dots.size(), 1u);
-    EXPECT_EQ(sheets[0].dots[0].y, c.y_units) << "ESC 3 " << c.n << " at " << c.feed_units_per_inch;
+    EXPECT_EQ(sheets[0].dots[0].y, test_case.y_units) << "ESC 3 " << test_case.n << " at " << test_case.feed_units_per_inch;
     EXPECT_EQ(sheets[0].dots[0].x, 0) << "LF returns to the left margin";
   }
 }
@@ -129,10 +129,10 @@ TEST(EscpPrinter, FormLengthCommandsSetTheSheetLength) {
     {Esc3(0) + "\x1b" "C\x05",               11 * kUnitsPerInch},  // no line spacing: ignored
   };
   // clang-format on
-  for (const Case& c : cases) {
-    const auto sheets = Print(c.command + kDot + "\f");
+  for (const Case& test_case : cases) {
+    const auto sheets = Print(test_case.command + kDot + "\f");
     ASSERT_EQ(sheets.size(), 1u);
-    EXPECT_EQ(sheets[0].length, c.length) << ::testing::PrintToString(c.command);
+    EXPECT_EQ(sheets[0].length, test_case.length) << ::testing::PrintToString(test_case.command);
   }
 }
 
@@ -180,11 +180,11 @@ TEST(EscpPrinter, LineSpacingCommands) {
     {Esc3(7) + "\x1b@",  kUnitsPerInch / 6},  // ESC @ restores 1/6 inch
   };
   // clang-format on
-  for (const Case& c : cases) {
-    const auto sheets = Print(c.command + "\n" + kDot);
+  for (const Case& test_case : cases) {
+    const auto sheets = Print(test_case.command + "\n" + kDot);
     ASSERT_EQ(sheets.size(), 1u);
     ASSERT_EQ(sheets[0].dots.size(), 1u);
-    EXPECT_EQ(sheets[0].dots[0].y, c.spacing) << ::testing::PrintToString(c.command);
+    EXPECT_EQ(sheets[0].dots[0].y, test_case.spacing) << ::testing::PrintToString(test_case.command);
   }
 }
 
@@ -201,12 +201,12 @@ TEST(EscpPrinter, GraphicsDensities) {
     {"\x1b?K\x03\x1bK\x02\x00"s, 9},   // ESC K reassigned to 240 dpi
   };
   // clang-format on
-  for (const Case& c : cases) {
-    const auto sheets = Print(c.command + "\x80\x80" + kDot);
+  for (const Case& test_case : cases) {
+    const auto sheets = Print(test_case.command + "\x80\x80" + kDot);
     ASSERT_EQ(sheets.size(), 1u);
-    ASSERT_EQ(sheets[0].dots.size(), 3u) << ::testing::PrintToString(c.command);
-    EXPECT_EQ(sheets[0].dots[1].x, c.pitch) << ::testing::PrintToString(c.command);
-    EXPECT_EQ(sheets[0].dots[2].x, 2 * c.pitch) << "the head ends after the last column";
+    ASSERT_EQ(sheets[0].dots.size(), 3u) << ::testing::PrintToString(test_case.command);
+    EXPECT_EQ(sheets[0].dots[1].x, test_case.pitch) << ::testing::PrintToString(test_case.command);
+    EXPECT_EQ(sheets[0].dots[2].x, 2 * test_case.pitch) << "the head ends after the last column";
   }
 }
 
@@ -236,20 +236,20 @@ TEST(EscpPrinter, DotsHaveTheSizeOfTheirPins) {
     {180, "l",                                          36, kUnitsPerInch / 60},   // text: one column of pins
   };
   // clang-format on
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.stream));
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(::testing::PrintToString(test_case.stream));
     PaperSettings paper;
-    paper.feed_units_per_inch = c.feed;
-    const auto sheets = Print(c.stream, paper);
+    paper.feed_units_per_inch = test_case.feed;
+    const auto sheets = Print(test_case.stream, paper);
     ASSERT_EQ(sheets.size(), 1u);
     // The rows of the dots lie one pin step apart.
     std::vector<std::int32_t> rows;
     for (const Dot& dot : sheets[0].dots) {
       if (rows.empty() || rows.back() != dot.y) rows.push_back(dot.y);
-      EXPECT_EQ(dot.diameter, c.diameter);
+      EXPECT_EQ(dot.diameter, test_case.diameter);
     }
     ASSERT_GE(rows.size(), 2u);
-    EXPECT_EQ(rows[1] - rows[0], c.pin_step);
+    EXPECT_EQ(rows[1] - rows[0], test_case.pin_step);
   }
 }
 
@@ -351,11 +351,11 @@ TEST(EscpPrinter, PitchCommandsChangeTheCharacterWidth) {
     {"\x1b \x06",   18},   // six dots of extra space
   };
   // clang-format on
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     SheetCollector collector;
     EscpPrinter printer(PaperSettings{}, collector);
-    printer.Feed(c.command + "ab");
-    EXPECT_EQ(printer.head_x(), 2 * c.dots * (kUnitsPerInch / 120)) << ::testing::PrintToString(c.command);
+    printer.Feed(test_case.command + "ab");
+    EXPECT_EQ(printer.head_x(), 2 * test_case.dots * (kUnitsPerInch / 120)) << ::testing::PrintToString(test_case.command);
   }
 }
 
@@ -388,17 +388,17 @@ TEST(EscpPrinter, GraphicsPastTheRightEdgeOrMarginAreCountedApart) {
     {"\x1bQ\x05",       120,  0, 140},  // a margin of 5 characters: 60 columns
   };
   // clang-format on
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     PaperSettings paper;
     paper.width_inches = 1.0;
     SheetCollector collector;
     EscpPrinter printer(paper, collector);
-    printer.Feed(c.margin + EscL(std::vector<std::uint8_t>(130, 0x81)));
+    printer.Feed(test_case.margin + EscL(std::vector<std::uint8_t>(130, 0x81)));
     printer.Finish();
     ASSERT_EQ(collector.sheets.size(), 1u);
-    EXPECT_EQ(collector.sheets[0].dots.size(), c.kept) << ::testing::PrintToString(c.margin);
-    EXPECT_EQ(printer.stats().dots_beyond_edge, c.beyond_edge) << ::testing::PrintToString(c.margin);
-    EXPECT_EQ(printer.stats().dots_past_margin, c.past_margin) << ::testing::PrintToString(c.margin);
+    EXPECT_EQ(collector.sheets[0].dots.size(), test_case.kept) << ::testing::PrintToString(test_case.margin);
+    EXPECT_EQ(printer.stats().dots_beyond_edge, test_case.beyond_edge) << ::testing::PrintToString(test_case.margin);
+    EXPECT_EQ(printer.stats().dots_past_margin, test_case.past_margin) << ::testing::PrintToString(test_case.margin);
   }
 }
 
@@ -416,11 +416,11 @@ TEST(EscpPrinter, MarginsAndPositions) {
     {"abc\x08",            24},   // BS
   };
   // clang-format on
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     SheetCollector collector;
     EscpPrinter printer(PaperSettings{}, collector);
-    printer.Feed(c.command);
-    EXPECT_EQ(printer.head_x(), c.column * (kUnitsPerInch / 120)) << ::testing::PrintToString(c.command);
+    printer.Feed(test_case.command);
+    EXPECT_EQ(printer.head_x(), test_case.column * (kUnitsPerInch / 120)) << ::testing::PrintToString(test_case.command);
   }
 }
 
@@ -519,10 +519,10 @@ TEST(EscpPrinter, CheckPaperSettings) {
     {216, 8.5, 23, 10, false}, {216, 8.5, 11, -1, false},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    PaperSettings paper{c.feed, c.width, c.length, c.pages};
-    EXPECT_EQ(!CheckPaperSettings(paper).has_value(), c.good)
-        << c.feed << " " << c.width << " " << c.length << " " << c.pages;
+  for (const Case& test_case : cases) {
+    PaperSettings paper{test_case.feed, test_case.width, test_case.length, test_case.pages};
+    EXPECT_EQ(!CheckPaperSettings(paper).has_value(), test_case.good)
+        << test_case.feed << " " << test_case.width << " " << test_case.length << " " << test_case.pages;
   }
 }
 

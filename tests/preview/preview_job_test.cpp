@@ -19,7 +19,7 @@ TEST(PreviewJob, FormatOfFileName) {
     {"out",     std::nullopt},        {"pdf",     std::nullopt},
   };
   // clang-format on
-  for (const Case& c : cases) EXPECT_EQ(FormatOfFileName(c.name), c.format) << c.name;
+  for (const Case& test_case : cases) EXPECT_EQ(FormatOfFileName(test_case.name), test_case.format) << test_case.name;
 }
 
 TEST(PreviewJob, PageFileNames) {
@@ -44,18 +44,18 @@ TEST(PreviewJob, TargetSpecs) {
     {"p.png,Upright,FEED=180", 216, "p.png", PreviewFormat::kPng, true, 120, 8.5, 11, 0, 180},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    auto parsed = ParsePreviewSpec(c.spec, c.feed);
+  for (const Case& test_case : cases) {
+    auto parsed = ParsePreviewSpec(test_case.spec, test_case.feed);
     const PreviewJob* job = std::get_if<PreviewJob>(&parsed);
-    ASSERT_NE(job, nullptr) << c.spec << ": " << std::get<std::string>(parsed);
-    EXPECT_EQ(job->file, c.file) << c.spec;
-    EXPECT_EQ(job->format, c.format) << c.spec;
-    EXPECT_EQ(job->render.upright, c.upright) << c.spec;
-    EXPECT_EQ(job->render.dpi, c.dpi) << c.spec;
-    EXPECT_EQ(job->paper.width_inches, c.width) << c.spec;
-    EXPECT_EQ(job->paper.form_length_inches, c.length) << c.spec;
-    EXPECT_EQ(job->paper.max_sheets, c.pages) << c.spec;
-    EXPECT_EQ(job->paper.feed_units_per_inch, c.feed_out) << c.spec;
+    ASSERT_NE(job, nullptr) << test_case.spec << ": " << std::get<std::string>(parsed);
+    EXPECT_EQ(job->file, test_case.file) << test_case.spec;
+    EXPECT_EQ(job->format, test_case.format) << test_case.spec;
+    EXPECT_EQ(job->render.upright, test_case.upright) << test_case.spec;
+    EXPECT_EQ(job->render.dpi, test_case.dpi) << test_case.spec;
+    EXPECT_EQ(job->paper.width_inches, test_case.width) << test_case.spec;
+    EXPECT_EQ(job->paper.form_length_inches, test_case.length) << test_case.spec;
+    EXPECT_EQ(job->paper.max_sheets, test_case.pages) << test_case.spec;
+    EXPECT_EQ(job->paper.feed_units_per_inch, test_case.feed_out) << test_case.spec;
   }
 }
 
@@ -83,19 +83,19 @@ TEST(PreviewJob, CommandLines) {
          "s", "x.pdf", false, 240, 15, 12, 180},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    auto parsed = ParsePreviewCommandLine(c.args);
+  for (const Case& test_case : cases) {
+    auto parsed = ParsePreviewCommandLine(test_case.args);
     const auto* line = std::get_if<PreviewCommandLine>(&parsed);
-    const std::string shown = ::testing::PrintToString(c.args);
+    const std::string shown = ::testing::PrintToString(test_case.args);
     ASSERT_NE(line, nullptr) << shown << ": " << std::get<std::string>(parsed);
     EXPECT_FALSE(line->help);
-    EXPECT_EQ(line->stream, c.stream) << shown;
-    EXPECT_EQ(line->job.file, c.file) << shown;
-    EXPECT_EQ(line->job.render.upright, c.upright) << shown;
-    EXPECT_EQ(line->job.render.dpi, c.dpi) << shown;
-    EXPECT_EQ(line->job.paper.width_inches, c.width) << shown;
-    EXPECT_EQ(line->job.paper.form_length_inches, c.length) << shown;
-    EXPECT_EQ(line->job.paper.feed_units_per_inch, c.feed) << shown;
+    EXPECT_EQ(line->stream, test_case.stream) << shown;
+    EXPECT_EQ(line->job.file, test_case.file) << shown;
+    EXPECT_EQ(line->job.render.upright, test_case.upright) << shown;
+    EXPECT_EQ(line->job.render.dpi, test_case.dpi) << shown;
+    EXPECT_EQ(line->job.paper.width_inches, test_case.width) << shown;
+    EXPECT_EQ(line->job.paper.form_length_inches, test_case.length) << shown;
+    EXPECT_EQ(line->job.paper.feed_units_per_inch, test_case.feed) << shown;
   }
 }
 
@@ -115,18 +115,18 @@ TEST(PreviewJob, PortSpecsWinOverThePaperBeforeThem) {
     {{"--check", "--paper-width", "13", "--port", "y.pdf,feed=180"}, "y.pdf", 13, 11, 180, false, 0, true},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    auto parsed = ParsePreviewCommandLine(c.args);
+  for (const Case& test_case : cases) {
+    auto parsed = ParsePreviewCommandLine(test_case.args);
     const auto* line = std::get_if<PreviewCommandLine>(&parsed);
-    const std::string shown = ::testing::PrintToString(c.args);
+    const std::string shown = ::testing::PrintToString(test_case.args);
     ASSERT_NE(line, nullptr) << shown << ": " << std::get<std::string>(parsed);
-    EXPECT_EQ(line->job.file, c.file) << shown;
-    EXPECT_EQ(line->job.paper.width_inches, c.width) << shown;
-    EXPECT_EQ(line->job.paper.form_length_inches, c.length) << shown;
-    EXPECT_EQ(line->job.paper.feed_units_per_inch, c.feed) << shown;
-    EXPECT_EQ(line->job.render.upright, c.upright) << shown;
-    EXPECT_EQ(line->job.paper.max_sheets, c.pages) << shown;
-    EXPECT_EQ(line->check, c.check) << shown;
+    EXPECT_EQ(line->job.file, test_case.file) << shown;
+    EXPECT_EQ(line->job.paper.width_inches, test_case.width) << shown;
+    EXPECT_EQ(line->job.paper.form_length_inches, test_case.length) << shown;
+    EXPECT_EQ(line->job.paper.feed_units_per_inch, test_case.feed) << shown;
+    EXPECT_EQ(line->job.render.upright, test_case.upright) << shown;
+    EXPECT_EQ(line->job.paper.max_sheets, test_case.pages) << shown;
+    EXPECT_EQ(line->check, test_case.check) << shown;
   }
   // A bad spec is named in the message.
   auto bad = ParsePreviewCommandLine({"-", "--port", "x.pdf,width=40"});

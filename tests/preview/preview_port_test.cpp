@@ -142,14 +142,14 @@ TEST_F(PreviewPortTest, TheRunsPaperUnlessTheSpecSaysOtherwise) {
     {"run.pdf,length=6",  {15, 12, 216},  "[0 0 1080 432]"},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    auto target = Open(c.spec);
-    target->LoadPaper(c.paper);
+  for (const Case& test_case : cases) {
+    auto target = Open(test_case.spec);
+    target->LoadPaper(test_case.paper);
     Send(*target, "x\f");
     target->Finish();
     const std::string pdf = ReadFile("run.pdf");
-    EXPECT_NE(pdf.find(std::string("/MediaBox ") + c.media_box), std::string::npos)
-        << c.spec << ": " << pdf.substr(pdf.find("/MediaBox"), 30);
+    EXPECT_NE(pdf.find(std::string("/MediaBox ") + test_case.media_box), std::string::npos)
+        << test_case.spec << ": " << pdf.substr(pdf.find("/MediaBox"), 30);
   }
 }
 
@@ -254,7 +254,7 @@ TEST(PreviewPageOf, IsTheInverseOfThePageFileNames) {
     {"out.pdf", "out-2.pdf", 0}, {"out.png", "out-9999999999999.png", 0}, {"out.png", "", 0},
   };
   // clang-format on
-  for (const Case& c : cases) EXPECT_EQ(host::PreviewPageOf(c.file, c.name), c.page) << c.file << " " << c.name;
+  for (const Case& test_case : cases) EXPECT_EQ(host::PreviewPageOf(test_case.file, test_case.name), test_case.page) << test_case.file << " " << test_case.name;
   for (const std::int64_t page : {1, 2, 9, 10, 1000}) {
     EXPECT_EQ(host::PreviewPageOf("a.png", PageFileName("a.png", page)), page);
   }

@@ -64,23 +64,23 @@ TEST(PreviewProgram, PicturesNeverReplaceTheirStream) {
     {"standard input from a copy",  [] {},                                        {"-", "-o", "s.pdf"}, "c.prn", false},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.row);
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.row);
     test_support::TempDirectory dir("querno-preview-own");
-    const std::string stream_file = c.args[0] == "-" ? c.standard_input : c.args[0];
+    const std::string stream_file = test_case.args[0] == "-" ? test_case.standard_input : test_case.args[0];
     test_support::WriteFile(stream_file, stream);
     if (stream_file != "s.prn") test_support::WriteFile("s.prn", stream);
-    c.set_up();
+    test_case.set_up();
     const auto before = Snapshot();
     int input = -1;
-    if (c.standard_input != nullptr) input = ::open(c.standard_input, O_RDONLY | O_CLOEXEC);
+    if (test_case.standard_input != nullptr) input = ::open(test_case.standard_input, O_RDONLY | O_CLOEXEC);
     std::vector<std::string> argv{QUERNO_PREVIEW_PROGRAM};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.insert(argv.end(), test_case.args.begin(), test_case.args.end());
     ChildProcess child(argv, {}, input);
     if (input >= 0) ::close(input);
     const std::optional<int> status = child.WaitFor(30s);
     ASSERT_TRUE(status.has_value());
-    if (c.refused) {
+    if (test_case.refused) {
       EXPECT_EQ(ChildProcess::ShellStatus(*status), 1);
       EXPECT_NE(ReadFile("child.err").find("would replace the stream"), std::string::npos) << ReadFile("child.err");
       EXPECT_TRUE(Snapshot() == before);

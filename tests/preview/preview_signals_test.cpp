@@ -70,18 +70,18 @@ TEST_P(PreviewSignalsTest, EndsAtOnceWithNoTemporaryFileLeft) {
   // clang-format on
   fs::copy_file(test_support::ShippedFont("NORMAL"), dir_.path() / "NORMAL.FNT");
   test_support::WriteFile(dir_.path() / "LONG.PRN", LongText(500));
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.what << ", signal " << signal_number);
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(::testing::Message() << test_case.what << ", signal " << signal_number);
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
     std::optional<ChildProcess> child;
-    if (c.querno) {
+    if (test_case.querno) {
       child.emplace(std::vector<std::string>{QUERNO_PROGRAM, "LONG.PRN", "NORMAL", "/GO"},
-                    std::vector<std::string>{std::string("QUERNO_LPT1=preview:") + c.file});
+                    std::vector<std::string>{std::string("QUERNO_LPT1=preview:") + test_case.file});
     } else {
       // The stream: a few sheets, then nothing more for as long as the
       // pipe stays open.
-      child.emplace(std::vector<std::string>{QUERNO_PREVIEW_PROGRAM, "-", "-o", c.file},
+      child.emplace(std::vector<std::string>{QUERNO_PREVIEW_PROGRAM, "-", "-o", test_case.file},
                     std::vector<std::string>{}, ends[0]);
       const std::string sheets = "one\ftwo\f\x1bL\x03\x00\x7f\x7f\x7f\r\n";
       ASSERT_EQ(::write(ends[1], sheets.data(), sheets.size()), static_cast<ssize_t>(sheets.size()));
@@ -96,8 +96,8 @@ TEST_P(PreviewSignalsTest, EndsAtOnceWithNoTemporaryFileLeft) {
     EXPECT_EQ(ChildProcess::ShellStatus(*status), 128 + signal_number);
     EXPECT_EQ(HiddenFiles(dir_.path()), std::vector<std::string>{});
     // An unfinished PDF never takes the place of a file.
-    if (fs::path(c.file).extension() == ".pdf") {
-      EXPECT_FALSE(fs::exists(dir_.path() / c.file));
+    if (fs::path(test_case.file).extension() == ".pdf") {
+      EXPECT_FALSE(fs::exists(dir_.path() / test_case.file));
     }
     for (const auto& entry : fs::directory_iterator(dir_.path())) {
       if (entry.path().extension() == ".png") fs::remove(entry.path());

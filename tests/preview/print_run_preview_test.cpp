@@ -162,23 +162,23 @@ TEST_F(PrintRunPreviewTest, ThePreviewTakesTheRunsPaper) {
     {"15",  "11", "180", "",              "1080 792", 6},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "/PW=" << c.width << " /PH=" << c.height << " feed " << c.feed << " "
-                                      << c.init);
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(::testing::Message() << "/PW=" << test_case.width << " /PH=" << test_case.height << " feed " << test_case.feed << " "
+                                      << test_case.init);
     print_ = querno::PrintSettings{};
     print_.print_file = "BIG.PRN";
     print_.font_name = "NORMAL";
-    print_.paper_width = c.width;
-    print_.paper_height = c.height;
-    print_.lines_per_page = c.lines;
-    setup_.paper_feed = c.feed;
-    setup_.printer_init = c.init;
+    print_.paper_width = test_case.width;
+    print_.paper_height = test_case.height;
+    print_.lines_per_page = test_case.lines;
+    setup_.paper_feed = test_case.feed;
+    setup_.printer_init = test_case.init;
     auto target = querno::OpenPrinterTargetNamed("preview:out.pdf");
     Run(*target);
     EXPECT_EQ(target->Remarks(), "") << "dots beyond the paper";
     const std::vector<std::string> sizes = PageSizes(ReadFile(dir_.path() / "out.pdf"));
-    EXPECT_EQ(sizes.size(), static_cast<std::size_t>(c.sheets));
-    for (const std::string& size : sizes) EXPECT_EQ(size, c.size);
+    EXPECT_EQ(sizes.size(), static_cast<std::size_t>(test_case.sheets));
+    for (const std::string& size : sizes) EXPECT_EQ(size, test_case.size);
   }
 }
 
@@ -264,20 +264,20 @@ TEST_F(PrintRunPreviewTest, PassesAndStripsJoinWithoutGapOrOverlap) {
     {10, 1, 40, 216, false, true},  // printhead slow: lead dots as graphics, no spaces
   };
   // clang-format on
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     SCOPED_TRACE(::testing::Message()
-                 << c.columns << " columns, W " << c.width_magnification << ", strips of " << c.strip_columns
-                 << ", feed " << c.feed << (c.double_strike ? ", double strike" : "")
-                 << (c.printhead_slow ? ", printhead slow" : ""));
+                 << test_case.columns << " columns, W " << test_case.width_magnification << ", strips of " << test_case.strip_columns
+                 << ", feed " << test_case.feed << (test_case.double_strike ? ", double strike" : "")
+                 << (test_case.printhead_slow ? ", printhead slow" : ""));
     const int rows = 8;
     querno::Font solid;
     solid.header.caps_height = rows - 1;
     solid.header.descender_height = 1;
-    solid.header.caps_width = c.columns - 1;
+    solid.header.caps_width = test_case.columns - 1;
     solid.header.spacing = 1;
     solid.header.lower_case_height = rows - 1;
     const int bands = querno::Bands(solid.header);
-    const int last_band_columns = c.columns - 7 * (bands - 1);
+    const int last_band_columns = test_case.columns - 7 * (bands - 1);
     for (int code = querno::kFirstGlyphCode; code <= querno::kLastGlyphCode; ++code) {
       for (int r = 0; r < rows; ++r) {
         for (int b = 1; b <= bands; ++b) {
@@ -296,31 +296,31 @@ TEST_F(PrintRunPreviewTest, PassesAndStripsJoinWithoutGapOrOverlap) {
     print_ = querno::PrintSettings{};
     print_.print_file = "SOLID.PRN";
     print_.font_name = "SOLID";
-    print_.width_magnification = std::to_string(c.width_magnification);
+    print_.width_magnification = std::to_string(test_case.width_magnification);
     print_.between_letters = "1";
     print_.between_lines = "0";
     print_.lines_per_page = " 10";
-    print_.double_strike = c.double_strike ? "Y" : "N";
-    setup_.paper_feed = std::to_string(c.feed);
-    setup_.printhead_slow = c.printhead_slow;
+    print_.double_strike = test_case.double_strike ? "Y" : "N";
+    setup_.paper_feed = std::to_string(test_case.feed);
+    setup_.printhead_slow = test_case.printhead_slow;
 
     test_support::CapturePrinter target;
     std::optional<std::int64_t> memory;
     // Strips of B columns: B = (memory - 19000) / LinesPerPage.
-    if (c.strip_columns > 0) memory = 19000 + std::int64_t{lines} * c.strip_columns;
+    if (test_case.strip_columns > 0) memory = 19000 + std::int64_t{lines} * test_case.strip_columns;
     Run(target, memory);
-    if (c.strip_columns > 0) {
+    if (test_case.strip_columns > 0) {
       // Each page and each strip of a page starts with ESC U 1.
       std::size_t starts = 0;
       for (std::size_t at = target.bytes.find("\x1bU\x01"); at != std::string::npos;
            at = target.bytes.find("\x1bU\x01", at + 1)) {
         ++starts;
       }
-      EXPECT_EQ(starts, static_cast<std::size_t>((line_length + c.strip_columns - 1) / c.strip_columns));
+      EXPECT_EQ(starts, static_cast<std::size_t>((line_length + test_case.strip_columns - 1) / test_case.strip_columns));
     }
 
     PaperSettings paper;
-    paper.feed_units_per_inch = c.feed;
+    paper.feed_units_per_inch = test_case.feed;
     SheetCollector collector;
     EscpPrinter printer(paper, collector);
     printer.Feed(target.bytes);
@@ -331,14 +331,14 @@ TEST_F(PrintRunPreviewTest, PassesAndStripsJoinWithoutGapOrOverlap) {
     std::map<std::int32_t, std::vector<std::int64_t>> columns;
     for (const Sheet& sheet : collector.sheets) {
       for (const Dot& dot : sheet.dots) {
-        ASSERT_EQ(dot.strikes, c.double_strike ? 2 : 1)
+        ASSERT_EQ(dot.strikes, test_case.double_strike ? 2 : 1)
             << "overlap at sheet " << sheet.number << " (" << dot.x << "," << dot.y << ")";
         columns[dot.x].push_back(std::int64_t{sheet.number - 1} * sheet.length + dot.y);
       }
     }
-    const int unit = kUnitsPerInch / c.feed;
-    const std::size_t pins = static_cast<std::size_t>(line_length) * static_cast<std::size_t>(c.columns) *
-                             static_cast<std::size_t>(c.width_magnification);
+    const int unit = kUnitsPerInch / test_case.feed;
+    const std::size_t pins = static_cast<std::size_t>(line_length) * static_cast<std::size_t>(test_case.columns) *
+                             static_cast<std::size_t>(test_case.width_magnification);
     ASSERT_EQ(columns.size(), static_cast<std::size_t>(lines * rows));
     for (const auto& [x, ys] : columns) {
       ASSERT_EQ(ys.size(), pins) << "dot column at " << x;

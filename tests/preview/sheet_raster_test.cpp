@@ -79,16 +79,16 @@ TEST(SheetRaster, PictureSizeFollowsThePaperAndTheResolution) {
     {8.5, 11, 100, false,  850, 1100},
   };
   // clang-format on
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     Sheet sheet;
-    sheet.width = static_cast<std::int32_t>(c.width * kUnitsPerInch);
-    sheet.length = static_cast<std::int32_t>(c.length * kUnitsPerInch);
+    sheet.width = static_cast<std::int32_t>(test_case.width * kUnitsPerInch);
+    sheet.length = static_cast<std::int32_t>(test_case.length * kUnitsPerInch);
     RenderOptions options;
-    options.dpi = c.dpi;
-    options.upright = c.upright;
+    options.dpi = test_case.dpi;
+    options.upright = test_case.upright;
     const InkImage image = RenderSheet(sheet, options);
-    EXPECT_EQ(image.width, c.w) << c.width << "x" << c.length << " at " << c.dpi;
-    EXPECT_EQ(image.height, c.h) << c.width << "x" << c.length << " at " << c.dpi;
+    EXPECT_EQ(image.width, test_case.w) << test_case.width << "x" << test_case.length << " at " << test_case.dpi;
+    EXPECT_EQ(image.height, test_case.h) << test_case.width << "x" << test_case.length << " at " << test_case.dpi;
   }
 }
 

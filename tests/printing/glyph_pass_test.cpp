@@ -28,9 +28,9 @@ TEST(ExpandTest, MappingsOfEachBit) {
       {85, 1, 1, 85},
   };
   // clang-format on
-  for (const ExpandCase& c : cases) {
-    EXPECT_EQ(querno::Expand(static_cast<std::uint8_t>(c.v), c.w, c.s), c.expected)
-        << "Expand(" << c.v << ", W " << c.w << ", s " << c.s << ")";
+  for (const ExpandCase& test_case : cases) {
+    EXPECT_EQ(querno::Expand(static_cast<std::uint8_t>(test_case.v), test_case.w, test_case.s), test_case.expected)
+        << "Expand(" << test_case.v << ", W " << test_case.w << ", s " << test_case.s << ")";
   }
 }
 

@@ -71,17 +71,17 @@ TEST(PrintLayoutTest, MaxLinesPerPage) {
       {" 8.5", "  .5", "1", "0",  0, 120},   // no line height at all
   };
   // clang-format on
-  for (const MaxLinesCase& c : cases) {
+  for (const MaxLinesCase& test_case : cases) {
     PrintSettings print;
-    print.paper_width = c.paper_width;
-    print.top_margin = c.top_margin;
-    print.height_magnification = c.height_magnification;
-    print.between_lines = c.between_lines;
+    print.paper_width = test_case.paper_width;
+    print.top_margin = test_case.top_margin;
+    print.height_magnification = test_case.height_magnification;
+    print.between_lines = test_case.between_lines;
     FontHeader h;
-    h.caps_height = c.rows;
+    h.caps_height = test_case.rows;
     h.descender_height = 0;
-    EXPECT_EQ(querno::MaxLinesPerPage(print, h), c.expected) << c.paper_width << " " << c.top_margin << " H "
-                                                            << c.height_magnification << " rows " << c.rows;
+    EXPECT_EQ(querno::MaxLinesPerPage(print, h), test_case.expected) << test_case.paper_width << " " << test_case.top_margin << " H "
+                                                            << test_case.height_magnification << " rows " << test_case.rows;
   }
 }
 
@@ -138,18 +138,18 @@ TEST(PrintLayoutTest, FitNoteSaysWhenTheLongestLineRunsPastTheSheet) {
       {"  .5", "11.0", "1", "1", 6, 1, ""},
   };
   // clang-format on
-  for (const FitCase& c : cases) {
+  for (const FitCase& test_case : cases) {
     PrintSettings print;
-    print.left_margin = c.left_margin;
-    print.paper_height = c.paper_height;
-    print.width_magnification = c.width_magnification;
-    print.between_letters = c.between_letters;
+    print.left_margin = test_case.left_margin;
+    print.paper_height = test_case.paper_height;
+    print.width_magnification = test_case.width_magnification;
+    print.between_letters = test_case.between_letters;
     FontHeader font;
-    font.caps_width = c.columns - 1;
+    font.caps_width = test_case.columns - 1;
     const querno::PrintLayout layout = querno::ComputePrintLayout(print, querno::SetupSettings{}, font);
-    EXPECT_EQ(querno::FitNote(layout, c.longest), c.note)
-        << c.left_margin << " " << c.paper_height << " W" << c.width_magnification << " L"
-        << c.between_letters << " C" << c.columns << " x" << c.longest;
+    EXPECT_EQ(querno::FitNote(layout, test_case.longest), test_case.note)
+        << test_case.left_margin << " " << test_case.paper_height << " W" << test_case.width_magnification << " L"
+        << test_case.between_letters << " C" << test_case.columns << " x" << test_case.longest;
   }
 }
 

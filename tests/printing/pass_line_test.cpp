@@ -53,27 +53,27 @@ TEST(PassGlyphsTest, TablePassesAreThePassLines) {
   // clang-format on
   std::vector<std::string> lines = {"Hello, world", "", "\x01\x1F !~\x7F\x80\xC4\xFE\xFF", "a", "sideways text"};
   lines.resize(120, "xyz");
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     const querno::Font font =
-        printing_test::MakeFont(c.rows, c.columns, [](int code, int r, int b) { return code * 7 + r * 3 + b; });
+        printing_test::MakeFont(test_case.rows, test_case.columns, [](int code, int r, int b) { return code * 7 + r * 3 + b; });
     querno::PrintLayout layout;
-    layout.rows = c.rows;
-    layout.columns = c.columns;
-    layout.width_magnification = c.w;
-    layout.height_magnification = c.h;
-    layout.between_lines = c.between_lines;
-    layout.lead_dots = c.lead;
-    layout.lines_per_page = c.lines_per_page;
-    const std::vector<querno::Pass> plan = querno::PassPlan(c.columns, c.w, 1);
+    layout.rows = test_case.rows;
+    layout.columns = test_case.columns;
+    layout.width_magnification = test_case.w;
+    layout.height_magnification = test_case.h;
+    layout.between_lines = test_case.between_lines;
+    layout.lead_dots = test_case.lead;
+    layout.lines_per_page = test_case.lines_per_page;
+    const std::vector<querno::Pass> plan = querno::PassPlan(test_case.columns, test_case.w, 1);
     const querno::PassGlyphs glyphs(font, layout, plan);
-    const std::span<const std::string> page(lines.data(), static_cast<std::size_t>(c.lines_per_page));
+    const std::span<const std::string> page(lines.data(), static_cast<std::size_t>(test_case.lines_per_page));
     std::string out;
     for (int k = 1; k <= 16; ++k) {
       for (std::size_t pass = 0; pass < plan.size(); ++pass) {
         const std::string expected = querno::PassLine(page, k, plan[pass].band, plan[pass].sub_pass, layout, font);
         const std::size_t size = querno::BuildPassLine(out, page, k, glyphs, pass, layout, 4, 2);
         ASSERT_EQ(size, expected.size());
-        EXPECT_TRUE(out.substr(4, size) == expected) << "rows " << c.rows << " W " << c.w << " H " << c.h << " k " << k;
+        EXPECT_TRUE(out.substr(4, size) == expected) << "rows " << test_case.rows << " W " << test_case.w << " H " << test_case.h << " k " << k;
         EXPECT_EQ(out.substr(4 + size), std::string(2, '\0'));
       }
     }

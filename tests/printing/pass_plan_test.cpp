@@ -34,9 +34,9 @@ TEST(PassPlanTest, PassesAndSpacings) {
                   {3, 1, 21}, {3, 2, 21}, {3, 3, 21}, {4, 1, 9}}},   // last band: 1 column x 3
   };
   // clang-format on
-  for (const PlanCase& c : cases) {
-    const std::vector<Pass> plan = querno::PassPlan(c.columns, c.w, c.l);
-    EXPECT_EQ(plan, c.expected) << "C " << c.columns << " W " << c.w << " L " << c.l << ": " << Show(plan);
+  for (const PlanCase& test_case : cases) {
+    const std::vector<Pass> plan = querno::PassPlan(test_case.columns, test_case.w, test_case.l);
+    EXPECT_EQ(plan, test_case.expected) << "C " << test_case.columns << " W " << test_case.w << " L " << test_case.l << ": " << Show(plan);
   }
 }
 

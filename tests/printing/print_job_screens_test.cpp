@@ -140,28 +140,28 @@ TEST_F(PrintJobScreensTest, PaperSizesAreClampedAndStartPageZeroIsOne) {
       {"2", "", "", "3   ", " .00", " 1"},
       {"14.5", "0", "12", "14.5", "0.00", "12"},
   };
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     print = PrintSettings{};
     console.shots.clear();
     // File (accepted as offered), font, then start page, double strike,
     // paper width and height; Esc from the height field.
     Keys({keys::kEnter, keys::kEnter, kCtrlY});
-    Type(c.start);
+    Type(test_case.start);
     Keys({keys::kEnter, keys::kEnter, kCtrlY});
-    Type(c.width);
+    Type(test_case.width);
     Keys({keys::kEnter, kCtrlY});
-    Type(c.height);
+    Type(test_case.height);
     Keys({keys::kEnter});
     // Enter on the height goes on to the second screen; Esc there and Esc on
     // the first screen's file field leave.
     Keys({keys::kEsc, keys::kEsc});
     Run();
-    EXPECT_EQ(print.paper_width, c.want_width) << c.width;
-    EXPECT_EQ(print.paper_height, c.want_height) << c.height;
-    EXPECT_EQ(print.start_page, c.want_start) << c.start;
-    EXPECT_EQ(Text(ui.video, 15, 70, 4), RightAlign(Trim(c.want_width), 4)) << c.width;
-    EXPECT_EQ(Text(ui.video, 17, 70, 4), RightAlign(Trim(c.want_height), 4)) << c.height;
-    EXPECT_EQ(Text(ui.video, 11, 72, 2), c.want_start);
+    EXPECT_EQ(print.paper_width, test_case.want_width) << test_case.width;
+    EXPECT_EQ(print.paper_height, test_case.want_height) << test_case.height;
+    EXPECT_EQ(print.start_page, test_case.want_start) << test_case.start;
+    EXPECT_EQ(Text(ui.video, 15, 70, 4), RightAlign(Trim(test_case.want_width), 4)) << test_case.width;
+    EXPECT_EQ(Text(ui.video, 17, 70, 4), RightAlign(Trim(test_case.want_height), 4)) << test_case.height;
+    EXPECT_EQ(Text(ui.video, 11, 72, 2), test_case.want_start);
   }
 }
 
@@ -291,11 +291,11 @@ TEST_F(PrintJobScreensTest, EscNeverKeepsAValueOutsideItsRange) {
                                                                                    &PrintSettings::glue_lines,           "   "},
   };
   // clang-format on
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     print = PrintSettings{};
-    for (const int key : c.keys) Keys({key});
+    for (const int key : test_case.keys) Keys({key});
     Run();
-    EXPECT_EQ(print.*c.field, c.kept) << c.what;
+    EXPECT_EQ(print.*test_case.field, test_case.kept) << test_case.what;
   }
 }
 
@@ -322,18 +322,18 @@ TEST_F(PrintJobScreensTest, MaximumLinesOfTheWorkedExample) {
       {"2", " 66", "30):", " 30"},
       {"1", " 50", "60):", " 50"},
   };
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     print = PrintSettings{};
-    print.height_magnification = c.height_magnification;
-    print.lines_per_page = c.lines_per_page;
+    print.height_magnification = test_case.height_magnification;
+    print.lines_per_page = test_case.lines_per_page;
     // To the third screen with F10 twice, F10 there prints.
     Keys({keys::kF10, keys::kF10, keys::kF10});
     Run(RunOutcome::kTooLarge);
     ASSERT_EQ(prints, 1);
     prints = 0;
-    EXPECT_EQ(Text(screen_at_print, 8, 7, 34), "F. Lines per page (maximum of " + c.want_maximum);
-    EXPECT_EQ(Text(screen_at_print, 8, 71, 3), c.want_lines);
-    EXPECT_EQ(printed.lines_per_page, c.want_lines) << c.height_magnification << c.lines_per_page;
+    EXPECT_EQ(Text(screen_at_print, 8, 7, 34), "F. Lines per page (maximum of " + test_case.want_maximum);
+    EXPECT_EQ(Text(screen_at_print, 8, 71, 3), test_case.want_lines);
+    EXPECT_EQ(printed.lines_per_page, test_case.want_lines) << test_case.height_magnification << test_case.lines_per_page;
   }
 }
 
@@ -573,28 +573,28 @@ TEST_F(PrintJobScreensTest, KeysThatLeaveAFieldMoveByTheNavigationTables) {
       {"3:F",      {kF10},            "print"},    {"3:F",      {keys::kEsc},     "2:width"},
   };
   // clang-format on
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     print = PrintSettings{};
     console.shots.clear();
     console.cursors.clear();
     prints = 0;
-    const KeyList& to = reach.at(c.from);
+    const KeyList& to = reach.at(test_case.from);
     for (int key : to) Keys({key});
-    for (int key : c.keys) Keys({key});
+    for (int key : test_case.keys) Keys({key});
     // Leave from where the keys lead: one Esc per screen back to the menu.
-    const int escapes = c.want[0] == '1' ? 1 : c.want[0] == '2' ? 2 : c.want[0] == '3' ? 3 : 0;
+    const int escapes = test_case.want[0] == '1' ? 1 : test_case.want[0] == '2' ? 2 : test_case.want[0] == '3' ? 3 : 0;
     for (int i = 0; i < escapes; ++i) Keys({keys::kEsc});
     Run();
-    const std::size_t arrived = to.size() + c.keys.size();
-    ASSERT_GT(console.shots.size(), to.size()) << c.from;
-    EXPECT_EQ(Place(console.shots[to.size()], console.cursors[to.size()]), c.from) << c.from;
+    const std::size_t arrived = to.size() + test_case.keys.size();
+    ASSERT_GT(console.shots.size(), to.size()) << test_case.from;
+    EXPECT_EQ(Place(console.shots[to.size()], console.cursors[to.size()]), test_case.from) << test_case.from;
     std::string got = "menu";
     if (prints > 0) {
       got = "print";
     } else if (arrived < console.shots.size()) {
       got = Place(console.shots[arrived], console.cursors[arrived]);
     }
-    EXPECT_EQ(got, c.want) << c.from << " key " << c.keys.back();
+    EXPECT_EQ(got, test_case.want) << test_case.from << " key " << test_case.keys.back();
   }
 }
 

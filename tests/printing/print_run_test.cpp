@@ -197,13 +197,13 @@ TEST_F(PrintRunTest, NoBlankSheetAfterAClosingFormFeedOrAPieceEndedByCodeTwentyS
     {"a last line after a form feed",  " 60", "a\r\n\fz",              "a\r\n\fz",      2},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    records_.print.lines_per_page = c.lines_per_page;
-    const std::string bytes = Print(c.text);
-    EXPECT_EQ(bytes, Print(c.same_as)) << c.what;
+  for (const Case& test_case : cases) {
+    records_.print.lines_per_page = test_case.lines_per_page;
+    const std::string bytes = Print(test_case.text);
+    EXPECT_EQ(bytes, Print(test_case.same_as)) << test_case.what;
     std::size_t sheets = 0;
     for (const auto& page : Decode(bytes).pages) sheets += page.ejected ? 1 : 0;
-    EXPECT_EQ(sheets, c.sheets) << c.what;
+    EXPECT_EQ(sheets, test_case.sheets) << test_case.what;
   }
 }
 
@@ -394,11 +394,11 @@ TEST_F(PrintRunTest, TheReadingIsDecidedByTheWholeText) {
        false},
       {std::string(static_cast<std::size_t>(2 * mib), 'a'), false},
   };
-  for (const Case& c : cases) {
-    WriteFile("TEXT.PRN", c.text);
+  for (const Case& test_case : cases) {
+    WriteFile("TEXT.PRN", test_case.text);
     const host::InputFile file("TEXT.PRN");
-    EXPECT_EQ(querno::RunTextOptions(records_.print, records_.setup, file, file.Length()).utf8, c.utf8)
-        << c.text.size() << " bytes";
+    EXPECT_EQ(querno::RunTextOptions(records_.print, records_.setup, file, file.Length()).utf8, test_case.utf8)
+        << test_case.text.size() << " bytes";
   }
   records_.print.tab_stops = 4;
   records_.setup.text_encoding = querno::TextEncoding::kCp437;
@@ -477,15 +477,15 @@ TEST(ProgressDisplayTest, WindowOfTwentyThreeLines) {
       {60, 60, 38}, {60, 0, 1}, {60, 23, 1}, {60, 24, 2}, {60, 30, 8}, {20, 20, 1}, {120, 120, 98},
   };
   // clang-format on
-  for (const WindowCase& c : cases) {
+  for (const WindowCase& test_case : cases) {
     querno::PageLines page;
-    for (int v = 1; v <= c.last_non_blank; ++v) page.lines[static_cast<std::size_t>(v - 1)] = "text";
+    for (int v = 1; v <= test_case.last_non_blank; ++v) page.lines[static_cast<std::size_t>(v - 1)] = "text";
     // Blanks only past column 80 count as blank.
-    if (c.last_non_blank < c.lines_per_page) {
-      page.lines[static_cast<std::size_t>(c.lines_per_page - 1)] = std::string(80, ' ') + "x";
+    if (test_case.last_non_blank < test_case.lines_per_page) {
+      page.lines[static_cast<std::size_t>(test_case.lines_per_page - 1)] = std::string(80, ' ') + "x";
     }
-    EXPECT_EQ(querno::ProgressDisplay::WindowFirstLine(page, c.lines_per_page), c.expected_first)
-        << "P " << c.lines_per_page << " last " << c.last_non_blank;
+    EXPECT_EQ(querno::ProgressDisplay::WindowFirstLine(page, test_case.lines_per_page), test_case.expected_first)
+        << "P " << test_case.lines_per_page << " last " << test_case.last_non_blank;
   }
 }
 
@@ -543,20 +543,20 @@ TEST(ProgressDisplayTest, FollowingShowsWhatMarkingEachColumnShows) {
   // clang-format on
   std::string wide;
   for (int i = 0; i < 200; ++i) wide += static_cast<char>('A' + i % 26);
-  for (const Case& c : cases) {
-    SCOPED_TRACE("width " + std::to_string(c.width) + ", up to " + std::to_string(c.columns.back()));
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE("width " + std::to_string(test_case.width) + ", up to " + std::to_string(test_case.columns.back()));
     querno::PageLines page;
     for (int v = 0; v < 30; ++v)
-      page.lines[static_cast<std::size_t>(v)] = wide.substr(static_cast<std::size_t>(v), c.width);
+      page.lines[static_cast<std::size_t>(v)] = wide.substr(static_cast<std::size_t>(v), test_case.width);
     Records one_by_one;
     querno::ProgressDisplay each(one_by_one.ui);
     each.ShowPage(page, 30);
-    for (int k = 1; k <= c.columns.back(); ++k) each.MarkColumn(page, k, c.width);
+    for (int k = 1; k <= test_case.columns.back(); ++k) each.MarkColumn(page, k, test_case.width);
 
     Records following;
     querno::ProgressDisplay follow(following.ui);
     follow.ShowPage(page, 30);
-    for (int k : c.columns) follow.Follow(page, k, c.width, /*now_or_never=*/true);
+    for (int k : test_case.columns) follow.Follow(page, k, test_case.width, /*now_or_never=*/true);
     EXPECT_TRUE(following.ui.video == one_by_one.ui.video);
   }
 }
@@ -717,19 +717,19 @@ TEST_F(GoTest, EndPageAndStartPageMakeAPageRange) {
   // clang-format on
   WriteFile("TEXT.PRN", kThreePages);
   records_.print.lines_per_page = "  2";
-  for (const PageRangeCase& c : cases) {
-    records_.print.start_page = c.start_page;
-    records_.print.end_page = c.end_page;
+  for (const PageRangeCase& test_case : cases) {
+    records_.print.start_page = test_case.start_page;
+    records_.print.end_page = test_case.end_page;
     messages_.str("");
     CaptureTarget target;
     querno::GoRequest request;
-    EXPECT_EQ(Go(request, target), c.status) << c.start_page << "-" << c.end_page;
+    EXPECT_EQ(Go(request, target), test_case.status) << test_case.start_page << "-" << test_case.end_page;
     std::string printed;
     for (const printing_test::DecodedPage& page : Decode(target.bytes).pages) {
       printed += (printed.empty() ? "" : " ") + Without(LineOne(page), " ").substr(0, 2);
     }
-    EXPECT_EQ(printed, c.pages) << c.start_page << "-" << c.end_page;
-    EXPECT_EQ(messages_.str().substr(0, std::string(c.message).size()), c.message);
+    EXPECT_EQ(printed, test_case.pages) << test_case.start_page << "-" << test_case.end_page;
+    EXPECT_EQ(messages_.str().substr(0, std::string(test_case.message).size()), test_case.message);
   }
 }
 
@@ -841,24 +841,24 @@ TEST_F(GoTest, EveryFailureIsAMessageAndStatusOne) {
       {[](PrintRunTest& t) { t.Memory() = 19000; }, "abc", "querno: Print File is too Large\n"},
   };
   // clang-format on
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     std::filesystem::remove("TEXT.PRN");
     querno::WriteFont("NORMAL", printing_test::CodeFont());
     records_.print = querno::PrintSettings{};
     records_.print.print_file = "TEXT.PRN";
     records_.print.between_lines = "0";
     text_memory_.reset();
-    c.set_up(*this);
+    test_case.set_up(*this);
     CaptureTarget target;
-    const std::string text = c.text != nullptr ? c.text : "";
-    if (c.text != nullptr) WriteFile("TEXT.PRN", text);
+    const std::string text = test_case.text != nullptr ? test_case.text : "";
+    if (test_case.text != nullptr) WriteFile("TEXT.PRN", text);
     querno::PrintContext context = records_.Context(&target);
     context.text_memory = text_memory_;
     messages_.str("");
-    EXPECT_EQ(querno::RunGo(context, false, messages_), 1) << c.message;
-    EXPECT_EQ(messages_.str(), c.message);
-    if (std::string(c.message).find("Large") == std::string::npos) {
-      EXPECT_EQ(target.bytes, "") << c.message;
+    EXPECT_EQ(querno::RunGo(context, false, messages_), 1) << test_case.message;
+    EXPECT_EQ(messages_.str(), test_case.message);
+    if (std::string(test_case.message).find("Large") == std::string::npos) {
+      EXPECT_EQ(target.bytes, "") << test_case.message;
     }
   }
 }
@@ -967,29 +967,29 @@ TEST_F(GoTest, APrinterTargetThatIsAFileTheRunReadsIsRefused) {
       {"missing file",              "OUT.BIN",     "TEXT.PRN", [] {}, nullptr},
   };
   // clang-format on
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     TempDirectory dir("querno-target");
     querno::WriteFont("NORMAL", printing_test::CodeFont());
-    WriteFile(c.text, text);
-    c.set_up();
+    WriteFile(test_case.text, text);
+    test_case.set_up();
     const std::map<std::string, std::string> before = Snapshot();
-    if (c.target != nullptr) ::setenv("QUERNO_LPT1", c.target, 1);
-    records_.print.print_file = c.text;
+    if (test_case.target != nullptr) ::setenv("QUERNO_LPT1", test_case.target, 1);
+    records_.print.print_file = test_case.text;
     querno::PrintContext context = records_.Context(nullptr);
     context.settings_file = "QUERNO.PRO";
     messages_.str("");
     const int status = querno::RunGo(context, false, messages_);
     ::unsetenv("QUERNO_LPT1");
     std::map<std::string, std::string> after = Snapshot();
-    if (c.message == nullptr) {
-      EXPECT_EQ(status, 0) << c.row << ": " << messages_.str();
-      EXPECT_EQ(after["OUT.BIN"], printed) << c.row;
+    if (test_case.message == nullptr) {
+      EXPECT_EQ(status, 0) << test_case.row << ": " << messages_.str();
+      EXPECT_EQ(after["OUT.BIN"], printed) << test_case.row;
       after.erase("OUT.BIN");
     } else {
-      EXPECT_EQ(status, 1) << c.row;
-      EXPECT_EQ(messages_.str(), std::string("querno: ") + c.message + "\n") << c.row;
+      EXPECT_EQ(status, 1) << test_case.row;
+      EXPECT_EQ(messages_.str(), std::string("querno: ") + test_case.message + "\n") << test_case.row;
     }
-    EXPECT_EQ(Changes(before, after), "") << c.row;
+    EXPECT_EQ(Changes(before, after), "") << test_case.row;
   }
 }
 

@@ -199,26 +199,26 @@ TEST(EncodePassTest, SameStringsAsSendPassWithinTheRoom) {
       {"a", "  b", "   ", ""},
       {"", "", ""},
   };
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     // Row r of a glyph is dark from column `code % 5` on, so that the first
     // dot of a pass falls in every place of a glyph.
-    const querno::Font font = printing_test::MakeFont(c.rows, c.columns, [](int code, int r, int b) {
+    const querno::Font font = printing_test::MakeFont(test_case.rows, test_case.columns, [](int code, int r, int b) {
       return (r + b + code) % 5 == 0 ? 0 : (code * 7 + r * 3 + b) | 1;
     });
     querno::PrintLayout layout;
-    layout.rows = c.rows;
-    layout.columns = c.columns;
-    layout.width_magnification = c.w;
-    layout.height_magnification = c.h;
-    layout.between_lines = c.between_lines;
-    layout.lead_dots = c.lead;
-    layout.lines_per_page = c.lines_per_page;
-    const std::vector<querno::Pass> plan = querno::PassPlan(c.columns, c.w, 1);
+    layout.rows = test_case.rows;
+    layout.columns = test_case.columns;
+    layout.width_magnification = test_case.w;
+    layout.height_magnification = test_case.h;
+    layout.between_lines = test_case.between_lines;
+    layout.lead_dots = test_case.lead;
+    layout.lines_per_page = test_case.lines_per_page;
+    const std::vector<querno::Pass> plan = querno::PassPlan(test_case.columns, test_case.w, 1);
     const querno::PassGlyphs glyphs(font, layout, plan);
     const std::size_t room = querno::EncodedPassRoom(glyphs, layout);
     for (const std::vector<std::string>& text : texts) {
       std::vector<std::string> lines = text;
-      lines.resize(static_cast<std::size_t>(c.lines_per_page));
+      lines.resize(static_cast<std::size_t>(test_case.lines_per_page));
       constexpr int kWidth = 14;
       std::string codes;
       querno::StripCodes(lines, kWidth, codes);
@@ -227,8 +227,8 @@ TEST(EncodePassTest, SameStringsAsSendPassWithinTheRoom) {
         layout.double_strike = (flags & 2) != 0;
         for (int k = 1; k <= kWidth; ++k) {
           for (std::size_t pass = 0; pass < plan.size(); ++pass) {
-            SCOPED_TRACE(::testing::Message() << "rows " << c.rows << " W " << c.w << " H " << c.h << " N "
-                                              << c.between_lines << " lead " << c.lead << " k " << k << " pass "
+            SCOPED_TRACE(::testing::Message() << "rows " << test_case.rows << " W " << test_case.w << " H " << test_case.h << " N "
+                                              << test_case.between_lines << " lead " << test_case.lead << " k " << k << " pass "
                                               << pass << " flags " << flags);
             const std::string data =
                 querno::PassLine(lines, k, plan[pass].band, plan[pass].sub_pass, layout, font);

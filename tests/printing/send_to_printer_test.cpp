@@ -165,26 +165,26 @@ TEST(SendToPrinterTest, GatheredStringsArriveAsStringByString) {
   };
   // clang-format on
   const std::vector<std::string> strings = ManyStrings();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.what);
     Records one_by_one_records;
     CaptureTarget one_by_one;
-    one_by_one.statuses = c.statuses;
-    for (int key : c.keys) one_by_one_records.console.Push(key);
+    one_by_one.statuses = test_case.statuses;
+    for (int key : test_case.keys) one_by_one_records.console.Push(key);
     const Sent want = SendAll(one_by_one, strings, one_by_one_records);
     for (const std::size_t gather :
          {std::size_t{1}, std::size_t{1000}, std::size_t{4096}, std::size_t{1} << 20}) {
       SCOPED_TRACE("gathered into " + std::to_string(gather));
       Records records;
       GatheringTarget target(gather);
-      target.statuses = c.statuses;
-      for (int key : c.keys) records.console.Push(key);
+      target.statuses = test_case.statuses;
+      for (int key : test_case.keys) records.console.Push(key);
       const Sent got = SendAll(target, strings, records);
       EXPECT_TRUE(target.bytes == one_by_one.bytes)
           << target.bytes.size() << " bytes for " << one_by_one.bytes.size();
       EXPECT_EQ(got.prompts, want.prompts);
       EXPECT_EQ(got.ended, want.ended);
-      if (c.statuses.empty() && gather == 4096) {
+      if (test_case.statuses.empty() && gather == 4096) {
         EXPECT_LE(target.writes, 9) << "about 30,000 bytes in 4096-byte writes";
       }
     }

@@ -51,8 +51,8 @@ TEST(TextReaderTest, LineEnds) {
       {"a\fb\r\n\fc",         {"a\fb", "\fc"}},     // form feeds are the page reader's
   };
   // clang-format on
-  for (const LinesCase& c : cases) {
-    EXPECT_EQ(ReadAll(c.bytes).lines, c.lines) << "text: " << testing::PrintToString(c.bytes);
+  for (const LinesCase& test_case : cases) {
+    EXPECT_EQ(ReadAll(test_case.bytes).lines, test_case.lines) << "text: " << testing::PrintToString(test_case.bytes);
   }
 }
 
@@ -79,14 +79,14 @@ TEST(TextReaderTest, TheLineMarksAreFoundOnTheWayToItsEnd) {
       {std::string(20, 'y') + "\x1A\f\n",  20,   npos, npos}, // code 26 ends the text first
   };
   // clang-format on
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.bytes.substr(0, 40)));
-    querno::TextFile text(c.bytes, false);
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(testing::PrintToString(test_case.bytes.substr(0, 40)));
+    querno::TextFile text(test_case.bytes, false);
     std::int64_t position = 0;
     querno::LineMarks marks;
-    EXPECT_EQ(text.ReadLine(position, &marks).size(), c.length);
-    EXPECT_EQ(marks.first_nul, c.nul);
-    EXPECT_EQ(marks.first_form_feed, c.form_feed);
+    EXPECT_EQ(text.ReadLine(position, &marks).size(), test_case.length);
+    EXPECT_EQ(marks.first_nul, test_case.nul);
+    EXPECT_EQ(marks.first_form_feed, test_case.form_feed);
   }
 }
 
@@ -134,10 +134,10 @@ TEST(TextReaderTest, CodeTwentySixJustPastAPieceEndsTheTextThere) {
       {x + "\r\n\x1A",           {x},    4002},
   };
   // clang-format on
-  for (const EndCase& c : cases) {
-    const Lines read = ReadAll(c.bytes);
-    EXPECT_EQ(read.lines, c.lines) << c.bytes.size() << " bytes";
-    EXPECT_EQ(read.end, c.end) << c.bytes.size() << " bytes";
+  for (const EndCase& test_case : cases) {
+    const Lines read = ReadAll(test_case.bytes);
+    EXPECT_EQ(read.lines, test_case.lines) << test_case.bytes.size() << " bytes";
+    EXPECT_EQ(read.end, test_case.end) << test_case.bytes.size() << " bytes";
   }
 }
 
@@ -197,10 +197,10 @@ TEST(PrintableLineTest, Cases) {
       {"caf\xC3\xA9",               true,  true,  "caf\x02"},
   };
   // clang-format on
-  for (const PrintableCase& c : cases) {
+  for (const PrintableCase& test_case : cases) {
     std::string out;
-    querno::PrintableLine(c.raw, {c.utf8, c.strip}, out);
-    EXPECT_EQ(out, c.expected) << testing::PrintToString(c.raw) << " utf8 " << c.utf8 << " strip " << c.strip;
+    querno::PrintableLine(test_case.raw, {test_case.utf8, test_case.strip}, out);
+    EXPECT_EQ(out, test_case.expected) << testing::PrintToString(test_case.raw) << " utf8 " << test_case.utf8 << " strip " << test_case.strip;
   }
 }
 
@@ -234,14 +234,14 @@ TEST(PrintableLineTest, TabsGoToTheNextStop) {
       {"ab\x00\tc",           8, false, false, "ab"},                         // cut at code 0 first
   };
   // clang-format on
-  for (const TabCase& c : cases) {
+  for (const TabCase& test_case : cases) {
     std::string out;
     querno::TextOptions options;
-    options.utf8 = c.utf8;
-    options.strip_high_bit = c.strip;
-    options.tab_stops = c.tab_stops;
-    querno::PrintableLine(c.raw, options, out);
-    EXPECT_EQ(out, c.expected) << testing::PrintToString(c.raw) << " /TAB=" << c.tab_stops;
+    options.utf8 = test_case.utf8;
+    options.strip_high_bit = test_case.strip;
+    options.tab_stops = test_case.tab_stops;
+    querno::PrintableLine(test_case.raw, options, out);
+    EXPECT_EQ(out, test_case.expected) << testing::PrintToString(test_case.raw) << " /TAB=" << test_case.tab_stops;
   }
 }
 
@@ -273,14 +273,14 @@ TEST(Utf8DetectorTest, ValidInvalidAndPureAsciiTexts) {
       {"\xC3\xA9\x1A\xFF",                    true,  "nor does a bad byte after it"},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    EXPECT_EQ(querno::IsUtf8Text(c.text), c.utf8) << c.what;
+  for (const Case& test_case : cases) {
+    EXPECT_EQ(querno::IsUtf8Text(test_case.text), test_case.utf8) << test_case.what;
     // The same fed byte by byte: characters cut between pieces.
     querno::Utf8Detector detector;
-    for (const char b : c.text) {
+    for (const char b : test_case.text) {
       if (!detector.Feed(std::string_view(&b, 1))) break;
     }
-    EXPECT_EQ(detector.IsUtf8(), c.utf8) << c.what << ", byte by byte";
+    EXPECT_EQ(detector.IsUtf8(), test_case.utf8) << test_case.what << ", byte by byte";
   }
 }
 
@@ -310,14 +310,14 @@ TEST(TextReaderTest, TheLookNotesTabsAndHighBytes) {
       {std::string(20, 'y') + "\x1A\t\xC4\n",   npos, false},  // code 26 ends the text first
   };
   // clang-format on
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.bytes.substr(0, 40)));
-    querno::TextFile text(c.bytes, false);
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(testing::PrintToString(test_case.bytes.substr(0, 40)));
+    querno::TextFile text(test_case.bytes, false);
     std::int64_t position = 0;
     querno::LineMarks marks;
     text.ReadLine(position, &marks);
-    EXPECT_EQ(marks.first_tab, c.tab);
-    EXPECT_EQ(marks.high_bytes, c.high);
+    EXPECT_EQ(marks.first_tab, test_case.tab);
+    EXPECT_EQ(marks.high_bytes, test_case.high);
   }
 }
 
@@ -380,8 +380,8 @@ TEST(TextFileTest, ReadByContentReadsAsTheWholeTextDecides) {
   };
   // clang-format on
   test_support::TempDirectory dir("querno-by-content");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.what);
     const auto lines = [](querno::TextFile& text) {
       std::vector<std::string> printed;
       std::int64_t position = 0;
@@ -393,22 +393,22 @@ TEST(TextFileTest, ReadByContentReadsAsTheWholeTextDecides) {
       }
       return printed;
     };
-    querno::TextFile forced(c.text, c.utf8);
+    querno::TextFile forced(test_case.text, test_case.utf8);
     const std::vector<std::string> expected = lines(forced);
-    querno::TextFile memory(c.text, querno::TextReading::kByContent);
+    querno::TextFile memory(test_case.text, querno::TextReading::kByContent);
     EXPECT_EQ(lines(memory), expected);
-    EXPECT_EQ(memory.utf8(), c.utf8);
+    EXPECT_EQ(memory.utf8(), test_case.utf8);
     EXPECT_EQ(memory.end(), forced.end());
 
-    test_support::WriteFile("TEXT.PRN", c.text);
+    test_support::WriteFile("TEXT.PRN", test_case.text);
     const host::InputFile file("TEXT.PRN");
     querno::TextFile from_file(file, file.Length(), querno::TextReading::kByContent);
     EXPECT_EQ(lines(from_file), expected);
-    EXPECT_EQ(from_file.utf8(), c.utf8);
+    EXPECT_EQ(from_file.utf8(), test_case.utf8);
     querno::TextFile decided(file, file.Length(), querno::TextReading::kByContent);
-    EXPECT_EQ(decided.DecideReading(), c.utf8);
-    querno::TextFile decided_in_memory(c.text, querno::TextReading::kByContent);
-    EXPECT_EQ(decided_in_memory.DecideReading(), c.utf8);
+    EXPECT_EQ(decided.DecideReading(), test_case.utf8);
+    querno::TextFile decided_in_memory(test_case.text, querno::TextReading::kByContent);
+    EXPECT_EQ(decided_in_memory.DecideReading(), test_case.utf8);
   }
 }
 

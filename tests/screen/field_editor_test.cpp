@@ -29,17 +29,17 @@ using test_support::PrintTo;  // rows print as their names
 class FieldEditorTest : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(FieldEditorTest, EditsAndLeaves) {
-  const EditCase& c = GetParam();
+  const EditCase& test_case = GetParam();
   host::ScriptedConsole console;
   Ui ui(console);
   ApplyColorDefaults(ui.colors, false);
-  for (int key : c.keys) console.Push(key);
-  std::string text = c.text;
-  ui.field = c.options;
+  for (int key : test_case.keys) console.Push(key);
+  std::string text = test_case.text;
+  ui.field = test_case.options;
   EditField(ui, text, 5, 10);
-  EXPECT_EQ(text, c.expected);
-  EXPECT_EQ(ui.last_key, c.last_key);
-  EXPECT_EQ(console.bells(), c.beeps);
+  EXPECT_EQ(text, test_case.expected);
+  EXPECT_EQ(ui.last_key, test_case.last_key);
+  EXPECT_EQ(console.bells(), test_case.beeps);
   EXPECT_EQ(console.KeysLeft(), 0u);
   // Options are one-shot; insert mode is off again.
   EXPECT_FALSE(ui.field.numeric || ui.field.upper_case || ui.field.auto_exit || ui.field.blank_ends);
@@ -103,21 +103,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, FieldEditorTest, ::testing::ValuesIn(kEditCases)
 class FieldStepTest : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(FieldStepTest, EditsAndLeavesWithoutAConsole) {
-  const EditCase& c = GetParam();
-  FieldOptions options = c.options;
-  FieldState field = StartField(c.text, options, /*insert_mode=*/false);
+  const EditCase& test_case = GetParam();
+  FieldOptions options = test_case.options;
+  FieldState field = StartField(test_case.text, options, /*insert_mode=*/false);
   FieldStep step = AutoExitStep(field, options);
   int beeps = 0;
   std::size_t read = 0;
   while (!step.leave) {
-    ASSERT_LT(read, c.keys.size()) << "the field is still being edited after the last key";
-    step = ApplyFieldKey(field, c.keys[read++], options);
+    ASSERT_LT(read, test_case.keys.size()) << "the field is still being edited after the last key";
+    step = ApplyFieldKey(field, test_case.keys[read++], options);
     if (step.beep) ++beeps;
   }
-  EXPECT_EQ(FinishedText(field, options), c.expected);
-  EXPECT_EQ(step.key, c.last_key);
-  EXPECT_EQ(beeps, c.beeps);
-  EXPECT_EQ(read, c.keys.size());
+  EXPECT_EQ(FinishedText(field, options), test_case.expected);
+  EXPECT_EQ(step.key, test_case.last_key);
+  EXPECT_EQ(beeps, test_case.beeps);
+  EXPECT_EQ(read, test_case.keys.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FieldStepTest, ::testing::ValuesIn(kEditCases));

@@ -57,13 +57,13 @@ TEST(FilePickerMoves, FollowTheMoveTable) {
     { 0,  0,  1,  1, keys::kPgDn,   1,  1},
   };
   // clang-format on
-  for (const MoveCase& c : cases) {
-    FileList list = Names(c.n);
-    list.selected = c.s;
-    list.top = c.t;
-    EXPECT_TRUE(MoveSelection(list, c.v, c.key));
-    EXPECT_EQ(list.selected, c.want_s) << "n=" << c.n << " s=" << c.s << " t=" << c.t << " key=" << c.key;
-    EXPECT_EQ(list.top, c.want_t) << "n=" << c.n << " s=" << c.s << " t=" << c.t << " key=" << c.key;
+  for (const MoveCase& test_case : cases) {
+    FileList list = Names(test_case.n);
+    list.selected = test_case.s;
+    list.top = test_case.t;
+    EXPECT_TRUE(MoveSelection(list, test_case.v, test_case.key));
+    EXPECT_EQ(list.selected, test_case.want_s) << "n=" << test_case.n << " s=" << test_case.s << " t=" << test_case.t << " key=" << test_case.key;
+    EXPECT_EQ(list.top, test_case.want_t) << "n=" << test_case.n << " s=" << test_case.s << " t=" << test_case.t << " key=" << test_case.key;
   }
 }
 
@@ -234,10 +234,10 @@ TEST_F(FitFileNameTest, FullThenRelativeThenNameAlone) {
        "../../" + std::string(25, 'o') + "/REPORT.PRN"},
       {"sub", "sub/REPORT.PRN", "sub/REPORT.PRN"},
   };
-  for (const Case& c : cases) {
-    const FieldName fitted = FitFileName(c.directory, "REPORT.PRN", 47);
-    EXPECT_EQ(fitted.text, c.want_text) << c.directory;
-    EXPECT_EQ(fitted.path, c.want_path) << c.directory;
+  for (const Case& test_case : cases) {
+    const FieldName fitted = FitFileName(test_case.directory, "REPORT.PRN", 47);
+    EXPECT_EQ(fitted.text, test_case.want_text) << test_case.directory;
+    EXPECT_EQ(fitted.path, test_case.want_path) << test_case.directory;
     EXPECT_LE(fitted.text.size(), 47u);
   }
 }

@@ -183,13 +183,13 @@ TEST_F(ScreenTest, CursorShapes) {
     bool mono_layout, insert;
     int start, end;
   };
-  for (const Case& c : {Case{false, false, 6, 7}, Case{false, true, 4, 9}, Case{true, false, 11, 12},
+  for (const Case& test_case : {Case{false, false, 6, 7}, Case{false, true, 4, 9}, Case{true, false, 11, 12},
                         Case{true, true, 0, 12}}) {
-    ui.mono_layout = c.mono_layout;
-    ui.insert_mode = c.insert;
+    ui.mono_layout = test_case.mono_layout;
+    ui.insert_mode = test_case.insert;
     ShowCursor(ui);
-    EXPECT_EQ(ui.cursor.start_line, c.start);
-    EXPECT_EQ(ui.cursor.end_line, c.end);
+    EXPECT_EQ(ui.cursor.start_line, test_case.start);
+    EXPECT_EQ(ui.cursor.end_line, test_case.end);
     EXPECT_TRUE(ui.cursor.visible);
   }
 }

@@ -27,9 +27,9 @@ struct LineCase {
   std::string expected;
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) {
+void PrintTo(const LineCase& row, std::ostream* os) {
   *os << "querno";
-  for (const std::string& a : c.arguments) *os << " [" << a << "]";
+  for (const std::string& a : row.arguments) *os << " [" << a << "]";
 }
 
 // clang-format off
@@ -191,11 +191,11 @@ const LineCase kLineCases[] = {
 class CommandLineTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(CommandLineTest, GivesField) {
-  const LineCase& c = GetParam();
+  const LineCase& test_case = GetParam();
   Records r;
   r.print.print_file = "OLD.PRN";  // the previous print job's file
-  ApplyCommandLine(CommandLine(c.arguments), r.ui, r.print, r.setup);
-  EXPECT_EQ(c.field(r), c.expected);
+  ApplyCommandLine(CommandLine(test_case.arguments), r.ui, r.print, r.setup);
+  EXPECT_EQ(test_case.field(r), test_case.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, CommandLineTest, ::testing::ValuesIn(kLineCases));
@@ -265,15 +265,15 @@ TEST(CommandLineNamesTest, LaterNamesAreFontsTextFilesOrErrors) {
       {{"/GO"},                                   "||||"},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    const CommandLine line(c.arguments);
+  for (const Case& test_case : cases) {
+    const CommandLine line(test_case.arguments);
     const SortedNames names = SortNames(line);
     std::string more, errors, unknown;
     for (const std::string& f : names.more_files) more += (more.empty() ? "" : " ") + f;
     for (const std::string& e : names.errors) errors += (errors.empty() ? "" : "; ") + e;
     for (const std::string& u : line.UnknownOptions()) unknown += (unknown.empty() ? "" : " ") + u;
-    EXPECT_EQ(names.print_file + "|" + names.font + "|" + more + "|" + errors + "|" + unknown, c.sorted)
-        << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(names.print_file + "|" + names.font + "|" + more + "|" + errors + "|" + unknown, test_case.sorted)
+        << ::testing::PrintToString(test_case.arguments);
   }
   EXPECT_TRUE(HasQuietOption(CommandLine({"T.PRN", "--quiet", "/GO"})));
   EXPECT_FALSE(HasQuietOption(CommandLine({"T.PRN", "/GO"})));
@@ -311,13 +311,13 @@ TEST(CommandLineNamesTest, TheFileOpenedIsTheOneSpelled) {
       {"DOS path",     "d:\\texts\\REPORT.PRN",       "deeper upper"},
   };
   // clang-format on
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     Records r;
-    ApplyCommandLine(CommandLine({c.name, "small", "/lm=1", "/GO"}), r.ui, r.print, r.setup);
-    EXPECT_EQ(r.print.print_file, c.name) << c.kind;
-    EXPECT_EQ(r.print.font_name, "small") << c.kind;
-    EXPECT_EQ(host::ReadWholeFile(r.print.print_file), c.opened) << c.kind << ": " << c.name;
-    EXPECT_EQ(r.print.left_margin, "   1") << c.kind;  // options in any case still count
+    ApplyCommandLine(CommandLine({test_case.name, "small", "/lm=1", "/GO"}), r.ui, r.print, r.setup);
+    EXPECT_EQ(r.print.print_file, test_case.name) << test_case.kind;
+    EXPECT_EQ(r.print.font_name, "small") << test_case.kind;
+    EXPECT_EQ(host::ReadWholeFile(r.print.print_file), test_case.opened) << test_case.kind << ": " << test_case.name;
+    EXPECT_EQ(r.print.left_margin, "   1") << test_case.kind;  // options in any case still count
   }
   ::unsetenv("QUERNO_DRIVES");
 }

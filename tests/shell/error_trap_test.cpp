@@ -48,7 +48,7 @@ TEST(ErrorMessage, TextsByNumber) {
       {75, path},
       {76, path},
   };
-  for (const Case& c : cases) EXPECT_EQ(ErrorMessage(c.number), c.text) << c.number;
+  for (const Case& test_case : cases) EXPECT_EQ(ErrorMessage(test_case.number), test_case.text) << test_case.number;
   EXPECT_EQ(ErrorMessage(9, 120), "Program error has occurred. Error 9 at line 120...Press any key.");
   EXPECT_EQ(ErrorMessage(9, -1), "Program error has occurred. Error 9 at line-1...Press any key.");
 }
@@ -150,12 +150,12 @@ TEST_F(ErrorTrapTest, EveryMessageNamesWhatFailed) {
       {host::DosError(ErrorCode::kDeviceIoError, "printer command lp -d epson ended with status 2"),
        "printer command lp -d epson ended with status 2"},
   };
-  for (const Case& c : cases) {
+  for (const Case& test_case : cases) {
     console.Push('x');
-    ErrorTrap(ui, c.error);
+    ErrorTrap(ui, test_case.error);
     const std::string detail_row = host::RowText(console.presented(), 13);
-    EXPECT_NE(detail_row.find(c.named), std::string::npos) << c.error.what() << "\n" << detail_row;
-    EXPECT_NE(MessageRow().find(ErrorMessage(c.error.number())), std::string::npos) << MessageRow();
+    EXPECT_NE(detail_row.find(test_case.named), std::string::npos) << test_case.error.what() << "\n" << detail_row;
+    EXPECT_NE(MessageRow().find(ErrorMessage(test_case.error.number())), std::string::npos) << MessageRow();
     EXPECT_EQ(ui.video, before_);
   }
   EXPECT_LE(ErrorDetail(cases[2].error).size(), 74u);

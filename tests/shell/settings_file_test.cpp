@@ -25,7 +25,7 @@ struct LineCase {
   std::string expected;
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const LineCase& row, std::ostream* os) { *os << '"' << row.text << '"'; }
 
 // clang-format off
 std::string PaperWidth(const Records& r)    { return r.print.paper_width; }
@@ -147,10 +147,10 @@ const LineCase kLineCases[] = {
 class SettingsLineTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(SettingsLineTest, GivesField) {
-  const LineCase& c = GetParam();
+  const LineCase& test_case = GetParam();
   Records r;
-  ApplySettingsText(c.text, r.ui, r.print, r.setup);
-  EXPECT_EQ(c.field(r), c.expected);
+  ApplySettingsText(test_case.text, r.ui, r.print, r.setup);
+  EXPECT_EQ(test_case.field(r), test_case.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, SettingsLineTest, ::testing::ValuesIn(kLineCases));
@@ -174,10 +174,10 @@ TEST(ParseColorTest, NamesAndRefusals) {
       {"",                    -1, -1},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    const ParsedColor parsed = ParseColor(c.text);
-    EXPECT_EQ(parsed.foreground, c.foreground) << '"' << c.text << '"';
-    EXPECT_EQ(parsed.background, c.background) << '"' << c.text << '"';
+  for (const Case& test_case : cases) {
+    const ParsedColor parsed = ParseColor(test_case.text);
+    EXPECT_EQ(parsed.foreground, test_case.foreground) << '"' << test_case.text << '"';
+    EXPECT_EQ(parsed.background, test_case.background) << '"' << test_case.text << '"';
   }
 }
 

@@ -98,10 +98,10 @@ using test_support::PrintTo;  // rows print as their names
 class SetupNavigationTest : public SetupScreenTest, public ::testing::WithParamInterface<NavigationCase> {};
 
 TEST_P(SetupNavigationTest, MovesToField) {
-  const NavigationCase& c = GetParam();
-  r.ui.mono_layout = c.mono;
-  EXPECT_FALSE(Run(Then(c.keys, {keys::kEsc})));
-  EXPECT_EQ(Field(), std::make_pair(c.row, c.column));
+  const NavigationCase& test_case = GetParam();
+  r.ui.mono_layout = test_case.mono;
+  EXPECT_FALSE(Run(Then(test_case.keys, {keys::kEsc})));
+  EXPECT_EQ(Field(), std::make_pair(test_case.row, test_case.column));
   EXPECT_EQ(r.console.bells(), 0);
 }
 
@@ -178,11 +178,11 @@ const EntryCase kEntryCases[] = {
 class SetupEntryTest : public SetupScreenTest, public ::testing::WithParamInterface<EntryCase> {};
 
 TEST_P(SetupEntryTest, AcceptsOrRefuses) {
-  const EntryCase& c = GetParam();
-  EXPECT_FALSE(Run(Then(Enters(c.enters), {keys::kCtrlY, c.typed, keys::kEnter, keys::kEsc})));
-  EXPECT_EQ(Field(), std::make_pair(c.row_after, c.row_after > 12 ? 23 : 37));
-  EXPECT_EQ(c.field(r), c.expected);
-  EXPECT_EQ(r.console.bells(), c.beeps);
+  const EntryCase& test_case = GetParam();
+  EXPECT_FALSE(Run(Then(Enters(test_case.enters), {keys::kCtrlY, test_case.typed, keys::kEnter, keys::kEsc})));
+  EXPECT_EQ(Field(), std::make_pair(test_case.row_after, test_case.row_after > 12 ? 23 : 37));
+  EXPECT_EQ(test_case.field(r), test_case.expected);
+  EXPECT_EQ(r.console.bells(), test_case.beeps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, SetupEntryTest, ::testing::ValuesIn(kEntryCases), test_support::CaseName<EntryCase>);

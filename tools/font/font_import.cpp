@@ -106,11 +106,11 @@ std::pair<const CellBitmap*, char32_t> FindGlyph(const SourceFont& source, int c
 
 // Rows above the baseline of the top dot of "x", when the font has one.
 std::optional<int> MeasuredXHeight(const SourceFont& source, int ascent) {
-  const auto x = source.glyphs.find(U'x');
-  if (x == source.glyphs.end()) return std::nullopt;
-  for (int row = 0; row < x->second.rows; ++row) {
-    for (int column = 0; column < x->second.columns; ++column) {
-      if (x->second.At(row, column)) return ascent - row;
+  const auto letter_x = source.glyphs.find(U'x');
+  if (letter_x == source.glyphs.end()) return std::nullopt;
+  for (int row = 0; row < letter_x->second.rows; ++row) {
+    for (int column = 0; column < letter_x->second.columns; ++column) {
+      if (letter_x->second.At(row, column)) return ascent - row;
     }
   }
   return std::nullopt;

@@ -11,11 +11,11 @@ namespace {
 // Where a console font's baseline lies is not recorded in the file: it is
 // taken from the bottom of "H", the usual way.
 int PsfDescent(const PsfFont& psf, const std::map<char32_t, int>& index_of) {
-  const auto h = index_of.find(U'H');
-  if (h != index_of.end()) {
+  const auto letter_h = index_of.find(U'H');
+  if (letter_h != index_of.end()) {
     for (int row = psf.height - 1; row >= 0; --row) {
       for (int column = 0; column < psf.width; ++column) {
-        if (psf.Dot(h->second, row, column)) return psf.height - 1 - row;
+        if (psf.Dot(letter_h->second, row, column)) return psf.height - 1 - row;
       }
     }
   }
