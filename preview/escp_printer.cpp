@@ -1,6 +1,7 @@
 #include "preview/escp_printer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "preview/dot_font.h"
@@ -54,6 +55,42 @@ std::int32_t ColumnPitch(int mode) {
   }
 }
 
+// The pins a graphics byte strikes, by its value.
+constexpr std::array<std::uint8_t, 256> kPinsOf = [] {
+  std::array<std::uint8_t, 256> pins{};
+  for (std::size_t value = 1; value < pins.size(); ++value) {
+    pins[value] = static_cast<std::uint8_t>(pins[value / 2] + (value & 1));
+  }
+  return pins;
+}();
+
+// The dots of a glyph, column by column and down each column.
+struct GlyphDots {
+  int count = 0;
+  std::array<std::uint8_t, 5 * 7> column{};
+  std::array<std::uint8_t, 5 * 7> row{};
+};
+
+const GlyphDots& GlyphDotsOf(int code) {
+  static const std::array<GlyphDots, 128> kTable = [] {
+    std::array<GlyphDots, 128> table{};
+    for (std::size_t c = 0; c < table.size(); ++c) {
+      const DotGlyph& glyph = DotFontGlyph(static_cast<int>(c));
+      GlyphDots& dots = table[c];
+      for (std::uint8_t column = 0; column < 5; ++column) {
+        for (std::uint8_t row = 0; row < 7; ++row) {
+          if ((glyph[column] & (1 << row)) == 0) continue;
+          dots.column[static_cast<std::size_t>(dots.count)] = column;
+          dots.row[static_cast<std::size_t>(dots.count)] = row;
+          ++dots.count;
+        }
+      }
+    }
+    return table;
+  }();
+  return kTable[static_cast<std::size_t>(code) & 127];
+}
+
 // A parameter that may be given as 0/1 or as the digits "0"/"1".
 bool Flag(std::uint8_t value) {
   return (value & 1) != 0;
@@ -75,38 +112,64 @@ std::optional<std::string> CheckPaperSettings(const PaperSettings& paper) {
   return std::nullopt;
 }
 
-void MergeDots(std::vector<Dot>& dots, std::vector<Dot>& scratch) {
-  auto by_x = [](const Dot& a, const Dot& b) { return a.x < b.x; };
-  if (dots.size() < 2) return;
-  const auto [low, high] =
-      std::minmax_element(dots.begin(), dots.end(), [](const Dot& a, const Dot& b) { return a.y < b.y; });
-  const std::int64_t min_y = low->y;
-  const std::int64_t rows = std::int64_t{high->y} - min_y + 1;
-  if (rows > 4 * static_cast<std::int64_t>(dots.size()) + 1024) {
-    std::sort(dots.begin(), dots.end(),
-              [](const Dot& a, const Dot& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
-  } else {
-    // Rows by counting, keeping the order of arrival within a row: the
-    // dots of a pass come column by column, so a row is mostly in order
-    // already and only needs sorting when something went back over it.
-    std::vector<std::uint32_t> starts(static_cast<std::size_t>(rows) + 1, 0);
-    for (const Dot& dot : dots) ++starts[static_cast<std::size_t>(dot.y - min_y) + 1];
-    for (std::size_t row = 1; row < starts.size(); ++row) starts[row] += starts[row - 1];
-    scratch.resize(dots.size());
-    for (const Dot& dot : dots) scratch[starts[static_cast<std::size_t>(dot.y - min_y)]++] = dot;
-    // `starts` now holds the end of each row, which is the next one's start.
-    std::uint32_t first = 0;
-    for (const std::uint32_t end : starts) {
-      const auto from = scratch.begin() + first;
-      const auto to = scratch.begin() + end;
-      if (!std::is_sorted(from, to, by_x)) std::sort(from, to, by_x);
-      first = end;
-    }
-    dots.swap(scratch);
+namespace {
+
+// The order of places, row by row and along each row, as one number.
+std::uint64_t PlaceKey(const Dot& dot) {
+  return std::uint64_t{static_cast<std::uint32_t>(dot.y) ^ 0x80000000u} << 32 |
+         (static_cast<std::uint32_t>(dot.x) ^ 0x80000000u);
+}
+
+inline bool Before(const Dot& a, const Dot& b) { return PlaceKey(a) < PlaceKey(b); }
+
+// Sorts by place: by row, and along each row.
+void SortDots(std::vector<Dot>& dots, std::vector<Dot>& scratch, std::vector<std::uint32_t>& starts) {
+  const std::size_t count = dots.size();
+  if (count < 2) return;
+  std::int32_t min_y = dots[0].y;
+  std::int32_t max_y = dots[0].y;
+  bool sorted = true;
+  for (std::size_t i = 1; i < count; ++i) {
+    sorted = sorted && !Before(dots[i], dots[i - 1]);
+    min_y = std::min(min_y, dots[i].y);
+    max_y = std::max(max_y, dots[i].y);
   }
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < dots.size(); ++i) {
-    if (out > 0 && dots[out - 1].x == dots[i].x && dots[out - 1].y == dots[i].y) {
+  if (sorted) return;
+  const std::int64_t rows = std::int64_t{max_y} - min_y + 1;
+  if (rows > 4 * static_cast<std::int64_t>(count) + 1024) {
+    std::sort(dots.begin(), dots.end(), [](const Dot& a, const Dot& b) { return Before(a, b); });
+    return;
+  }
+  // Rows by counting, keeping the order of arrival within a row: the
+  // dots of a pass come column by column, so a row is mostly in order
+  // already and only needs sorting when something went back over it.
+  starts.assign(static_cast<std::size_t>(rows) + 1, 0);
+  for (const Dot& dot : dots) ++starts[static_cast<std::size_t>(dot.y - min_y) + 1];
+  for (std::size_t row = 1; row < starts.size(); ++row) starts[row] += starts[row - 1];
+  scratch.resize(count);
+  for (const Dot& dot : dots) scratch[starts[static_cast<std::size_t>(dot.y - min_y)]++] = dot;
+  // `starts` now holds the end of each row. A row that went back along x
+  // is sorted on its own.
+  for (std::size_t i = 1; i < count; ++i) {
+    if (scratch[i].y != scratch[i - 1].y || scratch[i].x >= scratch[i - 1].x) continue;
+    const std::size_t row = static_cast<std::size_t>(scratch[i].y - min_y);
+    const std::size_t row_end = starts[row];
+    const std::size_t row_start = row == 0 ? 0 : starts[row - 1];
+    std::sort(scratch.begin() + static_cast<std::ptrdiff_t>(row_start),
+              scratch.begin() + static_cast<std::ptrdiff_t>(row_end), [](const Dot& a, const Dot& b) { return Before(a, b); });
+    i = row_end;
+  }
+  dots.swap(scratch);
+}
+
+// Pre: `dots` sorted by place. Dots at one place become one.
+void MergeSortedDots(std::vector<Dot>& dots) {
+  if (dots.empty()) return;
+  // Up to the first place struck twice nothing moves.
+  std::size_t out = 1;
+  while (out < dots.size() && PlaceKey(dots[out]) != PlaceKey(dots[out - 1])) ++out;
+  for (std::size_t i = out; i < dots.size(); ++i) {
+    if (PlaceKey(dots[out - 1]) == PlaceKey(dots[i])) {
       Dot& kept = dots[out - 1];
       kept.strikes = static_cast<std::uint16_t>(std::min<int>(kept.strikes + dots[i].strikes, kMaxStrikes));
       kept.diameter = std::max(kept.diameter, dots[i].diameter);
@@ -115,6 +178,14 @@ void MergeDots(std::vector<Dot>& dots, std::vector<Dot>& scratch) {
     }
   }
   dots.resize(out);
+}
+
+}  // namespace
+
+void MergeDots(std::vector<Dot>& dots, std::vector<Dot>& scratch) {
+  std::vector<std::uint32_t> starts;
+  SortDots(dots, scratch, starts);
+  MergeSortedDots(dots);
 }
 
 void MergeDots(std::vector<Dot>& dots) {
@@ -163,13 +234,23 @@ void EscpPrinter::Feed(std::string_view bytes) {
     if (state_ == State::kImage && image_.bytes_per_column == 1 && !finished_) {
       // The columns of 8-dot graphics straight from the buffer.
       const std::size_t run = std::min<std::size_t>(size - i, static_cast<std::size_t>(image_.columns - image_.column));
-      for (const std::uint8_t* byte = data + i; byte != data + i + run; ++byte) {
+      // Columns from `inside` on lie at or past the right margin: their
+      // dots are only counted.
+      const std::int64_t inside =
+          std::max<std::int64_t>(0, (std::int64_t{right_margin_} - image_.x + image_.column_pitch - 1) / image_.column_pitch);
+      const std::size_t drawn =
+          std::min<std::size_t>(run, static_cast<std::size_t>(std::max<std::int64_t>(0, inside - image_.column)));
+      for (const std::uint8_t* byte = data + i; byte != data + i + drawn; ++byte) {
         if (*byte != 0) {
           image_.bytes[0] = *byte;
           DrawColumn();
         }
         ++image_.column;
       }
+      std::int64_t past = 0;
+      for (const std::uint8_t* byte = data + i + drawn; byte != data + i + run; ++byte) past += kPinsOf[*byte];
+      CountPastMargin(past);
+      image_.column += static_cast<std::int32_t>(run - drawn);
       i += run;
       if (image_.column == image_.columns) EndImage();
       continue;
@@ -532,6 +613,29 @@ void EscpPrinter::PrintCharacter(int code) {
   const std::int32_t step = width / 6;
   const std::int32_t pin = 3 * feed_unit_;
   const DotGlyph& glyph = DotFontGlyph(code);
+  const std::size_t most_dots = 3 * 5 * 7 + (style_.underline ? static_cast<std::size_t>(advance / (step / 2)) + 1 : 0);
+  if (x_ + advance <= right_margin_ && KeepsSheets() && !sheet_full_ &&
+      line_dots_.size() + sheet_dots_.size() + most_dots < kMaxSheetDots) {
+    // The common case of a character inside the margins on a sheet with
+    // room, without the checks of each dot: every dot lies left of
+    // x_ + advance.
+    const GlyphDots& places = GlyphDotsOf(code);
+    const bool emphasized = style_.emphasized;
+    const bool double_strike = style_.double_strike;
+    std::vector<Dot>& dots = line_dots_;
+    for (int i = 0; i < places.count; ++i) {
+      const std::int32_t x = x_ + places.column[static_cast<std::size_t>(i)] * step;
+      const std::int32_t y = y_ + places.row[static_cast<std::size_t>(i)] * pin;
+      dots.push_back(Dot{x, y, 1, pin_dot_});
+      if (emphasized) dots.push_back(Dot{x + step / 2, y, 1, pin_dot_});
+      if (double_strike) dots.push_back(Dot{x, y + feed_unit_, 1, pin_dot_});
+    }
+    if (style_.underline) {
+      for (std::int32_t x = x_; x < x_ + advance; x += step / 2) line_dots_.push_back(Dot{x, y_ + 8 * pin, 1, pin_dot_});
+    }
+    x_ += advance;
+    return;
+  }
   for (std::int32_t column = 0; column < 5; ++column) {
     const std::uint8_t bits = glyph[static_cast<std::size_t>(column)];
     for (std::int32_t row = 0; row < 7; ++row) {
@@ -612,6 +716,14 @@ void EscpPrinter::DrawColumn() {
       const int pin = 7 - __builtin_ctz(bits);  // bit value 128 drives the top pin
       line_dots_.push_back(Dot{x, y_ + pin * image_.pin_pitch, 1, image_.diameter});
     }
+    return;
+  }
+  if (x64 >= right_margin_) {
+    int struck = 0;
+    for (int pin = 0; pin < image_.pins; ++pin) {
+      struck += (image_.bytes[static_cast<std::size_t>(pin / 8)] >> (7 - pin % 8)) & 1;
+    }
+    CountPastMargin(struck);
     return;
   }
   for (int pin = 0; pin < image_.pins; ++pin) {
@@ -696,11 +808,7 @@ void EscpPrinter::Skip(std::int64_t count) {
 void EscpPrinter::AddDot(std::int32_t x, std::int32_t y, std::uint16_t diameter) {
   if (!KeepsSheets()) return;  // past the last kept sheet
   if (x >= right_margin_) {
-    // Past the right margin the printer drops graphics data; text that
-    // would go there has wrapped before, except for a character wider than
-    // the whole line. The margin is the paper's edge unless the stream set
-    // one inside it.
-    ++(right_margin_ < paper_width_ ? stats_.dots_past_margin : stats_.dots_beyond_edge);
+    CountPastMargin(1);
     return;
   }
   if (line_dots_.size() + sheet_dots_.size() >= kMaxSheetDots) Compact();
@@ -712,9 +820,21 @@ void EscpPrinter::AddDot(std::int32_t x, std::int32_t y, std::uint16_t diameter)
   line_dots_.push_back(Dot{x, y, 1, diameter});
 }
 
+void EscpPrinter::CountPastMargin(std::int64_t dots) {
+  // Past the right margin the printer drops graphics data; text that would
+  // go there has wrapped before, except for a character wider than the
+  // whole line. The margin is the paper's edge unless the stream set one
+  // inside it.
+  if (!KeepsSheets()) return;  // past the last kept sheet
+  (right_margin_ < paper_width_ ? stats_.dots_past_margin : stats_.dots_beyond_edge) += dots;
+}
+
 void EscpPrinter::Compact() {
-  MergeDots(line_dots_, scratch_);
-  MergeDots(sheet_dots_, scratch_);
+  SortDots(line_dots_, scratch_, row_starts_);
+  MergeSortedDots(line_dots_);
+  SortDots(sheet_dots_, scratch_, row_starts_);
+  MergeSortedDots(sheet_dots_);
+  sheet_sorted_ = true;
   last_was_character_ = false;  // the line's order is gone
   if (line_dots_.size() + sheet_dots_.size() >= kMaxSheetDots / 4 * 3) {
     sheet_full_ = true;
@@ -722,9 +842,77 @@ void EscpPrinter::Compact() {
 }
 
 void EscpPrinter::PrintLine() {
-  sheet_dots_.insert(sheet_dots_.end(), line_dots_.begin(), line_dots_.end());
-  line_dots_.clear();
   last_was_character_ = false;
+  if (line_dots_.empty()) return;
+  // The sheet's dots are kept sorted by place as lines come, so that a
+  // finished sheet needs no sort of its own: a line is put in order (its
+  // rows are few), and merged with the end of the sheet where it reaches
+  // back over it (lines closer than their height, a reverse feed).
+  const std::size_t before = sheet_dots_.size();
+  AppendLineInOrder();
+  line_dots_.clear();
+  if (!sheet_sorted_ || before == 0 || !Before(sheet_dots_[before], sheet_dots_[before - 1])) return;
+  const auto line = sheet_dots_.begin() + static_cast<std::ptrdiff_t>(before);
+  const auto first = std::upper_bound(sheet_dots_.begin(), line, *line, Before);
+  const auto tail = static_cast<std::size_t>(line - first);
+  if (tail > 4 * (sheet_dots_.size() - before) + 64) {
+    // Far back: merging every such line would cost the whole sheet each
+    // time; the sheet is sorted once when it is finished.
+    sheet_sorted_ = false;
+    return;
+  }
+  scratch_.assign(first, line);
+  auto out = first;
+  auto a = scratch_.begin();
+  auto b = line;
+  while (a != scratch_.end() && b != sheet_dots_.end()) *out++ = Before(*b, *a) ? *b++ : *a++;
+  // What is left of the line is in place already.
+  std::copy(a, scratch_.end(), out);
+}
+
+void EscpPrinter::AppendLineInOrder() {
+  const std::size_t count = line_dots_.size();
+  const Dot* dots = line_dots_.data();
+  // Every dot of the line lies in the few rows below the head (y_ has not
+  // moved since the line began): they are counted row by row.
+  std::uint32_t* rows = line_rows_.data();
+  std::int32_t low = kLineRows;
+  std::int32_t high = -1;
+  bool sorted = true;
+  bool near = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t row = dots[i].y - y_;
+    if (row < 0 || row >= kLineRows) {
+      near = false;
+      break;
+    }
+    ++rows[row + 1];
+    low = std::min(low, row);
+    high = std::max(high, row);
+    sorted = sorted && (i == 0 || !Before(dots[i], dots[i - 1]));
+  }
+  if (!near || sorted) {
+    if (high >= low) std::fill(rows + low + 1, rows + high + 2, 0u);
+    if (!near) SortDots(line_dots_, scratch_, row_starts_);
+    sheet_dots_.insert(sheet_dots_.end(), line_dots_.begin(), line_dots_.end());
+    return;
+  }
+  // rows[r] becomes the first place of row r, counted from the line's start.
+  for (std::int32_t r = low + 1; r <= high + 1; ++r) rows[r] += rows[r - 1];
+  if (line_order_.size() < count) line_order_.resize(count);
+  Dot* out = line_order_.data();
+  for (std::size_t i = 0; i < count; ++i) out[rows[dots[i].y - y_]++] = dots[i];
+  // rows[r] is now the end of row r. A row whose dots went back along x is
+  // sorted on its own.
+  for (std::size_t i = 1; i < count; ++i) {
+    if (out[i].y != out[i - 1].y || out[i].x >= out[i - 1].x) continue;
+    const std::int32_t row = out[i].y - y_;
+    const std::uint32_t row_start = row > low ? rows[row - 1] : 0;
+    std::sort(out + row_start, out + rows[row], [](const Dot& a, const Dot& b) { return Before(a, b); });
+    i = rows[row];
+  }
+  std::fill(rows + low, rows + high + 2, 0u);
+  sheet_dots_.insert(sheet_dots_.end(), out, out + count);
 }
 
 void EscpPrinter::CarriageReturn() {
@@ -769,7 +957,9 @@ void EscpPrinter::VerticalTab() {
 void EscpPrinter::EmitSheet(std::int32_t length, bool keep_blank) {
   // Sorted by place, the sheet's own dots come first and those below its
   // foot (of the sheets after it) last.
-  MergeDots(sheet_dots_, scratch_);
+  if (!sheet_sorted_) SortDots(sheet_dots_, scratch_, row_starts_);
+  MergeSortedDots(sheet_dots_);
+  sheet_sorted_ = true;  // the dots below the foot stay sorted
   const auto foot = std::partition_point(sheet_dots_.begin(), sheet_dots_.end(),
                                          [length](const Dot& dot) { return dot.y < length; });
   below_.assign(foot, sheet_dots_.end());

@@ -143,8 +143,12 @@ class EscpPrinter {
   // A dot at or past the right margin is counted, not kept.
   void AddDot(std::int32_t x, std::int32_t y, std::uint16_t diameter);
   bool KeepsSheets() const { return paper_.max_sheets == 0 || stats_.sheets < paper_.max_sheets; }
+  // Counts dots at or past the right margin, which are not kept.
+  void CountPastMargin(std::int64_t dots);
   void Compact();
   void PrintLine();
+  // Appends the line's dots to the sheet's, sorted by place.
+  void AppendLineInOrder();
   void CarriageReturn();
   void LineFeed(std::int32_t amount);
   void Advance(std::int32_t amount);
@@ -186,6 +190,15 @@ class EscpPrinter {
   Sheet sheet_;
   std::vector<Dot> below_;
   std::vector<Dot> scratch_;
+  std::vector<std::uint32_t> row_starts_;  // the sort's
+  // The rows below the head that a line's dots may reach, counted when it
+  // is put in order (zero between lines).
+  static constexpr std::int32_t kLineRows = 1024;
+  std::vector<std::uint32_t> line_rows_ = std::vector<std::uint32_t>(kLineRows + 2, 0);
+  std::vector<Dot> line_order_;  // the line in order; only grows
+  // False when a line went far back over the sheet's dots: then they are
+  // sorted when the sheet is finished.
+  bool sheet_sorted_ = true;
   bool sheet_full_ = false;
   bool sheet_dropped_dots_ = false;
   bool last_was_character_ = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -389,17 +390,114 @@ TEST(EscpPrinter, GraphicsPastTheRightEdgeOrMarginAreCountedApart) {
   };
   // clang-format on
   for (const Case& test_case : cases) {
+    // Fed whole (the columns straight from the buffer) and byte by byte.
+    for (const bool whole : {true, false}) {
+      PaperSettings paper;
+      paper.width_inches = 1.0;
+      SheetCollector collector;
+      EscpPrinter printer(paper, collector);
+      const std::string stream = test_case.margin + EscL(std::vector<std::uint8_t>(130, 0x81));
+      if (whole) {
+        printer.Feed(stream);
+      } else {
+        for (const char byte : stream) printer.Put(static_cast<std::uint8_t>(byte));
+      }
+      printer.Finish();
+      SCOPED_TRACE(::testing::PrintToString(test_case.margin) + (whole ? " whole" : " byte by byte"));
+      ASSERT_EQ(collector.sheets.size(), 1u);
+      EXPECT_EQ(collector.sheets[0].dots.size(), test_case.kept);
+      EXPECT_EQ(printer.stats().dots_beyond_edge, test_case.beyond_edge);
+      EXPECT_EQ(printer.stats().dots_past_margin, test_case.past_margin);
+    }
+  }
+  // 24-dot columns (three bytes) and 9-dot ones (the ninth pin in the
+  // second byte's top bit): 130 columns at 1/120 inch, 10 past the edge.
+  // clang-format off
+  struct Wide { std::string command; std::string column; std::int64_t beyond_edge; };
+  const Wide wide[] = {
+    {"\x1b*\x21\x82\x00"s, "\x81\x00\x03"s, 40},
+    {"\x1b^\x01\x82\x00"s,  "\x01\x80"s,     20},
+  };
+  // clang-format on
+  for (const Wide& wide_case : wide) {
     PaperSettings paper;
     paper.width_inches = 1.0;
+    paper.feed_units_per_inch = 180;
     SheetCollector collector;
     EscpPrinter printer(paper, collector);
-    printer.Feed(test_case.margin + EscL(std::vector<std::uint8_t>(130, 0x81)));
+    std::string stream = wide_case.command;
+    for (int column = 0; column < 130; ++column) stream += wide_case.column;
+    printer.Feed(stream);
     printer.Finish();
-    ASSERT_EQ(collector.sheets.size(), 1u);
-    EXPECT_EQ(collector.sheets[0].dots.size(), test_case.kept) << ::testing::PrintToString(test_case.margin);
-    EXPECT_EQ(printer.stats().dots_beyond_edge, test_case.beyond_edge) << ::testing::PrintToString(test_case.margin);
-    EXPECT_EQ(printer.stats().dots_past_margin, test_case.past_margin) << ::testing::PrintToString(test_case.margin);
+    EXPECT_EQ(printer.stats().dots_beyond_edge, wide_case.beyond_edge) << ::testing::PrintToString(wide_case.command);
   }
+}
+
+// However a stream goes back over the paper (a reverse feed, a backspace,
+// lines closer than they are high, a line that reaches over the
+// perforation), each sheet holds every place once, sorted by place, with its
+// strikes added up: the sheets of the same marks printed from the top down.
+TEST(EscpPrinter, TheOrderOfPrintingLeavesTheSameSheets) {
+  struct Mark {
+    int feed;  // 1/216 inch down the first sheet
+    std::string bytes;
+  };
+  // Each mark from the top of the sheet: ESC j stops there.
+  auto stream_of = [](const std::vector<Mark>& marks, int feed_units_per_inch = 216) {
+    std::string stream;
+    for (const Mark& mark : marks) {
+      stream += "\r";
+      for (int i = 0; i < 12; ++i) stream += "\x1bj\xff";
+      for (int left = mark.feed * feed_units_per_inch / 216; left > 0; left -= std::min(left, 255)) {
+        stream += "\x1bJ";
+        stream.push_back(static_cast<char>(std::min(left, 255)));
+      }
+      stream += mark.bytes + "\r";
+    }
+    return stream;
+  };
+  auto top_down = [](std::vector<Mark> marks) {
+    std::stable_sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.feed < b.feed; });
+    return marks;
+  };
+  // clang-format off
+  const std::vector<Mark> marks = {
+    {40, "Hello"},
+    {42, "  Hello"},                                        // rows between the rows of the line above
+    {40, "H"},                                              // struck again
+    {60, "\x1b-\x01under\x1b-\x00 \x1b" "Ebold\x1b" "F \x1bGtwice\x1bH"s},
+    {61, EscL(std::vector<std::uint8_t>(700, 0xFF))},       // many dots, then a mark far above them
+    {0, "top"},
+    {1, "AB\b\bCD"},                                        // back over the line itself
+    {2000, "\x1b$\x20\x00" "abc\x1b\\\xd0\xff" "def"s},   // a position to the right, then back
+    {2370, "over the perforation"},                         // its lower rows on the next sheet
+  };
+  // clang-format on
+  std::vector<Mark> reversed(marks.rbegin(), marks.rend());
+  for (const int feed : {216, 180}) {
+    PaperSettings paper;
+    paper.feed_units_per_inch = feed;
+    const auto expected = Print(stream_of(top_down(marks), feed), paper);
+    ASSERT_EQ(expected.size(), 2u);
+    for (const Sheet& sheet : expected) {
+      for (std::size_t i = 1; i < sheet.dots.size(); ++i) {
+        const Dot& a = sheet.dots[i - 1];
+        const Dot& b = sheet.dots[i];
+        ASSERT_TRUE(a.y < b.y || (a.y == b.y && a.x < b.x)) << "sheet " << sheet.number << " dot " << i;
+      }
+    }
+    EXPECT_TRUE(std::any_of(expected[0].dots.begin(), expected[0].dots.end(), [](const Dot& d) { return d.strikes == 2; }));
+    EXPECT_FALSE(expected[1].dots.empty());
+    for (const auto& order : {marks, reversed}) {
+      const auto sheets = Print(stream_of(order, feed), paper);
+      ASSERT_EQ(sheets.size(), expected.size()) << feed;
+      for (std::size_t i = 0; i < sheets.size(); ++i) {
+        EXPECT_TRUE(sheets[i].dots == expected[i].dots) << "sheet " << i + 1 << " at " << feed;
+      }
+    }
+  }
+  // A backspace over a line prints what two passes over it print.
+  EXPECT_EQ(Print(stream_of({{1, "AB\b\bCD"}}))[0].dots, Print(stream_of({{1, "AB"}, {1, "CD"}}))[0].dots);
 }
 
 TEST(EscpPrinter, MarginsAndPositions) {
