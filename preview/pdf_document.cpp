@@ -57,6 +57,10 @@ class PdfDocument::ImageRows : public PictureRows {
     document_.deflate_.Write(rows, static_cast<std::size_t>(count) * layout_.row_bytes());
     Drain();
   }
+  void InkedRows(const std::uint8_t* rows, int count, const std::uint64_t* pieces) override {
+    document_.deflate_.WriteRows(rows, count, layout_.row_bytes(), pieces, layout_.piece_words(), kPieceBytes, 0);
+    Drain();
+  }
   void BlankRows(int count) override {
     document_.deflate_.WriteZeros(static_cast<std::uint64_t>(count) * layout_.row_bytes());
     Drain();

@@ -98,6 +98,14 @@ void PngPicture::Rows(const std::uint8_t* rows, int count) {
   FlushPixels(false);
 }
 
+void PngPicture::InkedRows(const std::uint8_t* rows, int count, const std::uint64_t* pieces) {
+  // Each row after its filter byte: none.
+  deflate_.WriteRows(rows, count, layout_.row_bytes(), pieces, layout_.piece_words(), kPieceBytes, 1);
+  sheet_rows_done_ += count;
+  rows_done_ += count;
+  FlushPixels(false);
+}
+
 void PngPicture::BlankRows(int count) {
   if (count <= 0) return;
   deflate_.WriteZeros(static_cast<std::uint64_t>(count) * (layout_.row_bytes() + 1));

@@ -27,6 +27,7 @@ class PngPicture : public PictureRows {
   void Begin(const PictureLayout& layout) override;
   void Rows(const std::uint8_t* rows, int count) override;
   void BlankRows(int count) override;
+  void InkedRows(const std::uint8_t* rows, int count, const std::uint64_t* pieces) override;
   // The bare rows below the ink and the end of the file.
   void End();
 

@@ -13,6 +13,8 @@ namespace {
 // has its own stamp.
 constexpr int kPhases = 8;
 constexpr int kBandRows = 32;
+// The codes of one piece of a packed row (kPieceBytes bytes of 4 pixels).
+constexpr std::size_t kBandPiece = kPieceBytes * 4;
 // Dots are drawn at most 1/4 inch wide (a pin is about 1/70).
 constexpr int kLargestDot = kUnitsPerInch / 4;
 
@@ -128,6 +130,8 @@ class SheetPainter::Painter {
   // Packs the band's rows from `from` to `to`, clearing them for the next
   // band, and hands them on.
   void HandOn(int from, int to, PictureRows& out);
+  // Makes the buffers fit a picture `width` wide, all bare.
+  void PrepareBuffers(const PictureLayout& layout);
 
   struct StampKey {
     int diameter;
@@ -145,12 +149,26 @@ class SheetPainter::Painter {
   // No stamp at this resolution reaches further above its dot's row.
   int largest_possible_stamp_ = 0;
   // The band: one code per pixel, with room on both sides of each row for
-  // the part of a stamp that lies beyond the picture's edge.
+  // the part of a stamp that lies beyond the picture's edge. Its rows are
+  // cut into pieces of kBandPiece codes; band_pieces_ marks those a stamp
+  // reached in any row (band_piece_words_ words), band_rows_ the rows.
+  // Both margins are whole pieces, so the picture's pixel 0 starts a
+  // piece.
   std::vector<std::uint8_t> band_;
   std::size_t stride_ = 0;
-  std::size_t margin_ = 0;  // bytes before a row's first pixel
-  std::vector<std::uint8_t> row_inked_;
+  std::size_t margin_ = 0;  // codes before a row's first pixel
+  std::vector<std::uint64_t> band_pieces_;
+  std::size_t band_piece_words_ = 0;
+  std::uint64_t band_rows_ = 0;
+  // The packed rows handed on, all 0 but while they are handed on, and
+  // their piece masks.
   std::vector<std::uint8_t> packed_;
+  std::size_t packed_row_bytes_ = 0;
+  std::vector<std::uint64_t> packed_pieces_;
+  std::size_t packed_piece_words_ = 0;
+  // False from the first dot painted until the band is handed on: a sheet
+  // cut short (a write that failed) leaves the buffers to be cleared.
+  bool buffers_bare_ = false;
 };
 
 std::uint16_t SheetPainter::Painter::StampFor(int diameter, int strength) {
@@ -260,20 +278,48 @@ void SheetPainter::Painter::MarkTractorPaper(const Sheet& sheet) {
 }
 
 void SheetPainter::Painter::PaintBand(int band_top, int band_rows, std::size_t first, std::size_t end) {
+  // Locals: the stores into the band could alias any member.
+  std::uint8_t* const band = band_.data();
+  const std::size_t stride = stride_;
+  const std::size_t margin = margin_;
+  std::uint64_t* const band_pieces = band_pieces_.data();
+  std::uint64_t band_rows_inked = band_rows_;
+  const Placement* const placements = placements_.data();
+  const std::unique_ptr<DotStamps>* const stamps = stamps_.data();
+  const int band_bottom = band_top + band_rows;
   for (std::size_t index = first; index < end; ++index) {
-    const Placement& p = placements_[index];
-    const DotStamps& stamp = *stamps_[p.stamp];
+    const Placement& p = placements[index];
+    const DotStamps& stamp = *stamps[p.stamp];
     const DotStamps::Rows inked = stamp.InkedRows(p.phase);
     const int row_from = std::max<int>(inked.first, band_top - p.top);
-    const int row_to = std::min<int>(inked.end, band_top + band_rows - p.top);
+    const int row_to = std::min<int>(inked.end, band_bottom - p.top);
     if (row_from >= row_to) continue;
-    std::memset(&row_inked_[static_cast<std::size_t>(p.top + row_from - band_top)], 1,
-                static_cast<std::size_t>(row_to - row_from));
-    const std::size_t column = margin_ + static_cast<std::size_t>(p.left);  // p.left >= -stamp.size()
-    std::uint8_t* cells = &band_[static_cast<std::size_t>(p.top + row_from - band_top) * stride_ + column];
+    const auto band_row = static_cast<std::size_t>(p.top + row_from - band_top);
+    const std::size_t column = margin + static_cast<std::size_t>(p.left);  // p.left >= -stamp.size()
+    band_rows_inked |= ((std::uint64_t{2} << (row_to - row_from - 1)) - 1) << band_row;
+    // The pieces its codes reach (the padding of its words is 0).
+    const std::size_t first_piece = column / kBandPiece;
+    const std::size_t last_piece = (column + static_cast<std::size_t>(stamp.size()) - 1) / kBandPiece;
+    if (first_piece / 64 == last_piece / 64) {
+      band_pieces[first_piece / 64] |= ((std::uint64_t{2} << (last_piece - first_piece)) - 1) << (first_piece % 64);
+    } else {
+      for (std::size_t piece = first_piece; piece <= last_piece; ++piece) {
+        band_pieces[piece / 64] |= std::uint64_t{1} << (piece % 64);
+      }
+    }
+    std::uint8_t* cells = band + band_row * stride + column;
     const std::uint64_t* codes = stamp.Row(p.phase, row_from);
     const int words = stamp.words();
-    for (int j = row_from; j < row_to; ++j, cells += stride_, codes += words) {
+    if (words == 1) {
+      for (int j = row_from; j < row_to; ++j, cells += stride, ++codes) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, cells, 8);
+        word |= *codes;
+        std::memcpy(cells, &word, 8);
+      }
+      continue;
+    }
+    for (int j = row_from; j < row_to; ++j, cells += stride, codes += words) {
       for (int w = 0; w < words; ++w) {
         std::uint64_t word = 0;
         std::memcpy(&word, cells + 8 * w, 8);
@@ -282,30 +328,104 @@ void SheetPainter::Painter::PaintBand(int band_top, int band_rows, std::size_t f
       }
     }
   }
+  band_rows_ = band_rows_inked;
 }
 
-void SheetPainter::Painter::HandOn(int from, int to, PictureRows& out) {
-  const std::size_t row_bytes = (static_cast<std::size_t>(width_) + 3) / 4;
-  for (int row = from; row < to; ++row) {
-    std::uint8_t* codes = &band_[static_cast<std::size_t>(row) * stride_ + margin_];
-    std::uint8_t* packed = &packed_[static_cast<std::size_t>(row - from) * row_bytes];
-    for (std::size_t i = 0; i < row_bytes; ++i) {
-      std::uint32_t four = 0;
-      std::memcpy(&four, codes + 4 * i, 4);
-      // The level of each code is the number of its bits.
-      four = (four & 0x01010101u) + ((four >> 1) & 0x01010101u) + ((four >> 2) & 0x01010101u);
-      // Four levels (0..3) from four bytes into one, the first pixel in
-      // the high bits: the product gathers b0 << 6 | b1 << 4 | b2 << 2 | b3
-      // in bits 24..31, the other partial products staying clear of them.
-      packed[i] = static_cast<std::uint8_t>((four * 0x40100401u) >> 24);
-    }
-    // The pixels past the last one are 0 (the band's margins are cleared
-    // with the row).
-    if (width_ % 4 != 0) packed[row_bytes - 1] &= static_cast<std::uint8_t>(0xFF << (2 * (4 - width_ % 4)));
-    std::memset(codes - margin_, 0, stride_);
-    row_inked_[static_cast<std::size_t>(row)] = 0;
+namespace {
+
+// Packs `count` codes (a multiple of 4, at most 64) into 2-bit levels, the
+// first pixel in the high bits.
+void PackCodes(const std::uint8_t* codes, std::uint8_t* packed, std::size_t count) {
+  for (std::size_t i = 0; i < count / 4; ++i) {
+    std::uint32_t four = 0;
+    std::memcpy(&four, codes + 4 * i, 4);
+    // The level of each code is the number of its bits.
+    four = (four & 0x01010101u) + ((four >> 1) & 0x01010101u) + ((four >> 2) & 0x01010101u);
+    // Four levels (0..3) from four bytes into one, the first pixel in
+    // the high bits: the product gathers b0 << 6 | b1 << 4 | b2 << 2 | b3
+    // in bits 24..31, the other partial products staying clear of them.
+    packed[i] = static_cast<std::uint8_t>((four * 0x40100401u) >> 24);
   }
-  out.Rows(packed_.data(), to - from);
+}
+
+}  // namespace
+
+void SheetPainter::Painter::HandOn(int from, int to, PictureRows& out) {
+  const std::size_t row_bytes = packed_row_bytes_;
+  const std::size_t first_pixel_piece = margin_ / kBandPiece;
+  const std::size_t pixel_pieces = (static_cast<std::size_t>(width_) + kBandPiece - 1) / kBandPiece;
+  const std::uint8_t last_byte_mask =
+      width_ % 4 == 0 ? std::uint8_t{0xFF} : static_cast<std::uint8_t>(0xFF << (2 * (4 - width_ % 4)));
+  for (int row = from; row < to; ++row) {
+    std::uint8_t* codes = &band_[static_cast<std::size_t>(row) * stride_];
+    std::uint8_t* packed = &packed_[static_cast<std::size_t>(row - from) * row_bytes];
+    std::uint64_t* packed_pieces = &packed_pieces_[static_cast<std::size_t>(row - from) * packed_piece_words_];
+    for (std::size_t w = 0; w < band_piece_words_; ++w) {
+      for (std::uint64_t bits = band_pieces_[w]; bits != 0; bits &= bits - 1) {
+        const std::size_t piece = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+        std::uint8_t* piece_codes = codes + piece * kBandPiece;
+        // The band's pieces are those of all its rows: this row may have
+        // nothing in this one.
+        std::uint64_t any = 0;
+        for (std::size_t i = 0; i < kBandPiece; i += 8) {
+          std::uint64_t word = 0;
+          std::memcpy(&word, piece_codes + i, 8);
+          any |= word;
+        }
+        if (any == 0) continue;
+        // Pieces of the margins hold the parts of stamps beyond the
+        // picture's edges: cleared, not drawn.
+        if (piece >= first_pixel_piece && piece < first_pixel_piece + pixel_pieces) {
+          const std::size_t q = piece - first_pixel_piece;
+          const std::size_t bytes = std::min(kPieceBytes, row_bytes - q * kPieceBytes);
+          PackCodes(piece_codes, packed + q * kPieceBytes, bytes * 4);
+          packed_pieces[q / 64] |= std::uint64_t{1} << (q % 64);
+        }
+        std::memset(piece_codes, 0, kBandPiece);
+      }
+    }
+    // The pixels past the last one are 0.
+    packed[row_bytes - 1] &= last_byte_mask;
+  }
+  out.InkedRows(packed_.data(), to - from, packed_pieces_.data());
+  // The packed rows are bare again for the next.
+  for (int row = from; row < to; ++row) {
+    std::uint8_t* packed = &packed_[static_cast<std::size_t>(row - from) * row_bytes];
+    std::uint64_t* packed_pieces = &packed_pieces_[static_cast<std::size_t>(row - from) * packed_piece_words_];
+    for (std::size_t w = 0; w < packed_piece_words_; ++w) {
+      for (std::uint64_t bits = packed_pieces[w]; bits != 0; bits &= bits - 1) {
+        const std::size_t q = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+        if (q * kPieceBytes + kPieceBytes <= row_bytes) {
+          std::memset(packed + q * kPieceBytes, 0, kPieceBytes);
+        } else {
+          std::memset(packed + q * kPieceBytes, 0, row_bytes - q * kPieceBytes);
+        }
+      }
+      packed_pieces[w] = 0;
+    }
+  }
+}
+
+void SheetPainter::Painter::PrepareBuffers(const PictureLayout& layout) {
+  // A stamp starts at most its size before the first pixel and its words
+  // end at most its size plus 7 bytes after the last.
+  const std::size_t margin = (static_cast<std::size_t>(largest_stamp_) + 8 + kBandPiece - 1) / kBandPiece * kBandPiece;
+  const std::size_t stride =
+      margin + (static_cast<std::size_t>(layout.width) + kBandPiece - 1) / kBandPiece * kBandPiece + margin;
+  if (!buffers_bare_ || margin != margin_ || stride != stride_) {
+    margin_ = margin;
+    stride_ = stride;
+    band_piece_words_ = (stride_ / kBandPiece + 63) / 64;
+    band_.assign(stride_ * kBandRows, 0);
+    band_pieces_.assign(band_piece_words_, 0);
+    band_rows_ = 0;
+  }
+  if (!buffers_bare_ || layout.row_bytes() != packed_row_bytes_) {
+    packed_row_bytes_ = layout.row_bytes();
+    packed_piece_words_ = layout.piece_words();
+    packed_.assign(packed_row_bytes_ * kBandRows, 0);
+    packed_pieces_.assign(packed_piece_words_ * kBandRows, 0);
+  }
 }
 
 void SheetPainter::Painter::Draw(const Sheet& sheet, const RenderOptions& options, PictureRows& out) {
@@ -331,16 +451,12 @@ void SheetPainter::Painter::Draw(const Sheet& sheet, const RenderOptions& option
   out.Begin(layout);
   if (layout.ink_bottom <= layout.ink_top) return;
 
-  // A stamp starts at most its size before the first pixel and its words
-  // end at most its size plus 7 bytes after the last.
-  margin_ = static_cast<std::size_t>(largest_stamp_ + 8) / 8 * 8;
-  stride_ = margin_ + static_cast<std::size_t>(width_ + 3) / 4 * 4 + margin_ + 8;
-  band_.assign(stride_ * kBandRows, 0);
-  row_inked_.assign(kBandRows, 0);
-  packed_.resize(layout.row_bytes() * kBandRows);
+  PrepareBuffers(layout);
+  buffers_bare_ = false;
   std::size_t first = 0;
   std::size_t end = 0;
-  for (int band_top = layout.ink_top; band_top < layout.ink_bottom; band_top += kBandRows) {
+  int band_top = layout.ink_top;
+  while (band_top < layout.ink_bottom) {
     const int band_rows = std::min(kBandRows, layout.ink_bottom - band_top);
     // The dots that reach into the band: sorted by their top row, from the
     // first whose stamp ends below the band's top to the last that starts
@@ -348,22 +464,34 @@ void SheetPainter::Painter::Draw(const Sheet& sheet, const RenderOptions& option
     while (first < placements_.size() && placements_[first].top + largest_stamp_ <= band_top) ++first;
     end = std::max(end, first);
     while (end < placements_.size() && placements_[end].top < band_top + band_rows) ++end;
+    if (first == end) {
+      // No dot reaches these rows: bare paper down to the next dot.
+      const int next = end < placements_.size() ? std::min(placements_[end].top, layout.ink_bottom) : layout.ink_bottom;
+      out.BlankRows(next - band_top);
+      band_top = next;
+      continue;
+    }
     PaintBand(band_top, band_rows, first, end);
     // Runs of rows with ink are packed and handed on; the rows between
     // them go on as bare paper.
+    auto inked = [&](int row) { return ((band_rows_ >> row) & 1) != 0; };
     int row = 0;
     while (row < band_rows) {
-      int run_end = row;
-      const std::uint8_t inked = row_inked_[static_cast<std::size_t>(row)];
-      while (run_end < band_rows && row_inked_[static_cast<std::size_t>(run_end)] == inked) ++run_end;
-      if (inked != 0) {
+      int run_end = row + 1;
+      const bool run_inked = inked(row);
+      while (run_end < band_rows && inked(run_end) == run_inked) ++run_end;
+      if (run_inked) {
         HandOn(row, run_end, out);
       } else {
         out.BlankRows(run_end - row);
       }
       row = run_end;
     }
+    std::fill(band_pieces_.begin(), band_pieces_.end(), 0);
+    band_rows_ = 0;
+    band_top += band_rows;
   }
+  buffers_bare_ = true;
 }
 
 namespace {

@@ -42,6 +42,11 @@ constexpr int kFullInk = 3;
 constexpr int kSingleStrikeInk = 2;
 constexpr std::array<std::uint8_t, 4> kInkGreys = {255, 150, 40, 0};
 
+// Packed rows are handed on with a note of which of their pieces of
+// kPieceBytes bytes (64 pixels) may hold ink, so that a sheet with little
+// on it is written for the cost of its ink, not of its width.
+constexpr std::size_t kPieceBytes = 16;
+
 // The size of a sheet's picture, and the rows that can hold ink: rows
 // before `ink_top` and from `ink_bottom` on are bare paper.
 struct PictureLayout {
@@ -52,6 +57,9 @@ struct PictureLayout {
 
   // Bytes of one packed row: 2 bits a pixel, 4 pixels a byte.
   std::size_t row_bytes() const { return (static_cast<std::size_t>(width) + 3) / 4; }
+  // 64-bit words of a row's piece mask: piece q (bytes kPieceBytes * q
+  // on) is bit q % 64 of word q / 64.
+  std::size_t piece_words() const { return (row_bytes() + kPieceBytes * 64 - 1) / (kPieceBytes * 64); }
 };
 
 // Takes a picture row by row from its top. Rows are packed 2 bits a pixel,
@@ -65,6 +73,13 @@ class PictureRows {
   virtual void Rows(const std::uint8_t* rows, int count) = 0;
   // The next `count` rows are bare paper.
   virtual void BlankRows(int count) = 0;
+  // The next `count` rows, as Rows() takes them, with the pieces of each
+  // that may hold ink: row r's mask is the piece_words() words from
+  // pieces + r * piece_words(); the bytes of every other piece are 0.
+  virtual void InkedRows(const std::uint8_t* rows, int count, const std::uint64_t* pieces) {
+    (void)pieces;
+    Rows(rows, count);
+  }
 };
 
 // The picture of a sheet at options.dpi: the paper's width by its length,
@@ -73,8 +88,10 @@ PictureLayout PictureSizeOf(const Sheet& sheet, const RenderOptions& options);
 
 // Draws the dots of a sheet as round printhead dots, anti-aliased in the
 // four ink levels. After Begin(), exactly the rows from ink_top to
-// ink_bottom are handed on (as Rows or BlankRows), from the top; no row
-// outside them holds ink. Memory is a band of rows and one entry per dot,
+// ink_bottom are handed on (as InkedRows or BlankRows), from the top; no
+// row outside them holds ink. The work is that of the dots and the pieces
+// of rows they reach: bare paper, also beside the dots, costs next to
+// nothing. Memory is a band of rows and one entry per dot,
 // whatever the size of the picture. The result depends on nothing but the
 // sheet and the options. A painter keeps its dot stamps and buffers from
 // one sheet to the next.
