@@ -12,8 +12,10 @@ run, and the speed-ups are given.
   BENCH_PAGES pages (default 100) of 60 lines of 132 columns, with
   QUERNO_LPT1=preview:out.pdf (240 dpi) and preview:out.png (120 dpi).
 - Streams per megabyte: the printer bytes of that run (a dense real
-  printout) and BENCH_RANDOM_MB megabytes (default 1) of random bytes
-  through `querno-preview STREAM -o out.pdf`.
+  printout) and BENCH_RANDOM_MB megabytes (default 1) of random bytes (a
+  fixed seed) through `querno-preview STREAM -o out.pdf` and `-o out.png`,
+  and for each picture kind the random bytes' time per megabyte against
+  the printout's (the target: at most 1).
 - Start-up: `querno --version` against `enscript --version`, BENCH_STARTS
   times each (default 300), and the shared libraries `ldd` lists for querno.
 - Memory against the length of a run: peak RSS of `querno /GO` to
@@ -152,11 +154,13 @@ def main():
         generator = random.Random(20261221)
         with open(noise, "wb") as f:
             f.write(generator.randbytes(int(random_mb * 1_000_000)))
-        for name, path in (("printout stream, PDF, per MB", stream), ("random bytes, PDF, per MB", noise)):
-            megabytes = os.path.getsize(path) / 1e6
-            row = [stream_run(build, path, "out.pdf", work, runs) for _, build in builds]
-            results[name] = [(s / megabytes, r) for s, r in row]
-            print("%-34s " % name + " ".join("%6.2f s %5.1f MB" % (s / megabytes, r / 1024) for s, r in row))
+        for kind in ("PDF", "PNG"):
+            for name, path in (("printout stream, %s, per MB" % kind, stream),
+                               ("random bytes, %s, per MB" % kind, noise)):
+                megabytes = os.path.getsize(path) / 1e6
+                row = [stream_run(build, path, "out." + kind.lower(), work, runs) for _, build in builds]
+                results[name] = [(s / megabytes, r) for s, r in row]
+                print("%-34s " % name + " ".join("%6.3f s %5.1f MB" % (s / megabytes, r / 1024) for s, r in row))
 
         if len(builds) > 1:
             print("\nspeed-up over the base (base time / this time):")
@@ -164,9 +168,12 @@ def main():
                 (mine, mine_rss), (base, base_rss) = row[0], row[1]
                 print("  %-32s %5.1f x   peak RSS %s" % (name, base / mine,
                                                         "not higher" if mine_rss <= base_rss else "HIGHER"))
-        dense = results["printout stream, PDF, per MB"][0][0]
-        noisy = results["random bytes, PDF, per MB"][0][0]
-        print("\nrandom bytes per MB against the printout per MB (this build): %.1f times" % (noisy / dense))
+        print()
+        for kind in ("PDF", "PNG"):
+            dense = results["printout stream, %s, per MB" % kind][0][0]
+            noisy = results["random bytes, %s, per MB" % kind][0][0]
+            print("random bytes per MB against the printout per MB, %s (this build): %.2f times (target at most 1)" %
+                  (kind, noisy / dense))
 
         # Start-up and shared libraries.
         starts = int(os.environ.get("BENCH_STARTS", "300"))
