@@ -79,6 +79,28 @@ void BM_SendPassInPlace(benchmark::State& state) {
 }
 BENCHMARK(BM_SendPassInPlace);
 
+// One pass of a page column of 60 lines, as the print run encodes it: the
+// ESC/P strings straight from the glyph table.
+void BM_EncodePass(benchmark::State& state) {
+  const querno::Font font = BenchFont();
+  const querno::PrintLayout layout = BenchLayout(font);
+  const std::vector<querno::Pass> plan = querno::PassPlan(layout.columns, 1, 1);
+  const querno::PassGlyphs glyphs(font, layout, plan);
+  const std::string column = PageColumn();
+  std::string room(querno::EncodedPassRoom(glyphs, layout), '\0');
+  std::int64_t counter = 0;
+  std::size_t sent = 0;
+  for (auto _ : state) {
+    const querno::EncodedPass encoded =
+        querno::EncodePass(room.data(), counter, 21, column.data(), 1, glyphs, 0, layout);
+    sent += encoded.bytes();
+    benchmark::DoNotOptimize(room.data());
+  }
+  benchmark::DoNotOptimize(sent);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 960);
+}
+BENCHMARK(BM_EncodePass);
+
 // The first page of 60 lines of 132 columns of a longer text, with the line
 // ends of argument 0: CR LF (DOS), LF (Linux), CR (old Macintosh).
 void BM_ReadPage(benchmark::State& state) {
