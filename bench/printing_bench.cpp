@@ -1,5 +1,5 @@
-// The inner loops of the print run: building a pass, sending it in place,
-// and reading a page of text.
+// The inner loops of the print run: building a pass, encoding it, and
+// reading a page of text.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -55,29 +55,11 @@ void BM_BuildPassLine(benchmark::State& state) {
   const std::string column = PageColumn();
   std::string out;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        querno::BuildPassLine(out, column, glyphs, 0, layout, querno::kPassHeadroom, querno::kPassTailroom));
+    benchmark::DoNotOptimize(querno::BuildPassLine(out, column, glyphs, 0, layout));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 960);
 }
 BENCHMARK(BM_BuildPassLine);
-
-void BM_SendPassInPlace(benchmark::State& state) {
-  const querno::Font font = BenchFont();
-  const querno::PrintLayout layout = BenchLayout(font);
-  const std::vector<querno::Pass> plan = querno::PassPlan(layout.columns, 1, 1);
-  const querno::PassGlyphs glyphs(font, layout, plan);
-  std::string out;
-  const std::size_t size =
-      querno::BuildPassLine(out, PageColumn(), glyphs, 0, layout, querno::kPassHeadroom, querno::kPassTailroom);
-  std::int64_t counter = 0;
-  std::size_t sent = 0;
-  for (auto _ : state) {
-    querno::SendPassInPlace([&sent](std::string_view bytes) { sent += bytes.size(); }, counter, 21, out, size, layout);
-  }
-  benchmark::DoNotOptimize(sent);
-}
-BENCHMARK(BM_SendPassInPlace);
 
 // One pass of a page column of 60 lines, as the print run encodes it: the
 // ESC/P strings straight from the glyph table.

@@ -17,13 +17,91 @@ constexpr char kLf    = 10;
 constexpr char kFf    = 12;
 constexpr char kCan   = 24;
 constexpr char kDel   = 127;
+constexpr char kSpace = ' ';
+// The letters of the commands after ESC.
+constexpr char kLineSpacing       = '3';  // ESC 3 n: line spacing of n feed units
+constexpr char kGraphics          = 'L';  // ESC L nL nH data: 120-dpi graphics
+constexpr char kUnidirectional    = 'U';  // ESC U 1
+constexpr char kNoPerforationSkip = 'O';  // ESC O
+constexpr char kSixthInchSpacing  = '2';  // ESC 2
+constexpr std::size_t kLineSpacingBytes  = 3;  // ESC 3 n
+constexpr std::size_t kGraphicsHeadBytes = 4;  // ESC L nL nH
 constexpr int kBlockDots     = 12;   // one space at 10 cpi over 120-dpi graphics
 constexpr int kLongestFeed   = 255;  // ESC 3 takes one byte
 constexpr int kPassSpacing   = 21;
 // clang-format on
 
 std::string LineSpacing(std::int64_t n) {
-  return {kEsc, '3', static_cast<char>(std::clamp<std::int64_t>(n, 0, kLongestFeed))};
+  return {kEsc, kLineSpacing, static_cast<char>(std::clamp<std::int64_t>(n, 0, kLongestFeed))};
+}
+
+// The room the strings of a pass of `size` data bytes take at most: twice
+// (double strike) ESC L, its count, the data, CR and the spaces; the line
+// spacing and LF once.
+std::size_t PassStringsRoom(std::size_t size) {
+  return 2 * (kGraphicsHeadBytes + size + 1 + size / kBlockDots) + kLineSpacingBytes + 1;
+}
+
+// The one encoder of a pass: its output strings, written at `at`
+// (PassStringsRoom of `size`, and whatever more `write_data` writes past
+// the data), for a pass of `size` data bytes whose first dot is at
+// `first_dot` (`size` or more: none). `write_data(to, from)` writes the
+// data from byte `from` to its end at `to`. Adds `n` to the feed counter.
+template <typename WriteData>
+EncodedPass EncodePassOf(char* at, std::int64_t& feed_counter, int n, std::size_t size, std::size_t first_dot,
+                         const PrintLayout& layout, WriteData&& write_data) {
+  EncodedPass encoded;
+  char* const start = at;
+  const auto end_string = [&] { encoded.ends[encoded.count++] = static_cast<std::uint32_t>(at - start); };
+  // Every byte before the first dot is zero, so the data after the spaces
+  // is blank exactly when the pass has no dot at all.
+  const bool blank = first_dot >= size;
+  const std::size_t k = layout.printhead_slow ? 0 : std::min(first_dot, size) / kBlockDots;
+  const std::size_t count = size - k * kBlockDots;
+
+  at[0] = kEsc;
+  at[1] = kLineSpacing;
+  at[2] = static_cast<char>(std::clamp(n, 0, kLongestFeed));
+  at += kLineSpacingBytes;
+  end_string();
+  const auto spaces = [&] {
+    if (k == 0) return;
+    std::memset(at, kSpace, k);
+    at += k;
+    end_string();
+  };
+  // ESC L, the count and the data from the first block that is not
+  // spaces; `then` after it (CR, or CR LF).
+  const auto graphics = [&](std::string_view then) {
+    at[0] = kEsc;
+    at[1] = kGraphics;
+    at[2] = static_cast<char>(count & 0xFF);
+    at[3] = static_cast<char>((count >> 8) & 0xFF);
+    write_data(at + kGraphicsHeadBytes, k * kBlockDots);
+    at += kGraphicsHeadBytes + count;
+    std::memcpy(at, then.data(), then.size());
+    at += then.size();
+    end_string();
+  };
+  spaces();
+  if (blank) {
+    if (layout.double_strike) {
+      *at++ = kCr;
+      end_string();
+      spaces();
+    }
+    *at++ = kCr;
+    *at++ = kLf;
+    end_string();
+  } else {
+    if (layout.double_strike) {
+      graphics("\r");
+      spaces();
+    }
+    graphics("\r\n");
+  }
+  feed_counter += n;
+  return encoded;
 }
 
 // Feeds from the counter's place on a sheet of `page` units to the top of
@@ -55,110 +133,23 @@ std::size_t FirstNonZero(std::string_view data) {
   return i;
 }
 
-namespace detail {
-
-std::string_view Spaces(std::size_t count) {
-  // The widest paper, 15 inches, is 150 blocks of 12 dots.
-  static const std::string kSpaces(256, ' ');
-  if (count <= kSpaces.size()) return std::string_view(kSpaces).substr(0, count);
-  static thread_local std::string more;
-  more.assign(count, ' ');
-  return more;
-}
-
-std::string_view LineSpacingBytes(int n) {
-  static const std::string kAll = [] {
-    std::string all;
-    for (int i = 0; i < 256; ++i) all += {kEsc, '3', static_cast<char>(i)};
-    return all;
-  }();
-  return std::string_view(kAll).substr(static_cast<std::size_t>(std::clamp(n, 0, kLongestFeed)) * 3, 3);
-}
-
-}  // namespace detail
-
 void SendPass(OutputStrings& out, std::int64_t& feed_counter, int n, std::string_view data, const PrintLayout& layout) {
-  out.Add(LineSpacing(n));
-  const std::size_t first_dot = FirstNonZero(data);
-  // Every byte before the first dot is zero, so the data after the spaces
-  // is blank exactly when the pass has no dot at all.
-  const bool blank = first_dot == data.size();
-  const std::size_t k = layout.printhead_slow ? 0 : first_dot / kBlockDots;
-  const std::string_view rest = data.substr(k * kBlockDots);
-  char graphics[4] = {kEsc, 'L', static_cast<char>(rest.size() & 0xFF), static_cast<char>((rest.size() >> 8) & 0xFF)};
-  const std::string_view command = blank ? std::string_view() : std::string_view(graphics, 4);
-  const std::string_view dots = blank ? std::string_view() : rest;
-  const std::string spaces(k, ' ');
-  out.Add(spaces);
-  if (layout.double_strike) {
-    out.Add(command, dots, "\r");
-    out.Add(spaces);
-  }
-  out.Add(command, dots, "\r\n");
-  feed_counter += n;
+  std::string strings(PassStringsRoom(data.size()), '\0');
+  const EncodedPass encoded =
+      EncodePassOf(strings.data(), feed_counter, n, data.size(), FirstNonZero(data), layout,
+                   [data](char* to, std::size_t from) { std::memcpy(to, data.data() + from, data.size() - from); });
+  for (std::size_t i = 0; i < encoded.count; ++i) out.Add(encoded.String(strings.data(), i));
 }
 
 std::size_t EncodedPassRoom(const PassGlyphs& glyphs, const PrintLayout& layout) {
-  const std::size_t size = PassDataBytes(glyphs, layout);
-  // Twice (double strike): ESC L, its count, the data, CR, and the spaces;
-  // the line spacing and LF once.
-  return 2 * (4 + size + 1 + size / kBlockDots) + 3 + 1 + glyphs.stride();
+  return PassStringsRoom(PassDataBytes(glyphs, layout)) + glyphs.stride();
 }
 
 EncodedPass EncodePass(char* at, std::int64_t& feed_counter, int n, const char* codes, std::size_t step,
                        const PassGlyphs& glyphs, std::size_t pass, const PrintLayout& layout) {
-  EncodedPass encoded;
-  char* const start = at;
-  const auto end_string = [&] { encoded.ends[encoded.count++] = static_cast<std::uint32_t>(at - start); };
-  const std::size_t size = PassDataBytes(glyphs, layout);
-  const std::size_t first_dot = PassFirstDot(codes, step, glyphs, pass, layout);
-  const bool blank = first_dot >= size;
-  const std::size_t k = layout.printhead_slow ? 0 : std::min(first_dot, size) / kBlockDots;
-  const std::size_t count = size - k * kBlockDots;
-
-  at[0] = kEsc;
-  at[1] = '3';
-  at[2] = static_cast<char>(std::clamp(n, 0, kLongestFeed));
-  at += 3;
-  end_string();
-  const auto spaces = [&] {
-    if (k == 0) return;
-    std::memset(at, ' ', k);
-    at += k;
-    end_string();
-  };
-  // ESC L, the count and the data from the first block that is not
-  // spaces; `then` after it (CR, or CR LF).
-  const auto graphics = [&](std::string_view then) {
-    at[0] = kEsc;
-    at[1] = 'L';
-    at[2] = static_cast<char>(count & 0xFF);
-    at[3] = static_cast<char>((count >> 8) & 0xFF);
-    WritePassData(at + 4, codes, step, glyphs, pass, layout, k * kBlockDots);
-    at += 4 + count;
-    std::memcpy(at, then.data(), then.size());
-    at += then.size();
-    end_string();
-  };
-  spaces();
-  if (blank) {
-    if (layout.double_strike) {
-      *at++ = kCr;
-      end_string();
-      spaces();
-    }
-    *at++ = kCr;
-    *at++ = kLf;
-    end_string();
-  } else {
-    if (layout.double_strike) {
-      graphics("\r");
-      spaces();
-    }
-    graphics("\r\n");
-  }
-  feed_counter += n;
-  return encoded;
+  return EncodePassOf(at, feed_counter, n, PassDataBytes(glyphs, layout),
+                      PassFirstDot(codes, step, glyphs, pass, layout), layout,
+                      [&](char* to, std::size_t from) { WritePassData(to, codes, step, glyphs, pass, layout, from); });
 }
 
 void FeedToNextPage(OutputStrings& out, std::int64_t& feed_counter, const PrintLayout& layout) {
@@ -183,12 +174,12 @@ void StartOfRunBytes(OutputStrings& out, std::string_view printer_init) {
 }
 
 void StartOfPageBytes(OutputStrings& out) {
-  out.Add(std::string{kEsc, 'U', 1});
-  out.Add(std::string{kEsc, 'O'});
+  out.Add(std::string{kEsc, kUnidirectional, 1});
+  out.Add(std::string{kEsc, kNoPerforationSkip});
 }
 
 void EndOfRunBytes(OutputStrings& out, std::string_view printer_term) {
-  out.Add(std::string{kEsc, '2', kCr});
+  out.Add(std::string{kEsc, kSixthInchSpacing, kCr});
   out.Add(ExpandPrinterCodes(printer_term));
 }
 

@@ -27,26 +27,15 @@ namespace querno {
 // One pass: ESC 3 n; the leading whole blocks of 12 zero bytes of `data` as
 // spaces (printhead fast only); ESC L with the rest, unless the rest is all
 // zero; CR LF. Double strike prints the pass twice, a CR between. Adds n to
-// the feed counter.
+// the feed counter. The same encoder as EncodePass's, over the bytes
+// `data` instead of the glyph table.
 void SendPass(OutputStrings& out, std::int64_t& feed_counter, int n, std::string_view data, const PrintLayout& layout);
-
-// Room that SendPassInPlace needs around a pass's data.
-constexpr std::size_t kPassHeadroom = 4;  // for ESC L and the count
-constexpr std::size_t kPassTailroom = 2;  // for CR LF
 
 // The index of the first byte of `data` that is not 0, or its size.
 std::size_t FirstNonZero(std::string_view data);
 
-// SendPass without copying the pass, for the print run: `buffer` holds
-// kPassHeadroom free bytes, the pass data (`size` bytes) and kPassTailroom
-// free bytes; the output strings, the same as SendPass makes, are handed to
-// `send` one by one, ESC L and CR LF written into the buffer around the data.
-template <typename Send>
-void SendPassInPlace(Send&& send, std::int64_t& feed_counter, int n, std::string& buffer, std::size_t size,
-                     const PrintLayout& layout);
-
-// The output strings of one pass, the same as SendPass makes of the
-// pass's data, written one after another: what EncodePass wrote.
+// The output strings of one pass (see SendPass), written one after
+// another: what EncodePass wrote.
 struct EncodedPass {
   static constexpr std::size_t kMostStrings = 6;
   std::uint32_t ends[kMostStrings] = {};  // where each string ends, from the first byte written
@@ -62,10 +51,11 @@ struct EncodedPass {
 // the zeros a whole table entry's copy writes past the data.
 std::size_t EncodedPassRoom(const PassGlyphs& glyphs, const PrintLayout& layout);
 
-// SendPass of the pass `pass` of the text column whose codes are codes[0],
-// codes[step], ... (lines 1 to P; see WritePassData), built from the table
-// and written at `at` (EncodedPassRoom bytes) instead of being sent. Adds
-// `n` to the feed counter, as SendPass does.
+// The print run's encoder: the output strings of the pass `pass` of the
+// text column whose codes are codes[0], codes[step], ... (lines 1 to P; see
+// WritePassData), its data built from the table straight into the strings,
+// written at `at` (EncodedPassRoom bytes) for the run to send from there.
+// Adds `n` to the feed counter.
 EncodedPass EncodePass(char* at, std::int64_t& feed_counter, int n, const char* codes, std::size_t step,
                        const PassGlyphs& glyphs, std::size_t pass, const PrintLayout& layout);
 
@@ -84,51 +74,5 @@ void StartOfRunBytes(OutputStrings& out, std::string_view printer_init);
 void StartOfPageBytes(OutputStrings& out);
 // ESC 2 CR, then the expanded printer end string.
 void EndOfRunBytes(OutputStrings& out, std::string_view printer_term);
-
-// --- Implementation ------------------------------------------------------
-
-namespace detail {
-std::string_view Spaces(std::size_t count);
-std::string_view LineSpacingBytes(int n);
-}  // namespace detail
-
-template <typename Send>
-void SendPassInPlace(Send&& send, std::int64_t& feed_counter, int n, std::string& buffer, std::size_t size,
-                     const PrintLayout& layout) {
-  send(detail::LineSpacingBytes(n));
-  const std::string_view data = std::string_view(buffer).substr(kPassHeadroom, size);
-  const std::size_t first_dot = FirstNonZero(data);
-  const bool blank = first_dot == data.size();
-  const std::size_t k = layout.printhead_slow ? 0 : first_dot / 12;
-  const std::string_view spaces = detail::Spaces(k);
-  if (!spaces.empty()) send(spaces);
-  if (blank) {
-    if (layout.double_strike) {
-      send("\r");
-      if (!spaces.empty()) send(spaces);
-    }
-    send("\r\n");
-  } else {
-    // ESC L and the count go over the zeros that the spaces stand for, or
-    // into the headroom.
-    const std::size_t start = kPassHeadroom + 12 * k - 4;
-    const std::size_t count = size - 12 * k;
-    char* bytes = buffer.data();
-    bytes[start] = 27;
-    bytes[start + 1] = 'L';
-    bytes[start + 2] = static_cast<char>(count & 0xFF);
-    bytes[start + 3] = static_cast<char>((count >> 8) & 0xFF);
-    const std::size_t end = kPassHeadroom + size;
-    if (layout.double_strike) {
-      bytes[end] = '\r';
-      send(std::string_view(bytes + start, end + 1 - start));
-      if (!spaces.empty()) send(spaces);
-    }
-    bytes[end] = '\r';
-    bytes[end + 1] = '\n';
-    send(std::string_view(bytes + start, end + 2 - start));
-  }
-  feed_counter += n;
-}
 
 }  // namespace querno

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "print_test_support.h"
 #include "querno/printing/pass_line.h"
 #include "querno/printing/pass_plan.h"
@@ -139,9 +141,10 @@ TEST(SequencesTest, StartPageAndEndOfRun) {
 
 namespace {
 
-// The print run sends passes without copying them; the strings must be the
-// ones SendPass makes.
-TEST(SendPassInPlaceTest, SameStringsAsSendPass) {
+// The strings of a pass, whatever its data: all blank, a first dot in the
+// first byte, just before and at the end of the first block, no whole
+// block at all, a pass longer than 255 bytes, none.
+TEST(SendPassTest, EveryWayAPassStartsAndEnds) {
   const std::string datas[] = {
       std::string(960, '\0'),
       std::string(30, '\0') + "\x7F" + std::string(5, '\0'),
@@ -156,16 +159,22 @@ TEST(SendPassInPlaceTest, SameStringsAsSendPass) {
       querno::PrintLayout layout;
       layout.printhead_slow = (flags & 1) != 0;
       layout.double_strike = (flags & 2) != 0;
+      const std::size_t first = data.find_first_not_of('\0');
+      const std::size_t blocks = layout.printhead_slow ? 0 : std::min(first, data.size()) / 12;
+      const std::string spaces(blocks, ' ');
+      const std::string rest = first == std::string::npos ? "" : Graphics(data.substr(blocks * 12));
+      Strings expected{Esc3(17)};
+      if (!spaces.empty()) expected.push_back(spaces);
+      if (layout.double_strike) {
+        expected.push_back(rest + "\r");
+        if (!spaces.empty()) expected.push_back(spaces);
+      }
+      expected.push_back(rest + "\r\n");
       querno::OutputStrings out;
-      std::int64_t counter = 0;
+      std::int64_t counter = 4;
       querno::SendPass(out, counter, 17, data, layout);
-      std::string buffer = std::string(querno::kPassHeadroom, '\0') + data + std::string(querno::kPassTailroom, '\0');
-      std::vector<std::string> sent;
-      std::int64_t in_place_counter = 0;
-      querno::SendPassInPlace([&sent](std::string_view bytes) { sent.emplace_back(bytes); }, in_place_counter, 17,
-                              buffer, data.size(), layout);
-      EXPECT_EQ(sent, out.ToVector()) << "data of " << data.size() << " flags " << flags;
-      EXPECT_EQ(in_place_counter, counter);
+      EXPECT_EQ(out.ToVector(), expected) << "data of " << data.size() << " flags " << flags;
+      EXPECT_EQ(counter, 21);
     }
   }
 }
