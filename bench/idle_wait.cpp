@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "host/console.h"
-#include "host/terminal_console.h"
+#include "host/terminal/console.h"
+#include "host/terminal/terminal_console.h"
 
 int main() {
   if (!host::TerminalAvailable()) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/scripted_console.h"
+#include "host/terminal/scripted_console.h"
 #include "querno/fonts/font_file.h"
 #include "querno/printing/print_run.h"
 

@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
-#include "host/console.h"
-#include "host/key_decoder.h"
-#include "host/terminal_renderer.h"
+#include "host/terminal/console.h"
+#include "host/terminal/key_decoder.h"
+#include "host/terminal/terminal_renderer.h"
 
 namespace {
 

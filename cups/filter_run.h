@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/printer_target.h"
+#include "host/printer_ports/printer_target.h"
 
 namespace querno::cups {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "cups/filter_run.h"
-#include "host/descriptor_printer.h"
-#include "host/dos_error.h"
+#include "host/dos_files/dos_error.h"
+#include "host/printer_ports/descriptor_printer.h"
 #include "querno/fonts/font_folders.h"
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "host/scripted_console.h"
+#include "host/terminal/scripted_console.h"
 #include "querno/screen/text.h"
 #include "querno/shell/command_line.h"
 

@@ -8,4 +8,4 @@ querno_fuzzer(cups_options_fuzz
   ${cups_dir}/queue_options.cpp
 )
 target_compile_definitions(cups_options_fuzz PRIVATE QUERNO_PPD_VERSION="0.0")
-target_link_libraries(cups_options_fuzz PRIVATE querno_printing querno_fonts querno_screen querno_host)
+target_link_libraries(cups_options_fuzz PRIVATE querno_printing querno_fonts querno_screen querno_terminal querno_dos_files)

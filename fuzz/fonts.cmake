@@ -5,7 +5,7 @@ querno_fuzzer(font_file_fuzz
   ${PROJECT_SOURCE_DIR}/querno/fonts/font.cpp
   ${PROJECT_SOURCE_DIR}/querno/fonts/font_file.cpp
 )
-target_link_libraries(font_file_fuzz PRIVATE querno_screen querno_host)
+target_link_libraries(font_file_fuzz PRIVATE querno_screen querno_terminal querno_dos_files)
 
 querno_fuzzer(psf_fuzz
   ${CMAKE_CURRENT_LIST_DIR}/psf_fuzz.cpp

@@ -4,8 +4,8 @@ querno_fuzzer(teletype_fuzz
   ${PROJECT_SOURCE_DIR}/fuzz/teletype_fuzz.cpp
   ${PROJECT_SOURCE_DIR}/install/screen.cpp
   ${PROJECT_SOURCE_DIR}/install/text.cpp
-  ${PROJECT_SOURCE_DIR}/host/cp437.cpp
-  ${PROJECT_SOURCE_DIR}/host/scripted_console.cpp
+  ${PROJECT_SOURCE_DIR}/host/dos_files/cp437.cpp
+  ${PROJECT_SOURCE_DIR}/host/terminal/scripted_console.cpp
 )
 target_include_directories(teletype_fuzz PRIVATE ${PROJECT_SOURCE_DIR})
 querno_warnings(teletype_fuzz)
@@ -14,9 +14,9 @@ querno_warnings(teletype_fuzz)
 querno_fuzzer(archive_listing_fuzz
   ${PROJECT_SOURCE_DIR}/fuzz/archive_listing_fuzz.cpp
   ${PROJECT_SOURCE_DIR}/install/archive_listing.cpp
-  ${PROJECT_SOURCE_DIR}/host/dos_files.cpp
-  ${PROJECT_SOURCE_DIR}/host/dos_error.cpp
-  ${PROJECT_SOURCE_DIR}/host/signal_cleanup.cpp
+  ${PROJECT_SOURCE_DIR}/host/dos_files/dos_files.cpp
+  ${PROJECT_SOURCE_DIR}/host/dos_files/dos_error.cpp
+  ${PROJECT_SOURCE_DIR}/host/dos_files/signal_cleanup.cpp
 )
 target_include_directories(archive_listing_fuzz PRIVATE ${PROJECT_SOURCE_DIR})
 querno_warnings(archive_listing_fuzz)

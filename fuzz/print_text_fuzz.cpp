@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "host/dos_files.h"
+#include "host/dos_files/dos_files.h"
 #include "querno/printing/page_reader.h"
 #include "querno/printing/pass_line.h"
 #include "querno/printing/pass_plan.h"

@@ -11,10 +11,10 @@ querno_fuzzer(print_text_fuzz
   ${PROJECT_SOURCE_DIR}/querno/printing/printer_commands.cpp
   ${PROJECT_SOURCE_DIR}/querno/printing/printer_codes.cpp
 )
-target_link_libraries(print_text_fuzz PRIVATE querno_screen querno_host)
+target_link_libraries(print_text_fuzz PRIVATE querno_screen querno_terminal querno_dos_files)
 
 querno_fuzzer(printer_codes_fuzz
   ${CMAKE_CURRENT_LIST_DIR}/printer_codes_fuzz.cpp
   ${PROJECT_SOURCE_DIR}/querno/printing/printer_codes.cpp
 )
-target_link_libraries(printer_codes_fuzz PRIVATE querno_screen querno_host)
+target_link_libraries(printer_codes_fuzz PRIVATE querno_screen querno_terminal querno_dos_files)

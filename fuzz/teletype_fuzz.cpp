@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/scripted_console.h"
+#include "host/terminal/scripted_console.h"
 #include "install/screen.h"
 #include "install/text.h"
 

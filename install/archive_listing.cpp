@@ -18,8 +18,8 @@
 
 #include <string_view>
 
-#include "host/dos_error.h"
-#include "host/dos_files.h"
+#include "host/dos_files/dos_error.h"
+#include "host/dos_files/dos_files.h"
 
 namespace install {
 

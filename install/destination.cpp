@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_drives.h"
-#include "host/dos_error.h"
-#include "host/dos_files.h"
-#include "host/keys.h"
+#include "host/dos_files/dos_drives.h"
+#include "host/dos_files/dos_error.h"
+#include "host/dos_files/dos_files.h"
+#include "host/terminal/keys.h"
 #include "install/archive_listing.h"
 #include "install/edit_line.h"
 #include "install/installer.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/keys.h"
+#include "host/terminal/keys.h"
 #include "install/keyboard.h"
 #include "install/screen.h"
 

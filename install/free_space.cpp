@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "host/dos_drives.h"
-#include "host/dos_files.h"
+#include "host/dos_files/dos_drives.h"
+#include "host/dos_files/dos_files.h"
 
 namespace install {
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "host/dos_error.h"
-#include "host/dos_files.h"
-#include "host/keys.h"
-#include "host/process.h"
-#include "host/staging_directory.h"
+#include "host/dos_files/dos_error.h"
+#include "host/dos_files/dos_files.h"
+#include "host/dos_files/process.h"
+#include "host/dos_files/staging_directory.h"
+#include "host/terminal/keys.h"
 #include "install/archive_listing.h"
 #include "install/installer.h"
 #include "install/keyboard.h"

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "host/cp437.h"
-#include "host/dos_drives.h"
-#include "host/dos_error.h"
-#include "host/dos_files.h"
-#include "host/keys.h"
+#include "host/dos_files/cp437.h"
+#include "host/dos_files/dos_drives.h"
+#include "host/dos_files/dos_error.h"
+#include "host/dos_files/dos_files.h"
+#include "host/terminal/keys.h"
 #include "install/keyboard.h"
 #include "install/screen.h"
 #include "install/text.h"

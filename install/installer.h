@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/break_guard.h"
-#include "host/process.h"
+#include "host/dos_files/process.h"
+#include "host/terminal/break_guard.h"
 #include "install/ui.h"
 
 namespace install {

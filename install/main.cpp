@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "host/break_guard.h"
-#include "host/cp437.h"
-#include "host/process.h"
-#include "host/terminal_console.h"
+#include "host/dos_files/cp437.h"
+#include "host/dos_files/process.h"
+#include "host/terminal/break_guard.h"
+#include "host/terminal/terminal_console.h"
 #include "install/free_space.h"
 #include "install/installer.h"
 

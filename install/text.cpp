@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "host/cp437.h"
+#include "host/dos_files/cp437.h"
 
 namespace install {
 

@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "host/console.h"
+#include "host/terminal/console.h"
 
 namespace install {
 

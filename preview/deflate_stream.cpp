@@ -6,7 +6,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "host/dos_error.h"
+#include "host/dos_files/dos_error.h"
 
 namespace preview {
 namespace {

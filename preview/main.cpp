@@ -8,11 +8,11 @@
 #include <variant>
 #include <vector>
 
-#include "host/dos_error.h"
-#include "host/memory.h"
-#include "host/printer_port_pipe.h"
-#include "host/printable_text.h"
-#include "host/printer_port_preview.h"
+#include "host/dos_files/dos_error.h"
+#include "host/dos_files/memory.h"
+#include "host/printer_ports/printer_port_pipe.h"
+#include "host/printer_ports/printer_port_preview.h"
+#include "host/terminal/printable_text.h"
 #include "preview/escp_printer.h"
 #include "preview/preview_job.h"
 #include "preview/preview_writer.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/dos_files.h"
+#include "host/dos_files/dos_files.h"
 #include "preview/deflate_stream.h"
 #include "preview/sheet_raster.h"
 

@@ -1,6 +1,6 @@
 #include "preview/preview_writer.h"
 
-#include "host/dos_files.h"
+#include "host/dos_files/dos_files.h"
 #include "preview/png_file.h"
 
 namespace preview {

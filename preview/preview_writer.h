@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_files.h"
+#include "host/dos_files/dos_files.h"
 #include "preview/pdf_document.h"
 #include "preview/png_file.h"
 #include "preview/preview_job.h"

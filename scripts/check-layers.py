@@ -15,23 +15,33 @@ import pathlib
 import re
 import sys
 
-# Every layer and the layers it stands on. The order of the querno/ folders
-# is the order in which they build on one another; preview, install and the
-# font tool are programs of their own beside querno.
+# Every layer and the layers it stands on. host/ is three layers: the DOS
+# files (with the process services) at the bottom, the terminal and the
+# printer ports on them and not on each other. The order of the querno/
+# folders is the order in which they build on one another; preview, install
+# and the font tool are programs of their own beside querno.
+HOST = ["host/terminal", "host/printer_ports", "host/dos_files"]
+SCREEN_HOST = ["host/terminal", "host/dos_files"]  # the screen knows no printer
 LAYERS = {
-    "host": [],
-    "querno/screen": ["host"],
-    "querno/fonts": ["querno/screen", "host"],
-    "querno/printing": ["querno/fonts", "querno/screen", "host"],
-    "querno/font_screens": ["querno/printing", "querno/fonts", "querno/screen", "host"],
-    "querno/shell": ["querno/font_screens", "querno/printing", "querno/fonts", "querno/screen", "host"],
+    "host/dos_files": [],
+    "host/terminal": ["host/dos_files"],
+    "host/printer_ports": ["host/dos_files"],
+    "querno/screen": SCREEN_HOST,
+    "querno/fonts": ["querno/screen"] + SCREEN_HOST,
+    "querno/printing": ["querno/fonts", "querno/screen"] + HOST,
+    "querno/font_screens": ["querno/printing", "querno/fonts", "querno/screen"] + HOST,
+    "querno/shell": ["querno/font_screens", "querno/printing", "querno/fonts", "querno/screen"] + HOST,
     # The CUPS filter prints through querno's own print run.
-    "cups": ["querno/shell", "querno/font_screens", "querno/printing", "querno/fonts", "querno/screen", "host"],
-    "preview": ["host"],
-    "install": ["host"],
+    "cups": ["querno/shell", "querno/font_screens", "querno/printing", "querno/fonts", "querno/screen"] + HOST,
+    "preview": HOST,
+    "install": SCREEN_HOST,  # the installer prints nothing
     # The font tool writes querno's font files.
-    "tools/font": ["querno/fonts", "querno/screen", "host"],
+    "tools/font": ["querno/fonts", "querno/screen"] + SCREEN_HOST,
 }
+
+# Folders whose files never include each other's headers: where two do, the
+# two are one piece, or a third holds what both need.
+NO_MUTUAL_INCLUDES = ["host"]
 
 # Programs that must not link a library, however indirectly.
 FORBIDDEN_LINKS = {
@@ -87,6 +97,34 @@ def cmake_targets(root):
     return targets
 
 
+def stray_files(root):
+    """Sources under host/ that lie in none of its layers (unchecked)."""
+    for source in sorted((root / "host").rglob("*")):
+        if source.suffix in (".h", ".cpp") and source.is_file():
+            relative = source.relative_to(root).as_posix()
+            if layer_of(relative) is None:
+                yield relative
+
+
+def mutual_includes(root):
+    """Pairs of files (a header and its .cpp are one) that include each other's headers."""
+    uses = {}
+    for folder in NO_MUTUAL_INCLUDES:
+        for source in sorted((root / folder).rglob("*")):
+            if source.suffix not in (".h", ".cpp") or not source.is_file():
+                continue
+            piece = source.relative_to(root).with_suffix("").as_posix()
+            text = source.read_text(encoding="utf-8", errors="replace")
+            for match in INCLUDE.finditer(text):
+                header = match.group(1).rsplit(".", 1)[0]
+                if header != piece:
+                    uses.setdefault(piece, set()).add(header)
+    for piece, headers in sorted(uses.items()):
+        for other in sorted(headers):
+            if piece < other and piece in uses.get(other, ()):
+                yield piece, other
+
+
 def main(argv):
     draw = "--draw" in argv
     args = [a for a in argv if not a.startswith("--")]
@@ -100,6 +138,11 @@ def main(argv):
         arrows.add((layer, target))
         if target not in LAYERS[layer]:
             faults.append(f"{where}: {layer} includes {header}, of the layer {target} above or beside it")
+
+    for stray in stray_files(root):
+        faults.append(f"{stray}: in none of the layers of host/")
+    for piece, other in mutual_includes(root):
+        faults.append(f"{piece} and {other} include each other's headers")
 
     targets = cmake_targets(root)
     for name, (layer, links) in sorted(targets.items()):

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/cp437.h"
+#include "host/dos_files/cp437.h"
 
 namespace querno {
 

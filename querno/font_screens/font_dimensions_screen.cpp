@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/dos_error.h"
-#include "host/dos_files.h"
-#include "host/keys.h"
+#include "host/dos_files/dos_error.h"
+#include "host/dos_files/dos_files.h"
+#include "host/terminal/keys.h"
 #include "querno/font_screens/cp437_text.h"
 #include "querno/fonts/font_file.h"
 #include "querno/screen/field_editor.h"

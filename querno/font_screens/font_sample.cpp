@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "host/dos_files.h"
+#include "host/dos_files/dos_files.h"
 #include "querno/font_screens/cp437_text.h"
 #include "querno/fonts/font_file.h"
 #include "querno/screen/text.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/keys.h"
+#include "host/terminal/keys.h"
 #include "querno/font_screens/font_sample.h"
 #include "querno/font_screens/glyph_order.h"
 #include "querno/fonts/font_file.h"

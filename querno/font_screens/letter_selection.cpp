@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/keys.h"
+#include "host/terminal/keys.h"
 #include "querno/font_screens/glyph_order.h"
 #include "querno/font_screens/letter_editor.h"
 #include "querno/fonts/font_file.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-#include "host/dos_error.h"
+#include "host/dos_files/dos_error.h"
 #include "querno/screen/keyboard.h"
 #include "querno/screen/screen.h"
 #include "querno/screen/text.h"

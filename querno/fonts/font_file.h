@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/dos_files.h"
+#include "host/dos_files/dos_files.h"
 #include "querno/fonts/font.h"
 #include "querno/screen/ui.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "host/dos_error.h"
-#include "host/dos_files.h"
-#include "host/process.h"
+#include "host/dos_files/dos_error.h"
+#include "host/dos_files/dos_files.h"
+#include "host/dos_files/process.h"
 
 namespace querno {
 

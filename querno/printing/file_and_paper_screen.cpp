@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/dos_error.h"
-#include "host/dos_files.h"
+#include "host/dos_files/dos_error.h"
+#include "host/dos_files/dos_files.h"
 #include "querno/fonts/font_file.h"
 #include "querno/printing/print_job.h"
 #include "querno/screen/screen.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/printer_port.h"
+#include "host/printer_ports/printer_port.h"
 
 namespace querno {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/printer_target.h"
+#include "host/printer_ports/printer_target.h"
 
 namespace querno {
 

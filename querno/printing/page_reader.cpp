@@ -4,7 +4,7 @@
 #include <cassert>
 #include <span>
 
-#include "host/dos_files.h"
+#include "host/dos_files/dos_files.h"
 #include "querno/printing/pass_line.h"
 
 namespace querno {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/keys.h"
+#include "host/terminal/keys.h"
 #include "querno/fonts/font.h"
 #include "querno/printing/print_settings.h"
 #include "querno/screen/field_editor.h"

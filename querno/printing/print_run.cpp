@@ -9,11 +9,11 @@
 #include <span>
 #include <string>
 
-#include "host/dos_error.h"
-#include "host/dos_files.h"
-#include "host/keys.h"
-#include "host/printer_port.h"
-#include "host/text_stream.h"
+#include "host/dos_files/dos_error.h"
+#include "host/dos_files/dos_files.h"
+#include "host/dos_files/text_stream.h"
+#include "host/printer_ports/printer_port.h"
+#include "host/terminal/keys.h"
 #include "querno/fonts/font_file.h"
 #include "querno/printing/open_printer_target.h"
 #include "querno/printing/output_strings.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_files.h"
-#include "host/printer_target.h"
+#include "host/dos_files/dos_files.h"
+#include "host/printer_ports/printer_target.h"
 #include "querno/fonts/font.h"
 #include "querno/printing/print_settings.h"
 #include "querno/printing/text_reader.h"

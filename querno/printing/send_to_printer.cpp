@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/dos_files.h"
-#include "host/keys.h"
+#include "host/dos_files/dos_files.h"
+#include "host/terminal/keys.h"
 #include "querno/screen/keyboard.h"
 #include "querno/screen/program_end.h"
 #include "querno/screen/screen.h"

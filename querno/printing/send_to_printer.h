@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/printer_target.h"
+#include "host/printer_ports/printer_target.h"
 #include "querno/printing/output_strings.h"
 #include "querno/screen/ui.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <optional>
 
-#include "host/cp437.h"
-#include "host/utf8.h"
+#include "host/dos_files/cp437.h"
+#include "host/dos_files/utf8.h"
 
 namespace querno {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/dos_files.h"
+#include "host/dos_files/dos_files.h"
 
 namespace querno {
 

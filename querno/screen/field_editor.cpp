@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "host/keys.h"
+#include "host/terminal/keys.h"
 #include "querno/screen/keyboard.h"
 #include "querno/screen/screen.h"
 #include "querno/screen/text.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "host/dos_files.h"
-#include "host/keys.h"
+#include "host/dos_files/dos_files.h"
+#include "host/terminal/keys.h"
 #include "querno/screen/screen.h"
 #include "querno/screen/text.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/keys.h"
+#include "host/terminal/keys.h"
 #include "querno/screen/ui.h"
 
 namespace querno {

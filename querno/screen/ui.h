@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/console.h"
+#include "host/terminal/console.h"
 
 namespace querno {
 

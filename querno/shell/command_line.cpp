@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/dos_files.h"
-#include "host/text_stream.h"
+#include "host/dos_files/dos_files.h"
+#include "host/dos_files/text_stream.h"
 #include "querno/fonts/font_file.h"
 #include "querno/screen/text.h"
 #include "querno/shell/settings_file.h"

@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "host/dos_error.h"
+#include "host/dos_files/dos_error.h"
 #include "querno/screen/ui.h"
 
 namespace querno {

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "host/dos_files.h"
+#include "host/dos_files/dos_files.h"
 #include "querno/fonts/font_file.h"
 #include "querno/screen/text.h"
 

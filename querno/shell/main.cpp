@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_error.h"
-#include "host/null_console.h"
-#include "host/printable_text.h"
-#include "host/terminal_console.h"
-#include "host/text_stream.h"
+#include "host/dos_files/dos_error.h"
+#include "host/dos_files/text_stream.h"
+#include "host/terminal/null_console.h"
+#include "host/terminal/printable_text.h"
+#include "host/terminal/terminal_console.h"
 #include "querno/fonts/font_folders.h"
 #include "querno/printing/print_run.h"
 #include "querno/screen/program_end.h"

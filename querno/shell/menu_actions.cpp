@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/terminal_console.h"
+#include "host/terminal/terminal_console.h"
 #include "querno/font_screens/font_screens.h"
 #include "querno/printing/print_job_screens.h"
 #include "querno/printing/print_run.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "host/dos_error.h"
-#include "host/dos_files.h"
+#include "host/dos_files/dos_error.h"
+#include "host/dos_files/dos_files.h"
 #include "querno/fonts/font_file.h"
 #include "querno/screen/field_editor.h"
 #include "querno/screen/keyboard.h"

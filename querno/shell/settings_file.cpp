@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "host/dos_files.h"
+#include "host/dos_files/dos_files.h"
 #include "querno/screen/text.h"
 
 namespace querno {

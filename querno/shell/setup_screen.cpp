@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/keys.h"
+#include "host/terminal/keys.h"
 #include "querno/screen/field_editor.h"
 #include "querno/screen/keyboard.h"
 #include "querno/screen/screen.h"

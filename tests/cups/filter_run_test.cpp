@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cups/queue_options.h"
-#include "host/null_console.h"
+#include "host/terminal/null_console.h"
 #include "querno/printing/print_run.h"
 #include "querno/shell/command_line.h"
 #include "querno/shell/settings_file.h"

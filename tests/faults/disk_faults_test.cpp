@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "host/keys.h"
-#include "host/scripted_console.h"
+#include "host/terminal/keys.h"
+#include "host/terminal/scripted_console.h"
 #include "querno/screen/program_end.h"
 #include "querno/shell/program.h"
 #include "tests/faults/file_checks.h"

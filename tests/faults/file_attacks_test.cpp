@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "host/keys.h"
-#include "host/scripted_console.h"
+#include "host/terminal/keys.h"
+#include "host/terminal/scripted_console.h"
 #include "querno/font_screens/font_dimensions_screen.h"
 #include "querno/fonts/font_file.h"
 #include "querno/printing/print_run.h"

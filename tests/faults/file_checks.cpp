@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/dos_error.h"
-#include "host/scripted_console.h"
+#include "host/dos_files/dos_error.h"
+#include "host/terminal/scripted_console.h"
 #include "querno/font_screens/font_sample.h"
 #include "querno/fonts/font.h"
 #include "querno/fonts/font_file.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/keys.h"
+#include "host/terminal/keys.h"
 
 namespace faults {
 

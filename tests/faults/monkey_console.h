@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "host/scripted_console.h"
+#include "host/terminal/scripted_console.h"
 
 namespace faults {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "host/break_guard.h"
-#include "host/dos_error.h"
-#include "host/process.h"
+#include "host/dos_files/dos_error.h"
+#include "host/dos_files/process.h"
+#include "host/terminal/break_guard.h"
 #include "install/installer.h"
 #include "tests/faults/monkey_console.h"
 #include "tests/faults/sandbox.h"

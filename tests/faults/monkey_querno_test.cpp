@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_error.h"
+#include "host/dos_files/dos_error.h"
 #include "querno/screen/program_end.h"
 #include "querno/shell/program.h"
 #include "tests/faults/file_checks.h"

@@ -29,10 +29,10 @@
 #include <thread>
 #include <vector>
 
-#include "host/keys.h"
-#include "host/null_console.h"
-#include "host/printer_target.h"
-#include "host/scripted_console.h"
+#include "host/printer_ports/printer_target.h"
+#include "host/terminal/keys.h"
+#include "host/terminal/null_console.h"
+#include "host/terminal/scripted_console.h"
 #include "querno/printing/print_run.h"
 #include "querno/screen/program_end.h"
 #include "querno/shell/menu_actions.h"

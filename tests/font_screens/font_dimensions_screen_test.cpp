@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "font_screens_harness.h"
-#include "host/dos_error.h"
-#include "host/keys.h"
+#include "host/dos_files/dos_error.h"
+#include "host/terminal/keys.h"
 #include "querno/font_screens/letter_selection.h"
 
 namespace querno {

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "font_screens_harness.h"
-#include "host/cp437.h"
-#include "host/dos_error.h"
-#include "host/keys.h"
-#include "host/utf8.h"
+#include "host/dos_files/cp437.h"
+#include "host/dos_files/dos_error.h"
+#include "host/dos_files/utf8.h"
+#include "host/terminal/keys.h"
 #include "querno/font_screens/letter_editor.h"
 #include "querno/printing/print_run.h"
 #include "querno/screen/text.h"

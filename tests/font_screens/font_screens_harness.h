@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_files.h"
-#include "host/scripted_console.h"
+#include "host/dos_files/dos_files.h"
+#include "host/terminal/scripted_console.h"
 #include "querno/font_screens/font_screens.h"
 #include "querno/fonts/font.h"
 #include "querno/fonts/font_file.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "font_screens_harness.h"
-#include "host/keys.h"
+#include "host/terminal/keys.h"
 #include "querno/font_screens/glyph_order.h"
 #include "querno/font_screens/letter_selection.h"
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "host/dos_error.h"
-#include "host/scripted_console.h"
+#include "host/dos_files/dos_error.h"
+#include "host/terminal/scripted_console.h"
 #include "querno/screen/ui.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_directory.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_files.h"
-#include "host/null_console.h"
+#include "host/dos_files/dos_files.h"
+#include "host/terminal/null_console.h"
 #include "querno/fonts/font_file.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_directory.h"

@@ -1,4 +1,4 @@
-#include "host/break_guard.h"
+#include "host/terminal/break_guard.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

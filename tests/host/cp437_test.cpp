@@ -1,4 +1,4 @@
-#include "host/cp437.h"
+#include "host/dos_files/cp437.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

@@ -1,4 +1,4 @@
-#include "host/dos_drives.h"
+#include "host/dos_files/dos_drives.h"
 
 #include <gtest/gtest.h>
 

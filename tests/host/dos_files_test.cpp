@@ -1,4 +1,4 @@
-#include "host/dos_files.h"
+#include "host/dos_files/dos_files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "host/dos_error.h"
+#include "host/dos_files/dos_error.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_directory.h"
 

@@ -1,11 +1,11 @@
-#include "host/key_decoder.h"
+#include "host/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "host/keys.h"
+#include "host/terminal/keys.h"
 #include "tests/support/table_case.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/process.h"
+#include "host/dos_files/process.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

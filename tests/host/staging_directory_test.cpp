@@ -1,4 +1,4 @@
-#include "host/staging_directory.h"
+#include "host/dos_files/staging_directory.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/dos_error.h"
+#include "host/dos_files/dos_error.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_directory.h"
 

@@ -1,4 +1,4 @@
-#include "host/terminal_console.h"
+#include "host/terminal/terminal_console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "host/keys.h"
+#include "host/terminal/keys.h"
 
 // The terminal console on a pseudo-terminal: this process holds the master
 // side and plays the terminal.

@@ -1,4 +1,4 @@
-#include "host/terminal_profile.h"
+#include "host/terminal/terminal_profile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/terminal_renderer.h"
+#include "host/terminal/terminal_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cp437.h"
+#include "host/dos_files/cp437.h"
 #include "tests/support/table_case.h"
 
 namespace {

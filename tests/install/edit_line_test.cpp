@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/keys.h"
-#include "host/scripted_console.h"
+#include "host/terminal/keys.h"
+#include "host/terminal/scripted_console.h"
 #include "install/keyboard.h"
 #include "install/screen.h"
 #include "tests/support/table_case.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "host/keys.h"
-#include "host/scripted_console.h"
+#include "host/terminal/keys.h"
+#include "host/terminal/scripted_console.h"
 #include "install/archive_listing.h"
 #include "install/screen.h"
 #include "install/text.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/scripted_console.h"
+#include "host/terminal/scripted_console.h"
 #include "install/keyboard.h"
 
 namespace install {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/process.h"
+#include "host/dos_files/process.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_directory.h"
 

@@ -1,6 +1,6 @@
 // The "preview:" printer port: querno-preview run through a pipe, found on
 // PATH here (beside querno in a real run).
-#include "host/printer_port_preview.h"
+#include "host/printer_ports/printer_port_preview.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "host/dos_error.h"
-#include "host/printer_port.h"
+#include "host/dos_files/dos_error.h"
+#include "host/printer_ports/printer_port.h"
 #include "preview/preview_job.h"
 #include "tests/preview/png_decode.h"
 #include "tests/preview/printer_test_support.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/printer_target.h"
-#include "host/scripted_console.h"
+#include "host/printer_ports/printer_target.h"
+#include "host/terminal/scripted_console.h"
 #include "preview/escp_printer.h"
 #include "querno/font_screens/font_sample.h"
 #include "querno/fonts/font.h"

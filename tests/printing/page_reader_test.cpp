@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "host/dos_files.h"
+#include "host/dos_files/dos_files.h"
 #include "querno/printing/pass_line.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_directory.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "host/keys.h"
+#include "host/terminal/keys.h"
 #include "print_test_support.h"
 #include "querno/fonts/font_file.h"
 #include "querno/printing/progress_display.h"

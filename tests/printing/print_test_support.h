@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/printer_target.h"
-#include "host/scripted_console.h"
+#include "host/printer_ports/printer_target.h"
+#include "host/terminal/scripted_console.h"
 #include "querno/fonts/font.h"
 #include "querno/fonts/font_file.h"
 #include "querno/printing/print_run.h"

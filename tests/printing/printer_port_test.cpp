@@ -1,6 +1,6 @@
 // The host printer targets against real files, FIFOs and commands.
 
-#include "host/printer_port.h"
+#include "host/printer_ports/printer_port.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,12 +13,12 @@
 #include <filesystem>
 #include <thread>
 
-#include "host/dos_error.h"
-#include "host/keys.h"
-#include "host/printer_port_device.h"
-#include "host/printer_port_file.h"
-#include "host/printer_port_pipe.h"
-#include "host/printer_port_stdout.h"
+#include "host/dos_files/dos_error.h"
+#include "host/printer_ports/printer_port_device.h"
+#include "host/printer_ports/printer_port_file.h"
+#include "host/printer_ports/printer_port_pipe.h"
+#include "host/printer_ports/printer_port_stdout.h"
+#include "host/terminal/keys.h"
 #include "print_test_support.h"
 #include "querno/printing/open_printer_target.h"
 #include "tests/support/files.h"

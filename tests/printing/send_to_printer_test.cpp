@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_error.h"
-#include "host/keys.h"
+#include "host/dos_files/dos_error.h"
+#include "host/terminal/keys.h"
 #include "print_test_support.h"
 #include "querno/screen/program_end.h"
 

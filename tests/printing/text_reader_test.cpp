@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/dos_files.h"
+#include "host/dos_files/dos_files.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_directory.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/scripted_console.h"
+#include "host/terminal/scripted_console.h"
 #include "querno/screen/keyboard.h"
 #include "querno/screen/screen.h"
 #include "tests/support/table_case.h"

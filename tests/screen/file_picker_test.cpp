@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_files.h"
-#include "host/keys.h"
-#include "host/scripted_console.h"
+#include "host/dos_files/dos_files.h"
+#include "host/terminal/keys.h"
+#include "host/terminal/scripted_console.h"
 #include "querno/screen/screen.h"
 #include "querno/screen/text.h"
 #include "tests/support/temp_directory.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/scripted_console.h"
+#include "host/terminal/scripted_console.h"
 
 namespace querno {
 namespace {

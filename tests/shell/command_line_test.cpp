@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_files.h"
+#include "host/dos_files/dos_files.h"
 #include "tests/shell/shell_records.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_directory.h"

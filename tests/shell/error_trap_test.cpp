@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_error.h"
-#include "host/dos_files.h"
-#include "host/scripted_console.h"
+#include "host/dos_files/dos_error.h"
+#include "host/dos_files/dos_files.h"
+#include "host/terminal/scripted_console.h"
 #include "querno/screen/program_end.h"
 #include "querno/screen/screen.h"
 #include "tests/support/temp_directory.h"

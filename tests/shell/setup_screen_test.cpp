@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "host/dos_files.h"
-#include "host/keys.h"
+#include "host/dos_files/dos_files.h"
+#include "host/terminal/keys.h"
 #include "querno/shell/settings_file.h"
 #include "tests/shell/shell_records.h"
 #include "tests/support/files.h"

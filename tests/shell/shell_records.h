@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/scripted_console.h"
+#include "host/terminal/scripted_console.h"
 #include "querno/printing/print_settings.h"
 #include "querno/screen/ui.h"
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/keys.h"
-#include "host/scripted_console.h"
+#include "host/terminal/keys.h"
+#include "host/terminal/scripted_console.h"
 #include "querno/screen/program_end.h"
 #include "querno/shell/program.h"
 #include "tests/support/files.h"

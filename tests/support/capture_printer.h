@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/printer_target.h"
+#include "host/printer_ports/printer_target.h"
 
 namespace test_support {
 

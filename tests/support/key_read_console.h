@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "host/console.h"
-#include "host/scripted_console.h"
+#include "host/terminal/console.h"
+#include "host/terminal/scripted_console.h"
 
 namespace test_support {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "host/cp437.h"
+#include "host/dos_files/cp437.h"
 
 namespace querno::font_tool {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/dos_error.h"
-#include "host/dos_files.h"
+#include "host/dos_files/dos_error.h"
+#include "host/dos_files/dos_files.h"
 #include "querno/fonts/font_file.h"
 #include "querno/screen/text.h"
 #include "tools/font/bdf_export.h"

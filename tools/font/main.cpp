@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/printable_text.h"
+#include "host/terminal/printable_text.h"
 #include "tools/font/font_tool.h"
 
 int main(int argc, char** argv) {

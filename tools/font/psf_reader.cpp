@@ -1,6 +1,6 @@
 #include "tools/font/psf_reader.h"
 
-#include "host/utf8.h"
+#include "host/dos_files/utf8.h"
 
 namespace querno::font_tool {
 

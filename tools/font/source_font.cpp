@@ -1,6 +1,6 @@
 #include "tools/font/source_font.h"
 
-#include "host/cp437.h"
+#include "host/dos_files/cp437.h"
 #include "tools/font/gzip.h"
 #include "tools/font/psf_reader.h"
 

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+#include "host/printer_ports/printer_target.h"
+
+namespace host {
+
+// "-": the bytes go to standard output, into whatever the caller set up with
+// "> FILE" or "| COMMAND" (a CUPS filter's output, a pipe to lp). Standard
+// output is written where it stands, never truncated, so the runs of one
+// program (several files, copies) follow one another. Bytes are gathered
+// into large writes; a write blocks while the reader is busy, as a filter's
+// output does. A reader that has gone away (EPIPE) is a time-out, so a run
+// without anybody to answer is given up; other write failures (a full disk
+// behind "> FILE") throw DosError.
+//
+// Pre: standard output is not a terminal (StandardOutputIsTerminal): the
+// bytes would spoil it.
+class StdoutPrinter : public PrinterTarget {
+ public:
+  StdoutPrinter();
+  ~StdoutPrinter() override;
+  StdoutPrinter(const StdoutPrinter&) = delete;
+  StdoutPrinter& operator=(const StdoutPrinter&) = delete;
+
+  int Write(std::uint8_t byte) override { return WriteOneByte(byte); }
+  std::size_t WriteSome(std::string_view bytes, int& status) override;
+  // Output strings come gathered into writes of this size.
+  std::size_t GatherBytes() const override;
+  // Writes what the buffer holds; throws DosError 57 when the reader has
+  // gone away, so the run is not taken for printed.
+  void Finish() override;
+
+ private:
+  // False when the reader has gone away.
+  bool Flush();
+  // Writes `bytes` until they are written or the reader has gone away;
+  // returns how many were written.
+  std::size_t WriteOut(std::string_view bytes);
+
+  std::string buffer_;
+  bool gone_ = false;
+};
+
+// True when the process's standard output is a terminal.
+bool StandardOutputIsTerminal();
+
+}  // namespace host
