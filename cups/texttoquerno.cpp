@@ -14,7 +14,7 @@
 
 #include "cups/filter_run.h"
 #include "host/dos_files/dos_error.h"
-#include "host/printer_ports/descriptor_printer.h"
+#include "host/printer_ports/printer_port_stdout.h"
 #include "querno/fonts/font_folders.h"
 
 int main(int argc, char** argv) {
@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     querno::cups::FilterEnvironment environment;
     if (const char* ppd = std::getenv("PPD")) environment.ppd_path = ppd;
     environment.font_folders = querno::SharedFontFolders();
-    host::DescriptorPrinter printer(STDOUT_FILENO, "standard output");
+    // Standard output is the pipe to the backend.
+    host::StdoutPrinter printer;
     const int status = querno::cups::RunFilter(arguments, environment, STDIN_FILENO, printer, std::cerr);
     printer.Finish();
     return status;

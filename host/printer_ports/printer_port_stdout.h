@@ -7,11 +7,13 @@
 namespace host {
 
 // "-": the bytes go to standard output, into whatever the caller set up with
-// "> FILE" or "| COMMAND" (a CUPS filter's output, a pipe to lp). Standard
-// output is written where it stands, never truncated, so the runs of one
-// program (several files, copies) follow one another. Bytes are gathered
-// into large writes; a write blocks while the reader is busy, as a filter's
-// output does. A reader that has gone away (EPIPE) is a time-out, so a run
+// "> FILE" or "| COMMAND" (a pipe to lp); the CUPS filter's printer too,
+// whose standard output is the pipe to the backend. Standard output is
+// written where it stands, never truncated and never closed, so the runs of
+// one program (several files, copies) follow one another. Bytes are
+// gathered into large writes; a write waits as long as the reader needs (the
+// reader owns the pace, as a backend does), so a slow reader is no
+// time-out. A reader that has gone away (EPIPE) is a time-out, so a run
 // without anybody to answer is given up; other write failures (a full disk
 // behind "> FILE") throw DosError.
 //

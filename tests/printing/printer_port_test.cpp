@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "host/dos_files/dos_error.h"
@@ -416,6 +418,70 @@ TEST(PrinterRecoveryTest, AStalledFifoPromptsAndTheRunCompletesAfterEnter) {
   const std::string received = reader.Bytes();
   EXPECT_EQ(received.size(), capture.bytes.size());
   EXPECT_TRUE(received == capture.bytes);
+}
+
+// A write that fails for another reason than a reader gone (a full disk
+// behind "> FILE") is an error that names standard output.
+TEST(StdoutPrinterTest, AFailedWriteIsAnError) {
+  const int full = ::open("/dev/full", O_WRONLY);
+  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  {
+    const StandardOutputAs redirect(full);
+    host::StdoutPrinter printer;
+    int status = 0;
+    try {
+      printer.WriteSome(std::string(1 << 17, 'x'), status);
+      ADD_FAILURE() << "no error";
+    } catch (const host::DosError& error) {
+      EXPECT_NE(std::string(error.what()).find("standard output"), std::string::npos) << error.what();
+    }
+  }
+  ::close(full);
+}
+
+// The bytes handed over are kept when the run ends before Finish (the
+// program ends on an error), and standard output stays open for what the
+// program writes after them.
+TEST(StdoutPrinterTest, BytesHandedOverStayWhenTheRunEndsEarly) {
+  TempDirectory dir;
+  const int fd = ::open("out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  {
+    const StandardOutputAs redirect(fd);
+    {
+      host::StdoutPrinter printer;
+      WriteAll(printer, "begun");
+    }
+    EXPECT_EQ(::write(STDOUT_FILENO, "+after", 6), 6);
+  }
+  ::close(fd);
+  EXPECT_EQ(ReadFile("out"), "begun+after");
+}
+
+// A reader that is slow to take the bytes (a CUPS backend waiting for its
+// printer) is waited for: every byte is taken, none is a time-out.
+TEST(StdoutPrinterTest, ASlowReaderIsWaitedFor) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::string received;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;) received.append(buffer, got);
+  });
+  const std::string bytes(1 << 20, 'q');
+  {
+    const StandardOutputAs redirect(ends[1]);
+    ::close(ends[1]);
+    host::StdoutPrinter printer;
+    EXPECT_EQ(WriteAll(printer, bytes.substr(0, 1000)), host::kStatusSelected | host::kStatusNotBusy);
+    EXPECT_EQ(WriteAll(printer, bytes.substr(1000)), host::kStatusSelected | host::kStatusNotBusy);
+    printer.Finish();
+  }
+  reader.join();
+  ::close(ends[0]);
+  EXPECT_EQ(received.size(), bytes.size());
+  EXPECT_TRUE(received == bytes);
 }
 
 }  // namespace
