@@ -1,14 +1,14 @@
 #include "cups/filter_run.h"
 
 #include <cstdint>
-#include <memory>
+#include <map>
 #include <optional>
 
 #include "cups/job_options.h"
 #include "cups/queue_options.h"
 #include "host/dos_files/dos_error.h"
 #include "host/dos_files/dos_files.h"
-#include "host/dos_files/input_copy.h"
+#include "host/dos_files/text_stream.h"
 #include "host/terminal/null_console.h"
 #include "querno/fonts/font_file.h"
 #include "querno/printing/print_run.h"
@@ -61,6 +61,8 @@ class Job {
   host::PrinterTarget& printer_;
   std::ostream& log_;
   std::int64_t sheets_ = 0;
+  // Standard input, read once to its end: the copies read it from here.
+  std::map<std::string, host::InputFile, std::less<>> texts_;
 };
 
 int Job::PrintCopies(const FilterSettings& settings, int copies) {
@@ -76,6 +78,7 @@ int Job::PrintCopies(const FilterSettings& settings, int copies) {
     SetupSettings setup = settings.setup;
     PrintContext context(print, setup, ui, font, top_of_sheet);
     context.printer = &printer_;
+    context.opened_texts = &texts_;
     context.go = true;
     context.interactive = false;
     context.sheets_done = [this](std::int64_t count) { Sheets(count); };
@@ -130,16 +133,17 @@ int Job::Run(const std::vector<std::string>& arguments, int input_fd) {
     return Fail(error.what());
   }
 
-  std::unique_ptr<host::InputCopy> input;
   std::string text_file;
   try {
+    std::int64_t length = 0;
     if (arguments.size() == 6) {
       text_file = arguments[5];
+      length = host::FileLength(text_file);
     } else {
-      input = std::make_unique<host::InputCopy>(input_fd);
-      text_file = input->path();
+      text_file = host::kStandardInputName;
+      length = texts_.emplace(text_file, host::SpoolDescriptor(input_fd, "standard input")).first->second.Length();
     }
-    if (host::FileLength(text_file) == 0) {
+    if (length == 0) {
       log_ << "INFO: The document is empty: nothing to print" << std::endl;
       return 0;
     }

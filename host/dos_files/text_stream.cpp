@@ -1,6 +1,7 @@
 #include "host/dos_files/text_stream.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,7 +44,8 @@ std::string ScratchDirectory() {
   return directory;
 }
 
-// An open file without a name in the scratch directory.
+// An open file without a name in the scratch directory, or in memory when
+// the scratch directory can hold none.
 int NamelessScratchFile() {
   const std::string directory = ScratchDirectory();
 #ifdef O_TMPFILE
@@ -52,9 +54,14 @@ int NamelessScratchFile() {
 #endif
   std::string pattern = directory + "/querno-text-XXXXXX";
   const int made = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (made < 0) ThrowErrno(errno, "create a scratch file in " + directory);
-  ::unlink(pattern.c_str());
-  return made;
+  if (made >= 0) {
+    ::unlink(pattern.c_str());
+    return made;
+  }
+  const int error = errno;
+  const int in_memory = ::memfd_create("querno-text", MFD_CLOEXEC);
+  if (in_memory >= 0) return in_memory;
+  ThrowErrno(error, "create a scratch file in " + directory);
 }
 
 void CopyAll(int from, int to, const std::string& what) {
@@ -87,24 +94,22 @@ bool IsStreamText(std::string_view name) {
 }
 
 InputFile SpoolText(std::string_view name) {
-  const bool standard_input = name == kStandardInputName;
-  const std::string what = standard_input ? "standard input" : ToHostPath(name);
-  int source_fd = STDIN_FILENO;
-  if (!standard_input) {
-    source_fd = ::open(what.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source_fd < 0) ThrowErrno(errno, "open " + what);
-  }
-  Descriptor source(standard_input ? -1 : source_fd);
+  if (name == kStandardInputName) return SpoolDescriptor(STDIN_FILENO, "standard input");
+  const std::string path = ToHostPath(name);
+  const Descriptor source(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (source.get() < 0) ThrowErrno(errno, "open " + path);
+  return SpoolDescriptor(source.get(), path);
+}
 
+InputFile SpoolDescriptor(int fd, const std::string& what) {
   struct stat st {};
-  if (standard_input && ::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) &&
-      ::lseek(STDIN_FILENO, 0, SEEK_CUR) == 0) {
-    const int copy = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) ThrowErrno(errno, "read standard input");
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::lseek(fd, 0, SEEK_CUR) == 0) {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) ThrowErrno(errno, "read " + what);
     return InputFile::Adopt(copy, what);
   }
   Descriptor scratch(NamelessScratchFile());
-  CopyAll(source_fd, scratch.get(), what);
+  CopyAll(fd, scratch.get(), what);
   return InputFile::Adopt(scratch.release(), what);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "host/dos_files/dos_files.h"
@@ -15,10 +16,17 @@ inline constexpr std::string_view kStandardInputName = "-";
 bool IsStreamText(std::string_view name);
 
 // A text that cannot be read at positions, made readable at positions: the
-// stream `name` ("-": standard input) is read to its end into a scratch
-// file in TMPDIR (default /tmp) that has no name, so nothing is left behind
-// however the program ends. Standard input that is a regular file, read
-// from its start, is read where it is. Failures throw DosError.
+// stream `name` ("-": standard input) is read to its end into a scratch file
+// without a name (as SpoolDescriptor does). Failures throw DosError.
 InputFile SpoolText(std::string_view name);
+
+// The same for what the open descriptor `fd` delivers (the CUPS filter's
+// standard input); `what` names it in errors. The scratch file is one in
+// TMPDIR (default /tmp) that has no name, so nothing is left behind however
+// the program ends; where TMPDIR can hold no file (a filter run by the
+// scheduler may have no folder it can write), an anonymous file in memory.
+// A regular file read from its start is read where it is. The descriptor
+// stays open.
+InputFile SpoolDescriptor(int fd, const std::string& what);
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -147,6 +148,30 @@ TEST_F(FilterRun, StandardInputPrintsAsTheFileDoes) {
   ::close(pipe_fds[1]);
   EXPECT_EQ(Filter("QuernoFont=SMALL", "1", pipe_fds[0]), 0) << Log();
   ::close(pipe_fds[0]);
+  EXPECT_TRUE(printer_.bytes == from_file);
+}
+
+// The scheduler may give the filter no folder it can write (TMPDIR where
+// nothing can be made): standard input is copied all the same.
+TEST_F(FilterRun, StandardInputNeedsNoWritableFolder) {
+  ASSERT_EQ(Filter("QuernoFont=SMALL"), 0) << Log();
+  const std::string from_file = printer_.bytes;
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const std::string text = Report();
+  ASSERT_EQ(::write(pipe_fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(pipe_fds[1]);
+  const char* saved = std::getenv("TMPDIR");
+  const std::string saved_tmpdir = saved != nullptr ? saved : "";
+  ::setenv("TMPDIR", (directory_.path() / "no such folder").c_str(), 1);
+  const int status = Filter("QuernoFont=SMALL", "1", pipe_fds[0]);
+  if (saved != nullptr) {
+    ::setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  ::close(pipe_fds[0]);
+  EXPECT_EQ(status, 0) << Log();
   EXPECT_TRUE(printer_.bytes == from_file);
 }
 
