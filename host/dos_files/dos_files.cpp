@@ -37,13 +37,13 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 std::vector<std::string> ListDirectory(const std::string& dir) {
   std::vector<std::string> names;
-  DIR* d = ::opendir(dir.empty() ? "/" : dir.c_str());
-  if (d == nullptr) return names;
-  while (const dirent* entry = ::readdir(d)) {
+  DIR* listing = ::opendir(dir.empty() ? "/" : dir.c_str());
+  if (listing == nullptr) return names;
+  while (const dirent* entry = ::readdir(listing)) {
     std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(std::move(name));
   }
-  ::closedir(d);
+  ::closedir(listing);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -211,10 +211,11 @@ bool WouldWrite(const std::string& target, std::string_view name) {
   SplitLast(target, target_dir, target_last);
   SplitLast(path, name_dir, name_last);
   if (!SameIgnoringCase(target_last, name_last)) return false;
-  struct stat a {};
-  struct stat b {};
-  return ::stat(target_dir.empty() ? "/" : target_dir.c_str(), &a) == 0 &&
-         ::stat(name_dir.empty() ? "/" : name_dir.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  struct stat target_folder {};
+  struct stat name_folder {};
+  return ::stat(target_dir.empty() ? "/" : target_dir.c_str(), &target_folder) == 0 &&
+         ::stat(name_dir.empty() ? "/" : name_dir.c_str(), &name_folder) == 0 &&
+         target_folder.st_dev == name_folder.st_dev && target_folder.st_ino == name_folder.st_ino;
 }
 
 bool AnyWouldWrite(const std::string& dir, const std::function<bool(std::string_view)>& pick,

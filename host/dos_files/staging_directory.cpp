@@ -25,13 +25,13 @@ std::string Upper(std::string text) {
 
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> names;
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return names;
-  while (const dirent* entry = ::readdir(d)) {
+  DIR* listing = ::opendir(dir.c_str());
+  if (listing == nullptr) return names;
+  while (const dirent* entry = ::readdir(listing)) {
     const std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(name);
   }
-  ::closedir(d);
+  ::closedir(listing);
   std::sort(names.begin(), names.end());
   return names;
 }

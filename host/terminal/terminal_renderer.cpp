@@ -19,21 +19,21 @@ void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
 // "CSI n X", with n left out where it is 1 (the default of cursor moves).
 std::string Move(int n, char final_byte) {
-  std::string s(kCsi);
-  if (n != 1) AppendNumber(s, n);
-  s += final_byte;
-  return s;
+  std::string sequence(kCsi);
+  if (n != 1) AppendNumber(sequence, n);
+  sequence += final_byte;
+  return sequence;
 }
 
 std::string CursorPosition(int row, int column) {
-  std::string s(kCsi);
-  if (row != 1 || column != 1) AppendNumber(s, row);
+  std::string sequence(kCsi);
+  if (row != 1 || column != 1) AppendNumber(sequence, row);
   if (column != 1) {
-    s += ';';
-    AppendNumber(s, column);
+    sequence += ';';
+    AppendNumber(sequence, column);
   }
-  s += 'H';
-  return s;
+  sequence += 'H';
+  return sequence;
 }
 
 void Shorter(std::string& best, std::string candidate) {
@@ -49,37 +49,37 @@ TerminalRenderer::TerminalRenderer(TerminalProfile profile) : profile_(profile) 
 }
 
 TerminalRenderer::Style TerminalRenderer::StyleFor(std::uint8_t attribute, ColorMode mode) {
-  Style s;
+  Style style;
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
-  s.blink = (attribute & 0x80) != 0;
+  style.blink = (attribute & 0x80) != 0;
   switch (mode) {
     case ColorMode::kSixteenColors:
-      s.foreground = AnsiColor(foreground);
-      s.background = AnsiColor(background);
+      style.foreground = AnsiColor(foreground);
+      style.background = AnsiColor(background);
       break;
     case ColorMode::kEightColors:
-      s.foreground = AnsiColor(foreground & 7);
-      s.background = AnsiColor(background);
-      s.bold = (foreground & 8) != 0;
+      style.foreground = AnsiColor(foreground & 7);
+      style.background = AnsiColor(background);
+      style.bold = (foreground & 8) != 0;
       break;
     case ColorMode::kMonochrome:
       // The monochrome adapter: foreground 0 on background 7 is reverse
       // video, foreground 1 on background 0 underlined, foreground 0 on
       // background 0 shows nothing, bit 3 is high intensity.
-      s.foreground = 7;
-      s.background = 0;
+      style.foreground = 7;
+      style.background = 0;
       if ((attribute & 0x77) == 0) {
-        s = Style{};
-        s.invisible = true;
+        style = Style{};
+        style.invisible = true;
         break;
       }
-      s.bold = (foreground & 8) != 0;
-      s.reverse = (foreground & 7) == 0 && background == 7;
-      s.underline = (foreground & 7) == 1 && background == 0;
+      style.bold = (foreground & 8) != 0;
+      style.reverse = (foreground & 7) == 0 && background == 7;
+      style.underline = (foreground & 7) == 1 && background == 0;
       break;
   }
-  return s;
+  return style;
 }
 
 std::uint8_t TerminalRenderer::Glyph(const Cell& cell) const {
