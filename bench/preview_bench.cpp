@@ -89,7 +89,7 @@ class PdfSink : public preview::SheetSink {
   preview::PdfDocument& pdf_;
 };
 
-int kSheets = 4;  // the sheets of Stream()
+int stream_sheets = 4;  // the sheets of Stream()
 
 std::string Stream() {
   if (const char* file = std::getenv("PREVIEW_BENCH_STREAM"); file != nullptr && *file != '\0') {
@@ -99,11 +99,11 @@ std::string Stream() {
     preview::EscpPrinter printer(preview::PaperSettings{}, sheets);
     printer.Feed(stream);
     printer.Finish();
-    kSheets = static_cast<int>(printer.stats().sheets);
+    stream_sheets = static_cast<int>(printer.stats().sheets);
     return stream;
   }
   std::string stream;
-  for (int sheet = 0; sheet < kSheets; ++sheet) stream += SheetStream(static_cast<std::uint32_t>(sheet));
+  for (int sheet = 0; sheet < stream_sheets; ++sheet) stream += SheetStream(static_cast<std::uint32_t>(sheet));
   return stream;
 }
 
@@ -117,8 +117,8 @@ void BM_PrinterModel(benchmark::State& state) {
     benchmark::DoNotOptimize(sink.dots);
   }
   state.counters["pages"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kSheets, benchmark::Counter::kIsRate);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+      benchmark::Counter(static_cast<double>(state.iterations()) * stream_sheets, benchmark::Counter::kIsRate);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));
 }
 BENCHMARK(BM_PrinterModel)->Unit(benchmark::kMillisecond);
 
@@ -133,9 +133,9 @@ void BM_Png(benchmark::State& state) {
     printer.Finish();
     bytes = sink.bytes;
   }
-  state.counters["png_bytes_per_page"] = static_cast<double>(bytes) / kSheets;
+  state.counters["png_bytes_per_page"] = static_cast<double>(bytes) / stream_sheets;
   state.counters["pages"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kSheets, benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(state.iterations()) * stream_sheets, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Png)->Arg(120)->Arg(240)->Unit(benchmark::kMillisecond);
 
@@ -221,7 +221,7 @@ void BM_CompressOnly(benchmark::State& state) {
     }
   }
   state.counters["pages"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kSheets, benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(state.iterations()) * stream_sheets, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CompressOnly)->Unit(benchmark::kMillisecond);
 
@@ -238,7 +238,7 @@ void BM_Pdf(benchmark::State& state) {
   }
   std::remove(file.c_str());
   state.counters["pages"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kSheets, benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(state.iterations()) * stream_sheets, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Pdf)->Unit(benchmark::kMillisecond);
 

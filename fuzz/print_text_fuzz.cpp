@@ -53,14 +53,14 @@ std::vector<std::vector<std::string>> AllPages(TextFile& text, int lines_per_pag
 }
 
 const std::string& ScratchFile() {
-  static const std::string path = [] {
+  static const std::string kPath = [] {
     char name[] = "/tmp/querno-fuzz-text-XXXXXX";
     const int fd = ::mkstemp(name);
     Check(fd >= 0);
     ::close(fd);
     return std::string(name);
   }();
-  return path;
+  return kPath;
 }
 
 Font SmallFont() {
@@ -144,9 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const Pass& pass : plan) {
           BuildPassLine(pass_bytes, lines, k, pass.band, pass.sub_pass, layout, font);
           Check(pass_bytes.size() == static_cast<std::size_t>(layout.lead_dots + layout.page_dots));
-          const std::size_t index = static_cast<std::size_t>(&pass - plan.data());
-          const std::size_t size = BuildPassLine(table_bytes, lines, k, glyphs, index, layout, 4, 2);
-          Check(size == pass_bytes.size() && table_bytes.compare(4, size, pass_bytes) == 0);
+          const std::size_t pass_index = static_cast<std::size_t>(&pass - plan.data());
+          const std::size_t table_size = BuildPassLine(table_bytes, lines, k, glyphs, pass_index, layout, 4, 2);
+          Check(table_size == pass_bytes.size() && table_bytes.compare(4, table_size, pass_bytes) == 0);
           out.Clear();
           std::int64_t counter = 0;
           SendPass(out, counter, pass.spacing, pass_bytes, layout);

@@ -498,9 +498,10 @@ void EscpPrinter::ActOnCommand() {
       line_spacing_ = n * feed_unit_;
       break;
     case '?': {
-      const char* letters = "KLYZ";
-      for (std::size_t i = 0; i < 4; ++i) {
-        if (parameters_[0] == letters[i] && BytesPerColumn(parameters_[1]) != 0) {
+      // The commands whose graphics mode ESC ? reassigns.
+      constexpr std::array<std::uint8_t, 4> kLetters = {'K', 'L', 'Y', 'Z'};
+      for (std::size_t i = 0; i < kLetters.size(); ++i) {
+        if (parameters_[0] == kLetters[i] && BytesPerColumn(parameters_[1]) != 0) {
           image_modes_[i] = parameters_[1];
         }
       }

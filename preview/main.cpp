@@ -87,20 +87,20 @@ int main(int argc, char** argv) {
   host::GiveLargeBlocksBack();
   // Messages name files: a name never acts on the terminal.
   const host::PrintableStream printable_messages(std::cerr);
-  std::vector<std::string> args(argv + 1, argv + argc);
-  auto parsed = preview::ParsePreviewCommandLine(args);
-  if (const std::string* error = std::get_if<std::string>(&parsed)) {
-    std::cerr << "querno-preview: " << *error << "\n"
-              << "Try 'querno-preview --help'.\n";
-    return kExitUsage;
-  }
-  const auto& line = std::get<preview::PreviewCommandLine>(parsed);
-  if (line.help) {
-    std::cout << preview::PreviewUsage();
-    return 0;
-  }
-  if (line.check) return 0;
   try {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = preview::ParsePreviewCommandLine(args);
+    if (const std::string* error = std::get_if<std::string>(&parsed)) {
+      std::cerr << "querno-preview: " << *error << "\n"
+                << "Try 'querno-preview --help'.\n";
+      return kExitUsage;
+    }
+    const auto& line = std::get<preview::PreviewCommandLine>(parsed);
+    if (line.help) {
+      std::cout << preview::PreviewUsage();
+      return 0;
+    }
+    if (line.check) return 0;
     return Run(line);
   } catch (const host::DosError& error) {
     std::cerr << "querno-preview: " << error.what() << "\n";

@@ -18,8 +18,6 @@
 #include "host/dos_files/dos_error.h"
 #include "host/dos_files/dos_files.h"
 
-extern char** environ;
-
 namespace host {
 
 namespace {

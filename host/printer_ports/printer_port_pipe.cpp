@@ -20,8 +20,6 @@
 #include "host/dos_files/signal_cleanup.h"
 #include "host/printer_ports/printer_port_stream.h"
 
-extern char** environ;
-
 namespace host {
 
 namespace {
@@ -84,7 +82,7 @@ bool InputMarkedWhole(int fd) {
   }
 }
 
-PipePrinter::PipePrinter(std::string command, int timeout_ms, int grace_ms)
+PipePrinter::PipePrinter(const std::string& command, int timeout_ms, int grace_ms)
     : PipePrinter(ShellCommand(command), timeout_ms, grace_ms) {}
 
 PipePrinter::PipePrinter(PipeCommand command, int timeout_ms, int grace_ms)

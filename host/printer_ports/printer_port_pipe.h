@@ -63,7 +63,7 @@ class PipePrinter : public PrinterTarget {
   // The grace time after the end of the input of a run that was given up.
   static constexpr int kGraceMs = 2000;
 
-  PipePrinter(std::string command, int timeout_ms, int grace_ms = kGraceMs);
+  PipePrinter(const std::string& command, int timeout_ms, int grace_ms = kGraceMs);
   PipePrinter(PipeCommand command, int timeout_ms, int grace_ms);
   ~PipePrinter() override;
   PipePrinter(const PipePrinter&) = delete;

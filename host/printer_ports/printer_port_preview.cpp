@@ -62,7 +62,7 @@ std::string FindPreviewProgram() {
     std::string directory(rest.substr(0, colon));
     rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
     if (directory.empty()) directory = ".";
-    const std::string candidate = directory + "/" + kProgramName;
+    std::string candidate = directory + "/" + kProgramName;
     if (IsExecutableFile(candidate)) return candidate;
   }
   return {};

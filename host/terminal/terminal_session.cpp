@@ -193,7 +193,7 @@ termios RawSettings(termios t) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(int input_fd, int output_fd, std::string enter, std::string leave) {
+TerminalSession::TerminalSession(int input_fd, int output_fd, const std::string& enter, const std::string& leave) {
   if (g_session.exists) throw std::logic_error("terminal session: only one at a time");
   g_session = SessionState{.at_exit_registered = g_session.at_exit_registered};
   g_session.input_fd = input_fd;

@@ -23,7 +23,7 @@ class TerminalSession {
  public:
   // `enter` is written after raw mode is set; `leave` before it is undone.
   // Throws DosError when the terminal's settings cannot be read or set.
-  TerminalSession(int input_fd, int output_fd, std::string enter, std::string leave);
+  TerminalSession(int input_fd, int output_fd, const std::string& enter, const std::string& leave);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;

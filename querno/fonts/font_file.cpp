@@ -237,10 +237,10 @@ FontFileHeader ReadFontHeader(const host::InputFile& file) {
 
 std::string FontFilePath(std::string_view font_name, const std::vector<std::string>& shared_folders) {
   RestoreFontName(font_name);
-  const std::string file_name = FontFileName(font_name);
+  std::string file_name = FontFileName(font_name);
   if (host::FileExists(file_name)) return file_name;
   for (const std::string& folder : shared_folders) {
-    const std::string path = folder + "/" + file_name;
+    std::string path = folder + "/" + file_name;
     if (host::FileExists(path)) return path;
   }
   return {};

@@ -40,7 +40,7 @@ std::string InstalledFontFolder(std::string_view program_path) {
   for (int level = 0; level < kMostLevels; ++level) {
     folder = Parent(folder);
     if (folder.empty()) return {};
-    const std::string candidate = folder + std::string(kDataFolder);
+    std::string candidate = folder + std::string(kDataFolder);
     if (IsDirectory(candidate)) return candidate;
   }
   return {};

@@ -17,7 +17,7 @@ bool PrinterTargetWrites(int port, std::string_view name) {
 std::string PrinterPortName(int port) { return "LPT" + std::to_string(port == 2 || port == 3 ? port : 1); }
 
 std::string PrinterTargetRefusal(int port) {
-  const std::string refusal = host::PrinterTargetRefusal(host::PrinterTargetName(port));
+  std::string refusal = host::PrinterTargetRefusal(host::PrinterTargetName(port));
   if (refusal.empty()) return refusal;
   return PrinterPortName(port) + " is " + refusal;
 }

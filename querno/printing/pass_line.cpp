@@ -105,8 +105,8 @@ void StripCodes(std::span<const std::string> lines, int width, std::string& code
   char* at = codes.data();
   for (const std::string& line : lines) {
     const std::size_t shown = std::min(line.size(), w);
-    std::memcpy(at, line.data(), shown);
-    std::memset(at + shown, ' ', w - shown);
+    std::copy_n(line.data(), shown, at);
+    std::fill_n(at + shown, w - shown, ' ');
     at += w;
   }
 }

@@ -203,7 +203,9 @@ void PrintableLine(std::string_view raw, const TextOptions& options, std::string
   } else {
     for (std::size_t i = 0; i < raw.size();) {
       const std::optional<char32_t> code_point = host::NextUtf8(raw, i);
-      if (!code_point) {
+      // Bytes that are not UTF-8, and characters that code page 437 does
+      // not have, both print as '?'.
+      if (!code_point) {  // NOLINT(bugprone-branch-clone)
         out.push_back('?');
       } else if (*code_point < 0x80) {
         // Control characters keep their codes (they print blank).
@@ -414,7 +416,8 @@ std::string_view TextFile::Bytes(std::int64_t position, std::size_t count, bool&
   const bool inside = position >= window_start_ && position <= window_end &&
                       (position + static_cast<std::int64_t>(count) <= window_end || window_reaches_end_);
   if (!inside) {
-    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(std::max(kWindowBytes, count), available));
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(std::max(kWindowBytes, count)), available));
     file_->ReadAt(position, want, window_);
     window_start_ = position;
     window_stop_source_ = nullptr;

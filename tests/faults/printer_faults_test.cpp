@@ -312,7 +312,7 @@ class PrinterFaultTest : public ::testing::Test {
     const RunEnd end = Print(console, (dir_.path() / "reference.bin").string());
     EXPECT_FALSE(end.program_ended);
     EXPECT_TRUE(console.prompts.empty());
-    const std::string bytes = ReadBytes(dir_.path() / "reference.bin");
+    std::string bytes = ReadBytes(dir_.path() / "reference.bin");
     EXPECT_GT(bytes.size(), 200'000u);
     return bytes;
   }

@@ -36,7 +36,7 @@ font_tool::ImportOptions Options(int pad_top, int pad_bottom, int pad_right, std
 // The recipes of fonts/SOURCES.md.
 const std::vector<Shipped>& ShippedFonts() {
   // clang-format off
-  static const std::vector<Shipped> fonts = {
+  static const std::vector<Shipped> kFonts = {
       {"NORMAL", "6x13.pcf.gz",  Options(1, 1, 0, 8),            {12, 5, 1, 8, 3}},
       {"SMALL",  "5x8.pcf.gz",   Options(0, 0, 1, std::nullopt), {7,  5, 1, 4, 1}},
       {"MEDIUM", "9x15.pcf.gz",  Options(0, 0, 0, std::nullopt), {12, 8, 1, 7, 3}},
@@ -44,7 +44,7 @@ const std::vector<Shipped>& ShippedFonts() {
       {"NARROW", "5x8.pcf.gz",   Options(0, 0, 0, std::nullopt), {7,  4, 1, 4, 1}},
   };
   // clang-format on
-  return fonts;
+  return kFonts;
 }
 
 Font LoadShipped(const std::string& name) {

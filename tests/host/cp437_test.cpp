@@ -9,7 +9,7 @@ namespace {
 // import must agree with for the printable codes.
 char32_t IconvCp437(unsigned char code) {
   iconv_t cd = iconv_open("UTF-32LE", "IBM437");
-  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));  // NOLINT(performance-no-int-to-ptr): iconv_open's failure
   char in[1] = {static_cast<char>(code)};
   unsigned char out[4] = {};
   char* in_ptr = in;

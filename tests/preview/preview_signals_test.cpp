@@ -23,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 using test_support::ChildProcess;
 
 // Names in the directory that start with "." (the temporary files of the
@@ -83,7 +84,7 @@ TEST_P(PreviewSignalsTest, EndsAtOnceWithNoTemporaryFileLeft) {
       // pipe stays open.
       child.emplace(std::vector<std::string>{QUERNO_PREVIEW_PROGRAM, "-", "-o", test_case.file},
                     std::vector<std::string>{}, ends[0]);
-      const std::string sheets = "one\ftwo\f\x1bL\x03\x00\x7f\x7f\x7f\r\n";
+      const std::string sheets = "one\ftwo\f\x1bL\x03\x00\x7f\x7f\x7f\r\n"s;
       ASSERT_EQ(::write(ends[1], sheets.data(), sheets.size()), static_cast<ssize_t>(sheets.size()));
     }
     ::close(ends[0]);

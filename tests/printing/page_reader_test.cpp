@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 // The pages of a text: each as its lines (strip f.., width B).
 struct Page {
   std::vector<std::string> lines;
@@ -173,7 +175,7 @@ std::vector<std::string> ReaderTexts() {
       x + x + x + "z",
       "\fpage one\r\nline\r\n\fpage two, longest line here\r\n\f",
       "a\tb\tc\r\n\t\t\tx\r\nno tabs\r\n",
-      "with code 0\0 after it\r\nnext\r\n",
+      "with code 0\0 after it\r\nnext\r\n"s,
       "ends at code 26\r\n\x1A and not this much longer line\r\n",
       "caf\xC3\xA9 \xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\r\nplain\r\n",
       "\xDA\xC4\xC4\xBF code page 437\r\n\xC3\xA9\r\n",

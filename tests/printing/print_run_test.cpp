@@ -547,7 +547,8 @@ TEST(ProgressDisplayTest, FollowingShowsWhatMarkingEachColumnShows) {
     SCOPED_TRACE("width " + std::to_string(test_case.width) + ", up to " + std::to_string(test_case.columns.back()));
     querno::PageLines page;
     for (int v = 0; v < 30; ++v)
-      page.lines[static_cast<std::size_t>(v)] = wide.substr(static_cast<std::size_t>(v), test_case.width);
+      page.lines[static_cast<std::size_t>(v)] =
+          wide.substr(static_cast<std::size_t>(v), static_cast<std::size_t>(test_case.width));
     Records one_by_one;
     querno::ProgressDisplay each(one_by_one.ui);
     each.ShowPage(page, 30);
@@ -806,7 +807,7 @@ TEST_F(GoTest, ACompleteRunEndsWithZeroAndOneSummaryLine) {
 // fit the 2268 units below the half-inch margin and 109 do not. The note
 // comes before the pages; the printout is the same as without it.
 TEST_F(GoTest, ALineLongerThanTheSheetIsNotedAndPrintedAsBefore) {
-  for (const std::size_t letters : {108, 109}) {
+  for (const std::size_t letters : {108u, 109u}) {
     messages_.str("");
     CaptureTarget target;
     const std::string text = "short\r\n" + std::string(letters, 'x') + "\r\n";

@@ -117,6 +117,7 @@ TEST(SendToPrinterTest, AnEmptyStringSendsNothing) {
 // 200 strings of 50 to 249 bytes, each a different byte.
 std::vector<std::string> ManyStrings() {
   std::vector<std::string> strings;
+  strings.reserve(200);
   for (int i = 0; i < 200; ++i)
     strings.push_back(std::string(static_cast<std::size_t>(50 + i), static_cast<char>('!' + i % 90)));
   return strings;

@@ -231,7 +231,7 @@ TEST(PrintableLineTest, TabsGoToTheNextStop) {
       {"\xC3\xA9\tx",        8, false, false, "\xC3\xA9      x"},            // as bytes: two
       {"\x89x",               8, false, true,  eight + "x"},                  // /WS: 137 less 128 is a tab
       {"a\fb\tc",             8, false, false, "a\fb     c"},                 // a form feed is a column
-      {"ab\x00\tc",           8, false, false, "ab"},                         // cut at code 0 first
+      {"ab\x00\tc"s,          8, false, false, "ab"},                         // cut at code 0 first
   };
   // clang-format on
   for (const TabCase& test_case : cases) {

@@ -82,7 +82,7 @@ TEST_F(ScreenTest, MessageBoxGeometryInColour) {
   for (int row = 10; row <= 14; ++row) {
     EXPECT_EQ(At(row, 29).attribute, 71) << row;
     EXPECT_EQ(At(row, 50).attribute, 71) << row;
-    EXPECT_EQ(At(row, 51).attribute, row == 10 ? 48 : 48) << row;
+    EXPECT_EQ(At(row, 51).attribute, 48) << row;
   }
   EXPECT_EQ(host::RowText(ui.video, 12).substr(28, 22), " " + message + " ");
   for (int row = 11; row <= 14; ++row) {

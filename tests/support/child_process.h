@@ -19,8 +19,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace test_support {
 
 class ChildProcess {
@@ -34,10 +32,12 @@ class ChildProcess {
     for (char** e = environ; *e != nullptr; ++e) env_strings.emplace_back(*e);
     for (const std::string& entry : environment) env_strings.push_back(entry);
     std::vector<char*> env;
+    env.reserve(env_strings.size() + 1);
     for (std::string& entry : env_strings) env.push_back(entry.data());
     env.push_back(nullptr);
     std::vector<std::string> args = argv;
     std::vector<char*> arg_pointers;
+    arg_pointers.reserve(args.size() + 1);
     for (std::string& arg : args) arg_pointers.push_back(arg.data());
     arg_pointers.push_back(nullptr);
 
