@@ -134,6 +134,8 @@ if [ $run_tidy -eq 1 ]; then
     [ $mode = all ] && [[ $f == *.h ]] && continue
     tidy_files+=("$f")
   done
+  # The largest files first, so that the last ones to finish are short.
+  mapfile -t tidy_files < <(stat -c '%s %n' -- "${tidy_files[@]}" | sort -rn | cut -d' ' -f2-)
   printf '%s\0' "${tidy_files[@]}" |
     xargs -0 -P "$jobs" -n 1 sh -c '
       log="$1/$(printf %s "$3" | tr / _).log"
@@ -155,7 +157,7 @@ if [ $run_tidy -eq 1 ]; then
     fi
     status=1
   else
-    echo "check-style: clang-tidy: ${#files[@]} files clean"
+    echo "check-style: clang-tidy: ${#tidy_files[@]} files clean"
   fi
 fi
 
