@@ -1,7 +1,10 @@
 // querno-preview: pictures of what an ESC/P printer would print from a
 // captured byte stream.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <new>
 #include <string>
@@ -23,18 +26,34 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitDotsLost = 3;
 
-// Feeds the stream to the printer in pieces; false when it cannot be read.
-bool FeedStream(std::istream& in, preview::EscpPrinter& printer) {
+// Feeds the stream to the printer in pieces, as they come; the pages of
+// each piece take their places before the next is waited for. False when
+// the stream cannot be read.
+bool FeedStream(int fd, preview::EscpPrinter& printer, preview::PreviewWriter& writer) {
   std::vector<char> buffer(1 << 16);
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    const std::streamsize got = in.gcount();
-    if (got > 0) {
-      printer.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-    }
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    printer.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    writer.PutPagesInPlace();
   }
-  return in.eof() && !in.bad();
 }
+
+// Closes the stream's descriptor (not standard input) when the run ends.
+class InputClosed {
+ public:
+  explicit InputClosed(int fd) : fd_(fd) {}
+  ~InputClosed() {
+    if (fd_ != STDIN_FILENO) ::close(fd_);
+  }
+  InputClosed(const InputClosed&) = delete;
+  InputClosed& operator=(const InputClosed&) = delete;
+
+ private:
+  int fd_;
+};
 
 int Run(const preview::PreviewCommandLine& line) {
   // The pictures replace their files: never the stream they are drawn from.
@@ -43,19 +62,18 @@ int Run(const preview::PreviewCommandLine& line) {
               << (line.stream == "-" ? "on standard input" : line.stream) << "; nothing was written\n";
     return kExitFailure;
   }
-  std::ifstream file;
-  std::istream* in = &std::cin;
+  int in = STDIN_FILENO;
   if (line.stream != "-") {
-    file.open(line.stream, std::ios::binary);
-    if (!file) {
+    in = ::open(line.stream.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
       std::cerr << "querno-preview: cannot open " << line.stream << "\n";
       return kExitFailure;
     }
-    in = &file;
   }
+  const InputClosed closed(in);
   preview::PreviewWriter writer(line.job);
   preview::EscpPrinter printer(line.job.paper, writer);
-  if (!FeedStream(*in, printer)) {
+  if (!FeedStream(in, printer, writer)) {
     std::cerr << "querno-preview: cannot read " << line.stream << "\n";
     return kExitFailure;
   }

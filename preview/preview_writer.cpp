@@ -1,5 +1,6 @@
 #include "preview/preview_writer.h"
 
+#include "host/dos_files/dos_error.h"
 #include "host/dos_files/dos_files.h"
 #include "preview/png_file.h"
 
@@ -33,16 +34,40 @@ void PreviewWriter::TakeSheet(const Sheet& sheet) {
     painter_.Draw(sheet, job_.render, *fanfold_);
     return;
   }
-  const std::string name = PageFileName(job_.file, pages_);
-  host::ReplacementFile file(name, host::OnEndingSignal::kRemoveFile);
-  PngPicture png(job_.render.dpi, [&file](std::string_view bytes) { file.Write(bytes); });
-  painter_.Draw(sheet, job_.render, png);
-  png.End();
-  file.Commit();
-  files_.push_back(name);
+  if (!page_directory_) {
+    removal_handler_ = std::make_unique<host::RemovalHandlerKept>();
+    page_directory_ = std::make_unique<host::FilesInOneDirectory>(job_.file);
+  }
+  std::string name = PageFileName(job_.file, pages_);
+  try {
+    auto file = std::make_unique<host::ReplacementFile>(*page_directory_, name, host::OnEndingSignal::kRemoveFile);
+    host::ReplacementFile& page = *file;
+    PngPicture png(job_.render.dpi, [&page](std::string_view bytes) { page.Write(bytes); });
+    painter_.Draw(sheet, job_.render, png);
+    png.End();
+    written_pages_.push_back(std::move(file));
+    written_names_.push_back(std::move(name));
+  } catch (const host::DosError&) {
+    // The pages written whole before this one still take their places.
+    try {
+      PutPagesInPlace();
+    } catch (const host::DosError&) {
+    }
+    throw;
+  }
+  if (written_pages_.size() >= kPagesPutTogether) PutPagesInPlace();
+}
+
+void PreviewWriter::PutPagesInPlace() {
+  if (written_pages_.empty()) return;
+  std::vector<std::string> names;
+  names.swap(written_names_);
+  host::ReplacementFile::CommitAll(written_pages_);
+  files_.insert(files_.end(), std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
 }
 
 void PreviewWriter::Commit() {
+  PutPagesInPlace();
   if (fanfold_) {
     fanfold_->End();
     fanfold_file_->Commit();

@@ -543,8 +543,54 @@ int RemoveStaleTemporaries() {
   return removed;
 }
 
+FilesInOneDirectory::FilesInOneDirectory(std::string_view first) {
+  std::string last;
+  SplitLast(ToHostPath(first), dir_, last);
+  if (!dir_.empty() && dir_.front() != '/') working_directory_ = CurrentDirectory();
+  for (std::string& name : ListDirectory(dir_)) upper_names_.emplace_back(Upper(name), std::move(name));
+  // Of the entries that read the same in upper case, the first in byte
+  // order (as the listing came) is the one a name finds.
+  std::stable_sort(upper_names_.begin(), upper_names_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  upper_names_.erase(std::unique(upper_names_.begin(), upper_names_.end(),
+                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
+                     upper_names_.end());
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  umask_ = mask;
+}
+
+std::string FilesInOneDirectory::HostPath(std::string_view name) const {
+  std::string text(name);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  std::replace(text.begin(), text.end(), '\\', '/');
+  const auto slash = text.rfind('/');
+  std::string last = slash == std::string::npos ? text : text.substr(slash + 1);
+  if (slash == std::string::npos && last.size() >= 2 && last[1] == ':') last.erase(0, 2);  // "C:OUT.PNG"
+  while (!last.empty() && last.front() == ' ') last.erase(0, 1);
+  if (last.empty() || last == "." || last == "..") return ToHostPath(name);
+  std::string path = dir_ + "/" + last;
+  if (!Exists(path)) {
+    const std::string upper = Upper(last);
+    const auto found = std::lower_bound(upper_names_.begin(), upper_names_.end(), upper,
+                                        [](const auto& entry, const std::string& key) { return entry.first < key; });
+    if (found != upper_names_.end() && found->first == upper) path = dir_ + "/" + found->second;
+  }
+  if (path.rfind("./", 0) == 0) path.erase(0, 2);
+  return path;
+}
+
 ReplacementFile::ReplacementFile(std::string_view name, OnEndingSignal on_signal)
     : hold_(std::make_unique<EndingSignalsHeld>()), path_(ToHostPath(name)) {
+  Create(nullptr, on_signal);
+}
+
+ReplacementFile::ReplacementFile(const FilesInOneDirectory& dir, std::string_view name, OnEndingSignal on_signal)
+    : hold_(std::make_unique<EndingSignalsHeld>()), path_(dir.HostPath(name)) {
+  Create(&dir, on_signal);
+}
+
+void ReplacementFile::Create(const FilesInOneDirectory* files, OnEndingSignal on_signal) {
   if (IsDirectory(path_)) throw DosError(ErrorCode::kPathFileAccessError, "write " + path_ + ": a directory");
   // A symbolic link stays one: the file it leads to is replaced, through a
   // temporary file beside that file.
@@ -559,8 +605,12 @@ ReplacementFile::ReplacementFile(std::string_view name, OnEndingSignal on_signal
   // One removed as stale between its making and its lock is made again.
   const std::string pattern = (dir.empty() ? std::string() : dir) + "/." + last + ".XXXXXX";
   // The signal handler runs wherever the working directory is by then.
-  const std::string absolute_prefix =
-      on_signal == OnEndingSignal::kRemoveFile && pattern.front() != '/' ? CurrentDirectory() + "/" : "";
+  std::string absolute_prefix;
+  if (on_signal == OnEndingSignal::kRemoveFile && pattern.front() != '/') {
+    absolute_prefix = (files != nullptr && !files->working_directory_.empty() ? files->working_directory_
+                                                                              : CurrentDirectory()) +
+                      "/";
+  }
   for (;;) {
     temp_path_ = pattern;
     fd_ = ::mkostemp(temp_path_.data(), O_CLOEXEC);
@@ -574,8 +624,13 @@ ReplacementFile::ReplacementFile(std::string_view name, OnEndingSignal on_signal
   if (::stat(path_.c_str(), &st) == 0) {
     ::fchmod(fd_, st.st_mode & 07777);
   } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    mode_t mask = 0;
+    if (files != nullptr) {
+      mask = static_cast<mode_t>(files->umask_);
+    } else {
+      mask = ::umask(0);
+      ::umask(mask);
+    }
     ::fchmod(fd_, 0666 & ~mask);
   }
   if (on_signal == OnEndingSignal::kRemoveFile) {
@@ -621,6 +676,27 @@ void ReplacementFile::WriteAt(std::int64_t offset, std::string_view bytes) {
 
 void ReplacementFile::Commit() {
   if (::fsync(fd_) != 0 && errno != EINVAL) ThrowErrno(errno, "write " + path_);
+  Rename();
+}
+
+void ReplacementFile::CommitAll(std::vector<std::unique_ptr<ReplacementFile>>& files) {
+  try {
+    if (files.size() == 1) {
+      files.front()->Commit();
+    } else if (files.size() > 1) {
+      // One sync of the file system puts every file's bytes on the disk
+      // before any of them takes its name.
+      if (::syncfs(files.front()->fd_) != 0) ThrowErrno(errno, "write " + files.front()->path_);
+      for (const std::unique_ptr<ReplacementFile>& file : files) file->Rename();
+    }
+  } catch (...) {
+    files.clear();
+    throw;
+  }
+  files.clear();
+}
+
+void ReplacementFile::Rename() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) {

@@ -182,6 +182,28 @@ enum class OnEndingSignal {
 
 class RemovedOnSignal;
 
+// Many files written into the directory of one name (a picture's numbered
+// pages beside its first, out.png, out-2.png, ...): the directory is found
+// and its entries are read once, and the working directory and the umask
+// are asked once, so that a file written there costs no scan of the
+// directory. HostPath(name) is ToHostPath(name) for a name that differs
+// from `first` only in its last component: the name as spelled when such a
+// file exists, else the first entry that differs from it only in case (as
+// the directory stood when this was made), else the name as spelled.
+class FilesInOneDirectory {
+ public:
+  explicit FilesInOneDirectory(std::string_view first);
+
+  std::string HostPath(std::string_view name) const;
+
+ private:
+  friend class ReplacementFile;
+  std::string dir_;                // Linux path, "" for the root
+  std::string working_directory_;  // CurrentDirectory(), where dir_ is relative
+  std::vector<std::pair<std::string, std::string>> upper_names_;  // (upper case, first entry so spelled), sorted
+  unsigned umask_ = 0;
+};
+
 // A file written from its first byte on through a temporary file; Commit()
 // renames it into place. Destroyed without Commit(), the temporary file is
 // removed and the old file, if any, stays as it was. A symbolic link is
@@ -195,6 +217,8 @@ class RemovedOnSignal;
 class ReplacementFile {
  public:
   explicit ReplacementFile(std::string_view name, OnEndingSignal on_signal = OnEndingSignal::kWait);
+  // The same for the file `name` of `dir` (see FilesInOneDirectory).
+  ReplacementFile(const FilesInOneDirectory& dir, std::string_view name, OnEndingSignal on_signal);
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -204,8 +228,21 @@ class ReplacementFile {
   // numbers are known only at the end).
   void WriteAt(std::int64_t offset, std::string_view bytes);
   void Commit();
+  // Commits several finished files together: their bytes are made durable
+  // in one round trip (one file: fsync; more: syncfs of their file system,
+  // which holds them all), then each is renamed into place in turn. For
+  // many small files, each of which would otherwise wait for the disk. On
+  // a failure the files not yet in place are removed; those renamed stay.
+  // Pre: every file lies on one file system (they share a directory).
+  static void CommitAll(std::vector<std::unique_ptr<ReplacementFile>>& files);
 
  private:
+  // Makes the temporary file for path_ (`shown` names it in errors); the
+  // working directory and umask come from `dir` where given.
+  void Create(const FilesInOneDirectory* dir, OnEndingSignal on_signal);
+  // Closes the written file and renames it into place.
+  void Rename();
+
   // Declared first: set up before the temporary file exists, given back
   // after it is gone.
   std::unique_ptr<EndingSignalsHeld> hold_;

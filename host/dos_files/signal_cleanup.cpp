@@ -39,7 +39,7 @@ struct Registry {
   std::array<long, RemovedOnSignal::kMaxFiles> grace_ns{};
   struct sigaction previous[NSIG] = {};
   bool installed[NSIG] = {};
-  int count = 0;      // registrations in force
+  int count = 0;      // registrations in force, and RemovalHandlerKept objects
   std::mutex mutex;   // count, slots being taken, installing
 };
 
@@ -160,6 +160,16 @@ void Give(int& slot) {
 }
 
 }  // namespace
+
+RemovalHandlerKept::RemovalHandlerKept() {
+  const std::lock_guard<std::mutex> lock(g_registry.mutex);
+  if (g_registry.count++ == 0) InstallHandlers();
+}
+
+RemovalHandlerKept::~RemovalHandlerKept() {
+  const std::lock_guard<std::mutex> lock(g_registry.mutex);
+  if (--g_registry.count == 0) RemoveHandlers();
+}
 
 RemovedOnSignal::~RemovedOnSignal() { Release(); }
 

@@ -20,7 +20,7 @@ namespace host {
 // returns false for those, and the caller holds the signals instead.
 class RemovedOnSignal {
  public:
-  static constexpr int kMaxFiles = 16;
+  static constexpr int kMaxFiles = 64;
 
   RemovedOnSignal() = default;
   ~RemovedOnSignal();
@@ -34,6 +34,19 @@ class RemovedOnSignal {
 
  private:
   int slot_ = -1;
+};
+
+// While one lives, the handler of RemovedOnSignal stays on the signals
+// between registrations: a program that registers one file after another
+// (a picture's pages) does not set it up and take it down again for each.
+// A signal that comes while no file is registered ends the program as it
+// would have without the handler.
+class RemovalHandlerKept {
+ public:
+  RemovalHandlerKept();
+  ~RemovalHandlerKept();
+  RemovalHandlerKept(const RemovalHandlerKept&) = delete;
+  RemovalHandlerKept& operator=(const RemovalHandlerKept&) = delete;
 };
 
 // A child process that ends with this program: a signal that ends the

@@ -8,6 +8,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "host/dos_files/dos_error.h"
 #include "tests/support/files.h"
@@ -217,6 +220,71 @@ TEST_F(DosFilesTest, ASignalDuringAReplacementLeavesNoTemporaryFile) {
     EXPECT_EQ(host::ReadWholeFile("OUT.PDF"), test_case.left);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator{}), 1)
         << "a temporary file is left";
+  }
+}
+
+// The names of many files written into one directory are found from one
+// reading of it, as ToHostPath finds each: the exact spelling first, else
+// the first entry in byte order that differs only in case.
+TEST_F(DosFilesTest, FilesInOneDirectoryAreNamedAsToHostPathNamesThem) {
+  fs::create_directory("pics");
+  for (const char* name : {"pics/out.png", "pics/out-2.png", "pics/OUT-3.PNG", "pics/Out-4.png", "pics/out-4.PNG",
+                           "pics/OUT-5.png", "pics/out-5.png"}) {
+    Touch(name);
+  }
+  for (const char* first : {"pics/out.png", "PICS\\OUT.PNG", "pics/OUT.png"}) {
+    const std::string dir = std::string(first).substr(0, 5);
+    const host::FilesInOneDirectory files(first);
+    for (const char* name : {"out", "OUT", "Out"}) {
+      for (const char* number : {"", "-2", "-3", "-4", "-5", "-6"}) {
+        const std::string page = dir + name + number + ".png";
+        EXPECT_EQ(files.HostPath(page), host::ToHostPath(page)) << first << ": " << page;
+      }
+    }
+    // Made after the directory was read: found where it is spelled.
+    Touch("pics/out-9.png");
+    EXPECT_EQ(files.HostPath(dir + "out-9.png"), "pics/out-9.png");
+    fs::remove("pics/out-9.png");
+  }
+  const host::FilesInOneDirectory here("page.png");
+  EXPECT_EQ(here.HostPath("page-2.png"), "page-2.png");
+  const host::FilesInOneDirectory root("/page.png");
+  EXPECT_EQ(root.HostPath("/page-2.png"), "/page-2.png");
+}
+
+// Files committed together are all in their places, each with its own
+// bytes and an existing one with its permissions; no temporary file is
+// left. Files never committed leave the old ones as they were.
+TEST_F(DosFilesTest, FilesCommittedTogetherAreEachWhole) {
+  Touch("P-2.PNG", "old");
+  fs::permissions("P-2.PNG", fs::perms(0640));
+  Touch("P-3.PNG", "old");
+  const host::FilesInOneDirectory files("p.png");
+  for (const std::size_t count : {1, 2, 40}) {
+    std::vector<std::unique_ptr<host::ReplacementFile>> written;
+    for (std::size_t i = 1; i <= count; ++i) {
+      written.push_back(std::make_unique<host::ReplacementFile>(files, "p-" + std::to_string(i) + ".png",
+                                                                host::OnEndingSignal::kRemoveFile));
+      written.back()->Write("page " + std::to_string(i) + " of " + std::to_string(count));
+    }
+    host::ReplacementFile::CommitAll(written);
+    EXPECT_TRUE(written.empty());
+    for (std::size_t i = 1; i <= count; ++i) {
+      const std::string name = i == 2 || i == 3 ? "P-" + std::to_string(i) + ".PNG" : "p-" + std::to_string(i) + ".png";
+      EXPECT_EQ(test_support::ReadFile(name), "page " + std::to_string(i) + " of " + std::to_string(count)) << name;
+    }
+  }
+  EXPECT_EQ(fs::status("P-2.PNG").permissions(), fs::perms(0640));
+  EXPECT_FALSE(fs::exists("p-2.png"));
+  EXPECT_FALSE(fs::exists("p-3.png"));
+  {
+    std::vector<std::unique_ptr<host::ReplacementFile>> unfinished;
+    unfinished.push_back(std::make_unique<host::ReplacementFile>(files, "p-3.png", host::OnEndingSignal::kRemoveFile));
+    unfinished.back()->Write("half");
+  }
+  EXPECT_EQ(test_support::ReadFile("P-3.PNG"), "page 3 of 40");
+  for (const auto& entry : fs::directory_iterator(dir_.path())) {
+    EXPECT_NE(entry.path().filename().string().front(), '.') << "left " << entry.path();
   }
 }
 

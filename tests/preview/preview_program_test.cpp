@@ -10,10 +10,13 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "tests/preview/png_decode.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_directory.h"
@@ -89,6 +92,62 @@ TEST(PreviewProgram, PicturesNeverReplaceTheirStream) {
       EXPECT_EQ(ReadFile(stream_file), stream);
     }
   }
+}
+
+// A stream of many sheets (more than are put in place at once): every page
+// is a whole picture in its place, a page that exists in another case is
+// replaced where it is, a page past the last stays, and no temporary file
+// is left.
+TEST(PreviewProgram, ManyPngPagesAreEachWholeInTheirPlaces) {
+  test_support::TempDirectory dir("querno-preview-pages");
+  constexpr int kSheets = 130;
+  std::string stream;
+  for (int sheet = 1; sheet <= kSheets; ++sheet) stream += "Sheet " + std::to_string(sheet) + "\r\n\f";
+  test_support::WriteFile("s.prn", stream);
+  test_support::WriteFile("OUT-7.PNG", "old");
+  test_support::WriteFile("out-200.png", "keep");
+  ChildProcess child({QUERNO_PREVIEW_PROGRAM, "s.prn", "-o", "out.png", "--dpi", "30"});
+  const std::optional<int> status = child.WaitFor(60s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ChildProcess::ShellStatus(*status), 0) << ReadFile("child.err");
+  EXPECT_EQ(ReadFile("child.out"), "130 pages written to out.png ... out-130.png\n");
+  for (int sheet = 1; sheet <= kSheets; ++sheet) {
+    const std::string name = sheet == 1 ? "out.png" : sheet == 7 ? "OUT-7.PNG" : "out-" + std::to_string(sheet) + ".png";
+    const auto picture = testing::DecodePng(ReadFile(name));
+    ASSERT_TRUE(picture.has_value()) << name;
+    EXPECT_EQ(picture->width, 255) << name;  // 8.5 by 11 inches at 30 dpi
+    EXPECT_EQ(picture->height, 330) << name;
+  }
+  EXPECT_FALSE(fs::exists("out-7.png"));
+  EXPECT_FALSE(fs::exists("out-131.png"));
+  EXPECT_EQ(ReadFile("out-200.png"), "keep");
+  for (const auto& entry : fs::directory_iterator(".")) {
+    EXPECT_NE(entry.path().filename().string().front(), '.') << "left " << entry.path();
+  }
+}
+
+// Pages of a stream that comes slowly take their places as the stream
+// comes, not when it ends.
+TEST(PreviewProgram, PngPagesOfASlowStreamAppearAsTheyEnd) {
+  test_support::TempDirectory dir("querno-preview-slow");
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);  // the child holds no writing end of its own
+  ChildProcess child({QUERNO_PREVIEW_PROGRAM, "-", "-o", "out.png", "--dpi", "30"}, {}, ends[0]);
+  ::close(ends[0]);
+  const std::string sheets = "one\ftwo\f";
+  ASSERT_EQ(::write(ends[1], sheets.data(), sheets.size()), static_cast<ssize_t>(sheets.size()));
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!fs::exists("out-2.png") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(fs::exists("out.png"));
+  EXPECT_TRUE(fs::exists("out-2.png"));
+  EXPECT_FALSE(child.WaitFor(0ms).has_value()) << "ended before its stream";
+  ::close(ends[1]);
+  const std::optional<int> status = child.WaitFor(30s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ChildProcess::ShellStatus(*status), 0) << ReadFile("child.err");
+  EXPECT_TRUE(testing::DecodePng(ReadFile("out-2.png")).has_value());
 }
 
 }  // namespace
