@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -12,16 +13,15 @@
 #include "host/dos_files/dos_error.h"
 #include "host/dos_files/dos_files.h"
 #include "host/dos_files/text_stream.h"
-#include "host/printer_ports/printer_port.h"
 #include "host/terminal/keys.h"
 #include "querno/fonts/font_file.h"
-#include "querno/printing/open_printer_target.h"
 #include "querno/printing/output_strings.h"
 #include "querno/printing/page_reader.h"
 #include "querno/printing/pass_line.h"
 #include "querno/printing/pass_plan.h"
 #include "querno/printing/print_layout.h"
 #include "querno/printing/printer_commands.h"
+#include "querno/printing/printer_ports.h"
 #include "querno/printing/progress_display.h"
 #include "querno/printing/send_to_printer.h"
 #include "querno/printing/text_reader.h"
@@ -186,15 +186,17 @@ bool PrintJob::LoadRunFont() {
 // A printer target that is a file is written from its first byte, and a
 // preview's pictures replace their files: were one the text or the font the
 // run reads, or the settings file, the printout would wipe it. Pre: the
-// text and the font exist (the run has read them).
+// text and the font exist (the run has read them); c.ports is set.
 std::string TargetRefusalFor(const PrintContext& c, const std::string& text_file) {
+  assert(c.ports != nullptr);
+  const PrinterPorts& ports = *c.ports;
   const int lpt = c.setup.printer_port;
   const std::string port = PrinterPortName(lpt);
-  if (PrinterTargetWrites(lpt, text_file)) return "The printer target " + port + " is the file being printed.";
+  if (ports.Writes(lpt, text_file)) return "The printer target " + port + " is the file being printed.";
   std::string font_file = FontFilePath(c.print.font_name, c.setup.font_folders);
   if (font_file.empty()) font_file = FontFileName(c.print.font_name);
-  if (PrinterTargetWrites(lpt, font_file)) return "The printer target " + port + " is the font file " + font_file + ".";
-  if (!c.settings_file.empty() && PrinterTargetWrites(lpt, c.settings_file)) {
+  if (ports.Writes(lpt, font_file)) return "The printer target " + port + " is the font file " + font_file + ".";
+  if (!c.settings_file.empty() && ports.Writes(lpt, c.settings_file)) {
     return "The printer target " + port + " is the settings file " + c.settings_file + ".";
   }
   return {};
@@ -646,31 +648,27 @@ class PrintSession::CountingTarget : public host::PrinterTarget {
   std::atomic<std::int64_t> bytes_{0};
 };
 
-PrintSession::PrintSession(host::PrinterTarget* given) : given_(given) {}
+PrintSession::PrintSession(host::PrinterTarget* given, PrinterPorts* ports) : given_(given), ports_(ports) {
+  assert(given_ != nullptr || ports_ != nullptr);
+}
 PrintSession::~PrintSession() = default;
 
 std::string PrintSession::Refusal(int port) const {
   if (given_ != nullptr || opened()) return {};
-  return PrinterTargetRefusal(port);
+  return ports_->Refusal(port);
 }
 
 host::PrinterTarget& PrintSession::Target(int port, const host::PrinterPaper& paper) {
   if (target_ != nullptr) return *target_;
   host::PrinterTarget* target = given_;
-  const int lpt = port == 2 || port == 3 ? port : 1;
-  const std::string name = given_ != nullptr ? std::string() : host::PrinterTargetName(port);
   if (target == nullptr) {
-    owned_ = OpenPrinterTargetNamed(name);
+    owned_ = ports_->Open(port);
     target = owned_.get();
   }
   target_ = std::make_unique<CountingTarget>(*target);
+  // The paper of the first run's layout, once the target is open.
   target_->LoadPaper(paper);
-  target_name_ = "LPT" + std::to_string(lpt);
-  if (name == host::kStandardOutputTarget) {
-    target_name_ += " (standard output)";
-  } else if (!name.empty()) {
-    target_name_ += " (" + name + ")";
-  }
+  target_name_ = given_ != nullptr ? PrinterPortName(port) : ports_->TargetName(port);
   return *target_;
 }
 
@@ -689,7 +687,7 @@ RunOutcome PrintRun(PrintContext& context) {
     PrintJob job(context);
     return job.Run();
   }
-  PrintSession session(context.printer);
+  PrintSession session(context.printer, context.ports);
   context.session = &session;
   struct Restore {
     PrintContext& context;
@@ -830,7 +828,7 @@ int PrintFiles(PrintContext& context, const GoRequest& request, std::ostream& me
   for (const std::string& file : files) names += (names.empty() ? "" : ", ") + TextName(file);
   if (copies > 1) names += " (" + std::to_string(copies) + " copies)";
 
-  PrintSession session(context.printer);
+  PrintSession session(context.printer, context.ports);
   context.session = &session;
   ProgressLine line(messages, request.progress_line && !request.quiet && !request.interactive);
   int copy = 1;

@@ -13,6 +13,7 @@
 #include "host/printer_ports/printer_target.h"
 #include "querno/fonts/font.h"
 #include "querno/printing/print_settings.h"
+#include "querno/printing/printer_ports.h"
 #include "querno/printing/text_reader.h"
 #include "querno/screen/ui.h"
 
@@ -25,15 +26,16 @@ namespace querno {
 // printed.
 class PrintSession {
  public:
-  // `given`: the target to print to (a test's); nullptr: the target of the
-  // run's PrinterPort.
-  explicit PrintSession(host::PrinterTarget* given = nullptr);
+  // `given`: the target to print to (a test's, the CUPS filter's); nullptr:
+  // the target of the run's PrinterPort, which `ports` opens. Pre: one of
+  // them is set.
+  PrintSession(host::PrinterTarget* given, PrinterPorts* ports);
   ~PrintSession();
   PrintSession(const PrintSession&) = delete;
   PrintSession& operator=(const PrintSession&) = delete;
 
   // Empty when a run may print to PrinterPort `port` (or to the given
-  // target); otherwise why it may not (PrinterTargetRefusal).
+  // target); otherwise why it may not (PrinterPorts::Refusal).
   std::string Refusal(int port) const;
   // The target, opened the first time for `port`, with `paper` loaded (the
   // paper the first run is laid out for). Throws host::DosError when it
@@ -65,6 +67,7 @@ class PrintSession {
  private:
   class CountingTarget;
   host::PrinterTarget* given_ = nullptr;
+  PrinterPorts* ports_ = nullptr;
   std::unique_ptr<host::PrinterTarget> owned_;
   std::unique_ptr<CountingTarget> target_;
   std::string target_name_;
@@ -81,9 +84,12 @@ struct PrintContext {
   Font& font;            // the in-memory font; the run loads FontName into it
   bool& top_of_sheet;    // the paper stands at the top of a sheet: set by Restart and every sheet eject
 
-  // Where the bytes go. nullptr: every run opens the target of PrinterPort
-  // (OpenPrinterTarget) and finishes it at its end.
+  // Where the bytes go: the target the caller opened; nullptr: the target
+  // of PrinterPort, which `ports` opens for the session's first run that
+  // gets as far as printing, and which the session finishes at its end.
   host::PrinterTarget* printer = nullptr;
+  // The program's printer ports; needed when `printer` is nullptr.
+  PrinterPorts* ports = nullptr;
   // The settings file, which a printer target that is a file must never be
   // (nor may it be the text or the font the run reads); empty for none.
   std::string settings_file;

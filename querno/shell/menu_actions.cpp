@@ -15,6 +15,7 @@ namespace querno {
 PrintContext ContextOf(Program& program) {
   PrintContext context(program.print, program.setup, program.ui, program.font, program.top_of_sheet);
   context.settings_file = std::string(kSettingsFileName);
+  context.ports = &program.printer_ports;
   return context;
 }
 

@@ -9,6 +9,7 @@
 #include "querno/screen/file_list.h"
 #include "querno/screen/ui.h"
 #include "querno/shell/command_line.h"
+#include "querno/shell/host_printer_ports.h"
 
 namespace querno {
 
@@ -29,6 +30,7 @@ struct Program {
   bool top_of_sheet = true;               // the paper stands at the top of a sheet
   LetterEditorState letter_editor{};      // the editor's modes, kept from font to font
   bool options_warned = false;            // the unknown options were shown, before the first title
+  HostPrinterPorts printer_ports{};       // what LPT1..LPT3 print to, for every print run
 };
 
 // The screens' entry points in the order the program runs them. Each

@@ -17,10 +17,10 @@
 #include "querno/font_screens/font_sample.h"
 #include "querno/fonts/font.h"
 #include "querno/fonts/font_file.h"
-#include "querno/printing/open_printer_target.h"
 #include "querno/printing/print_run.h"
 #include "querno/printing/print_settings.h"
 #include "querno/screen/ui.h"
+#include "querno/shell/host_printer_ports.h"
 #include "tests/preview/png_decode.h"
 #include "tests/preview/printer_test_support.h"
 #include "tests/printing/print_test_support.h"
@@ -195,7 +195,9 @@ TEST_F(PrintRunPreviewTest, DotsBeyondThePaperAreReported) {
   print_.paper_width = "15";
   print_.lines_per_page = "100";
   ::setenv("QUERNO_LPT1", "preview:out.pdf,width=8.5", 1);
+  querno::HostPrinterPorts ports;
   querno::PrintContext context{print_, setup_, ui_, font_, top_of_sheet_};
+  context.ports = &ports;
   std::ostringstream messages;
   querno::GoRequest request;
   request.quiet = true;

@@ -19,6 +19,7 @@
 #include "querno/printing/print_settings.h"
 #include "querno/screen/screen.h"
 #include "querno/screen/ui.h"
+#include "querno/shell/host_printer_ports.h"
 
 namespace printing_test {
 
@@ -107,7 +108,8 @@ class RecordingConsole : public host::ScriptedConsole {
 
 // The program's records for a print run, over a recording console; the
 // settings of the worked trace (PaperWidth 8.5, margins .5, LinesPerPage 50
-// as given per test).
+// as given per test). A context without a target prints to the program's
+// own printer ports (QUERNO_LPTn).
 struct Records {
   Records() : ui(console) {
     console.set_polls_return_nothing(true);
@@ -116,6 +118,7 @@ struct Records {
   querno::PrintContext Context(host::PrinterTarget* target) {
     querno::PrintContext context(print, setup, ui, font, top_of_sheet);
     context.printer = target;
+    if (target == nullptr) context.ports = &ports;
     return context;
   }
   RecordingConsole console;
@@ -124,6 +127,7 @@ struct Records {
   querno::SetupSettings setup{};
   querno::Font font{};
   bool top_of_sheet = true;
+  querno::HostPrinterPorts ports;
 };
 
 // What the printer was told, page by page: each page starts with ESC U 1 (a

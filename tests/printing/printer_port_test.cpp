@@ -22,13 +22,14 @@
 #include "host/printer_ports/printer_port_stdout.h"
 #include "host/terminal/keys.h"
 #include "print_test_support.h"
-#include "querno/printing/open_printer_target.h"
 #include "tests/support/files.h"
+#include "tests/support/standard_output.h"
 #include "tests/support/temp_directory.h"
 
 namespace {
 
 using test_support::ReadFile;
+using test_support::StandardOutputAs;
 using test_support::TempDirectory;
 using test_support::WriteFile;
 
@@ -186,47 +187,6 @@ TEST(FilePrinterTest, AFileThatCannotBeCreatedIsAnError) {
   }
 }
 
-TEST(OpenPrinterTargetTest, KindByName) {
-  TempDirectory dir;
-  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
-  EXPECT_NE(dynamic_cast<host::PipePrinter*>(querno::OpenPrinterTargetNamed("|cat >/dev/null").get()), nullptr);
-  EXPECT_NE(dynamic_cast<host::DevicePrinter*>(querno::OpenPrinterTargetNamed("fifo").get()), nullptr);
-  EXPECT_NE(dynamic_cast<host::DevicePrinter*>(querno::OpenPrinterTargetNamed("/dev/null").get()), nullptr);
-  EXPECT_NE(dynamic_cast<host::FilePrinter*>(querno::OpenPrinterTargetNamed("out.prn").get()), nullptr);
-  EXPECT_NE(dynamic_cast<host::StdoutPrinter*>(querno::OpenPrinterTargetNamed("-").get()), nullptr);
-  EXPECT_NE(dynamic_cast<host::FilePrinter*>(querno::OpenPrinterTargetNamed("./-").get()), nullptr);
-  // An unplugged printer's node is waited for; a file elsewhere under /dev is a file.
-  EXPECT_NE(dynamic_cast<host::DevicePrinter*>(querno::OpenPrinterTargetNamed("/dev/usb/lp9").get()), nullptr);
-  if (std::filesystem::is_directory("/dev/shm")) {
-    const std::string name = "/dev/shm/querno-test-" + std::to_string(::getpid());
-    EXPECT_NE(dynamic_cast<host::FilePrinter*>(querno::OpenPrinterTargetNamed(name).get()), nullptr);
-    std::filesystem::remove(name);
-  }
-  EXPECT_THROW(querno::OpenPrinterTargetNamed("|  "), host::DosError);
-  ::unsetenv("QUERNO_LPT3");
-  querno::OpenPrinterTarget(3);
-  EXPECT_TRUE(std::filesystem::exists("LPT3.OUT"));
-}
-
-// Standard output replaced by `fd` for the life of the object.
-class StandardOutputAs {
- public:
-  explicit StandardOutputAs(int fd) : saved_(::dup(STDOUT_FILENO)) {
-    std::fflush(stdout);
-    ::dup2(fd, STDOUT_FILENO);
-  }
-  ~StandardOutputAs() {
-    std::fflush(stdout);
-    ::dup2(saved_, STDOUT_FILENO);
-    ::close(saved_);
-  }
-  StandardOutputAs(const StandardOutputAs&) = delete;
-  StandardOutputAs& operator=(const StandardOutputAs&) = delete;
-
- private:
-  int saved_;
-};
-
 // "-" writes where standard output stands and never truncates it, so that
 // the runs of one program (several files, copies) follow one another.
 TEST(StdoutPrinterTest, RunsFollowOneAnotherWhereStandardOutputStands) {
@@ -263,33 +223,6 @@ TEST(StdoutPrinterTest, AReaderThatWentAwayIsATimeOutAndAFailedFinish) {
     EXPECT_EQ(status, host::kStatusTimeOut);
   }
   ::close(ends[1]);
-}
-
-TEST(StdoutPrinterTest, StandardOutputThatIsATerminalIsRefused) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminal";
-  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  TempDirectory dir;
-  ::setenv("QUERNO_LPT2", "-", 1);
-  std::string on_terminal, on_file, other_port;
-  {
-    const StandardOutputAs redirect(terminal);
-    on_terminal = querno::PrinterTargetRefusal(2);
-    other_port = querno::PrinterTargetRefusal(3);
-  }
-  const int file = ::open("out", O_WRONLY | O_CREAT, 0600);
-  {
-    const StandardOutputAs redirect(file);
-    on_file = querno::PrinterTargetRefusal(2);
-  }
-  ::unsetenv("QUERNO_LPT2");
-  ::close(file);
-  ::close(terminal);
-  ::close(master);
-  EXPECT_EQ(on_terminal, "LPT2 is standard output (-), which is a terminal: use > FILE or | COMMAND");
-  EXPECT_EQ(other_port, "");
-  EXPECT_EQ(on_file, "");
 }
 
 TEST(DevicePrinterTest, AFifoWithoutAReaderTimesOutUntilOneComes) {
