@@ -4,6 +4,8 @@
 
 namespace querno {
 
-std::string PrinterPortName(int port) { return "LPT" + std::to_string(port == 2 || port == 3 ? port : 1); }
+std::string PrinterPortName(int port) {
+  return "LPT" + std::to_string(port == 2 || port == 3 ? port : 1);
+}
 
 }  // namespace querno

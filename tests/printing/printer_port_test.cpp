@@ -400,7 +400,9 @@ TEST(StdoutPrinterTest, ASlowReaderIsWaitedFor) {
   std::thread reader([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     char buffer[65536];
-    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;) received.append(buffer, got);
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
+      received.append(buffer, static_cast<std::size_t>(got));
+    }
   });
   const std::string bytes(1 << 20, 'q');
   {

@@ -30,14 +30,16 @@ using test_support::WriteFile;
 TEST(OpenPrinterTargetTest, KindByName) {
   TempDirectory dir;
   ASSERT_EQ(::mkfifo("fifo", 0600), 0);
-  EXPECT_NE(dynamic_cast<host::PipePrinter*>(querno::OpenPrinterTargetNamed("|cat >/dev/null").get()), nullptr);
+  EXPECT_NE(dynamic_cast<host::PipePrinter*>(querno::OpenPrinterTargetNamed("|cat >/dev/null").get()),
+            nullptr);
   EXPECT_NE(dynamic_cast<host::DevicePrinter*>(querno::OpenPrinterTargetNamed("fifo").get()), nullptr);
   EXPECT_NE(dynamic_cast<host::DevicePrinter*>(querno::OpenPrinterTargetNamed("/dev/null").get()), nullptr);
   EXPECT_NE(dynamic_cast<host::FilePrinter*>(querno::OpenPrinterTargetNamed("out.prn").get()), nullptr);
   EXPECT_NE(dynamic_cast<host::StdoutPrinter*>(querno::OpenPrinterTargetNamed("-").get()), nullptr);
   EXPECT_NE(dynamic_cast<host::FilePrinter*>(querno::OpenPrinterTargetNamed("./-").get()), nullptr);
   // An unplugged printer's node is waited for; a file elsewhere under /dev is a file.
-  EXPECT_NE(dynamic_cast<host::DevicePrinter*>(querno::OpenPrinterTargetNamed("/dev/usb/lp9").get()), nullptr);
+  EXPECT_NE(dynamic_cast<host::DevicePrinter*>(querno::OpenPrinterTargetNamed("/dev/usb/lp9").get()),
+            nullptr);
   if (std::filesystem::is_directory("/dev/shm")) {
     const std::string name = "/dev/shm/querno-test-" + std::to_string(::getpid());
     EXPECT_NE(dynamic_cast<host::FilePrinter*>(querno::OpenPrinterTargetNamed(name).get()), nullptr);
@@ -48,7 +50,6 @@ TEST(OpenPrinterTargetTest, KindByName) {
   querno::HostPrinterPorts().Open(3);
   EXPECT_TRUE(std::filesystem::exists("LPT3.OUT"));
 }
-
 
 TEST(HostPrinterPortsTest, StandardOutputThatIsATerminalIsRefused) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
