@@ -4,12 +4,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -20,14 +18,14 @@
 #include "host/printer_ports/printer_port_file.h"
 #include "host/printer_ports/printer_port_pipe.h"
 #include "host/printer_ports/printer_port_stdout.h"
-#include "host/terminal/keys.h"
-#include "print_test_support.h"
+#include "tests/support/fifo_reader.h"
 #include "tests/support/files.h"
 #include "tests/support/standard_output.h"
 #include "tests/support/temp_directory.h"
 
 namespace {
 
+using test_support::FifoReader;
 using test_support::ReadFile;
 using test_support::StandardOutputAs;
 using test_support::TempDirectory;
@@ -39,57 +37,6 @@ int WriteAll(host::PrinterTarget& target, const std::string& bytes) {
   EXPECT_EQ(taken, bytes.size());
   return status;
 }
-
-// A reader of a FIFO on its own thread: opened at once (so that writers can
-// open the FIFO), reading only after Start(), until the writer closes.
-class FifoReader {
- public:
-  explicit FifoReader(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    EXPECT_GE(fd_, 0);
-  }
-  ~FifoReader() {
-    if (thread_.joinable()) thread_.join();
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FifoReader(const FifoReader&) = delete;
-  FifoReader& operator=(const FifoReader&) = delete;
-
-  void Start() {
-    if (started_.exchange(true)) return;
-    thread_ = std::thread([this] {
-      char buffer[65536];
-      for (;;) {
-        pollfd waiting{fd_, POLLIN, 0};
-        ::poll(&waiting, 1, 1000);
-        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-        if (n > 0) bytes_.append(buffer, static_cast<std::size_t>(n));
-        if (n == 0) return;  // no writer any more
-      }
-    });
-  }
-  // Pre: the writer closes the FIFO.
-  std::string Bytes() {
-    Start();
-    thread_.join();
-    return bytes_;
-  }
-  // What the FIFO holds now; then the reader goes away.
-  std::string TakeAndClose() {
-    char buffer[65536];
-    std::string bytes;
-    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
-    ::close(fd_);
-    fd_ = -1;
-    return bytes;
-  }
-
- private:
-  int fd_ = -1;
-  std::atomic<bool> started_{false};
-  std::thread thread_;
-  std::string bytes_;
-};
 
 TEST(BiosStatusTest, LpStatusLinesInTheBiosLayout) {
   // clang-format off
@@ -311,46 +258,6 @@ TEST(PipePrinterTest, ACommandThatEndsEarlyIsATimeOutAndStartsAgain) {
   taken = pipe.WriteSome("xyz", status);
   pipe.Finish();
   EXPECT_EQ(ReadFile("piped.out").substr(0, 3), "qqq");
-}
-
-// The whole run against a FIFO whose reader stops reading: the prompt
-// appears, and Enter after the reader goes on completes the run with the
-// same bytes as a run that never stopped (status 1 resends only the byte
-// that was not taken).
-TEST(PrinterRecoveryTest, AStalledFifoPromptsAndTheRunCompletesAfterEnter) {
-  TempDirectory dir;
-  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
-  printing_test::Records records;
-  // Letters across the whole paper: passes of about 1000 bytes.
-  querno::WriteFont("NORMAL", printing_test::MakeFont(15, 7, [](int code, int, int) { return code; }));
-  records.print.print_file = "TEXT.PRN";
-  std::string text;
-  for (int i = 0; i < 60; ++i) text += std::string(132, static_cast<char>('A' + i % 26)) + "\r\n";
-  WriteFile("TEXT.PRN", text);
-
-  printing_test::CaptureTarget capture;
-  querno::PrintContext plain = records.Context(&capture);
-  ASSERT_EQ(querno::PrintRun(plain), querno::RunOutcome::kPrinted);
-  ASSERT_GT(capture.bytes.size(), 100'000u);  // more than a pipe holds
-
-  FifoReader reader("fifo");
-  host::DevicePrinter device("fifo", 100);
-  bool prompted = false;
-  records.console.on_wait = [&](const std::string& screen) {
-    if (screen.find("Printer is not responding. Correct, and press <Enter>.    1") != std::string::npos) {
-      prompted = true;
-      reader.Start();
-      // Enter only now: a key waiting earlier would be taken by the
-      // run's polls between passes.
-      records.console.Push(host::keys::kEnter);
-    }
-  };
-  querno::PrintContext context = records.Context(&device);
-  EXPECT_EQ(querno::PrintRun(context), querno::RunOutcome::kPrinted);
-  EXPECT_TRUE(prompted);
-  const std::string received = reader.Bytes();
-  EXPECT_EQ(received.size(), capture.bytes.size());
-  EXPECT_TRUE(received == capture.bytes);
 }
 
 // A write that fails for another reason than a reader gone (a full disk
