@@ -96,17 +96,23 @@ status=0
 
 if [ $run_format -eq 1 ]; then
   # The style file is named, so that a file outside the tree is checked
-  # against the project's style as well.
-  unformatted=0
-  for f in "${files[@]}"; do
-    if ! clang-format --style="file:$root/.clang-format" --dry-run --Werror "$f" 2>/dev/null; then
-      unformatted=$((unformatted + 1))
+  # against the project's style as well. clang-format names each place it
+  # would change as FILE:LINE:COLUMN.
+  style="file:$root/.clang-format"
+  mapfile -t unformatted < <(printf '%s\0' "${files[@]}" |
+    xargs -0 clang-format --style="$style" --dry-run --Werror 2>&1 |
+    sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' | sort -u)
+  if [ ${#unformatted[@]} -gt 0 ]; then
+    shown=0
+    for f in "${unformatted[@]}"; do
       echo "check-style: not formatted: $f"
-      clang-format --style="file:$root/.clang-format" "$f" | diff -u "$f" - | sed -n '3,40p' || true
-    fi
-  done
-  if [ $unformatted -gt 0 ]; then
-    echo "check-style: $unformatted of ${#files[@]} files not formatted (clang-format -i FILE)"
+      # What would change, for the first few files.
+      if [ $shown -lt 10 ]; then
+        clang-format --style="$style" "$f" | diff -u "$f" - | sed -n '3,40p' || true
+        shown=$((shown + 1))
+      fi
+    done
+    echo "check-style: ${#unformatted[@]} of ${#files[@]} files not formatted (clang-format -i FILE)"
     status=1
   else
     echo "check-style: clang-format: ${#files[@]} files formatted"
@@ -123,8 +129,12 @@ if [ $run_tidy -eq 1 ]; then
     fi
   fi
   # The compile commands are gcc's: clang does not know all of its warning
-  # options. A file that is not in the database (a header, a fuzz target, a
-  # benchmark) gets the command of the nearest file that is.
+  # options, and its -Wconversion adds sign conversions, which gcc's does
+  # not (cmake/warnings.cmake is the warning set; scripts/fuzz.sh keeps them
+  # warnings too). A file that is not in the database (a header, a fuzz
+  # target, a benchmark) gets the command of the nearest file that is.
+  # clang-tidy fails only on a file it cannot compile: its findings are read
+  # from what it prints.
   out=$(mktemp -d)
   trap 'rm -rf "$out"' EXIT
   # With --all every header is reached through the files that include it
@@ -138,10 +148,10 @@ if [ $run_tidy -eq 1 ]; then
   mapfile -t tidy_files < <(stat -c '%s %n' -- "${tidy_files[@]}" | sort -rn | cut -d' ' -f2-)
   printf '%s\0' "${tidy_files[@]}" |
     xargs -0 -P "$jobs" -n 1 sh -c '
-      log="$1/$(printf %s "$3" | tr / _).log"
-      clang-tidy -p "$2" --quiet --warnings-as-errors="*" \
-        --extra-arg=-Wno-unknown-warning-option "$3" >"$log" 2>&1 || touch "$log.failed"
-    ' check-style "$out" "$build" || true
+      log="$1/$(printf %s "$4" | tr / _).log"
+      clang-tidy -p "$2" --config-file="$3" --quiet --extra-arg=-Wno-unknown-warning-option \
+        --extra-arg=-Wno-sign-conversion "$4" >"$log" 2>&1 || touch "$log.failed"
+    ' check-style "$out" "$build" "$root/.clang-tidy" || true
   # Each file's findings, and a header's once however many files include it.
   findings=$(cat "$out"/*.log | grep -E '^[^ ].*:[0-9]+:[0-9]+: (warning|error): ' | sort -u || true)
   failed=$(find "$out" -name '*.failed' | wc -l)
