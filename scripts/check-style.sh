@@ -74,7 +74,10 @@ if [ ${#files[@]} -gt 0 ]; then
   done
 else
   cd "$root"
-  if [ $mode = all ]; then
+  if [ $mode = all ] && ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    # A copy of the sources without git: every file but the build trees'.
+    mapfile -t listed < <(find . -path ./build -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | sort)
+  elif [ $mode = all ]; then
     mapfile -t listed < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h')
   else
     git rev-parse --verify --quiet "$base^{commit}" >/dev/null ||
