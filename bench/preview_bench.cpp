@@ -103,7 +103,8 @@ std::string Stream() {
     return stream;
   }
   std::string stream;
-  for (int sheet = 0; sheet < stream_sheets; ++sheet) stream += SheetStream(static_cast<std::uint32_t>(sheet));
+  for (int sheet = 0; sheet < stream_sheets; ++sheet)
+    stream += SheetStream(static_cast<std::uint32_t>(sheet));
   return stream;
 }
 
@@ -116,8 +117,8 @@ void BM_PrinterModel(benchmark::State& state) {
     printer.Finish();
     benchmark::DoNotOptimize(sink.dots);
   }
-  state.counters["pages"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * stream_sheets, benchmark::Counter::kIsRate);
+  state.counters["pages"] = benchmark::Counter(static_cast<double>(state.iterations()) * stream_sheets,
+                                               benchmark::Counter::kIsRate);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));
 }
 BENCHMARK(BM_PrinterModel)->Unit(benchmark::kMillisecond);
@@ -134,8 +135,8 @@ void BM_Png(benchmark::State& state) {
     bytes = sink.bytes;
   }
   state.counters["png_bytes_per_page"] = static_cast<double>(bytes) / stream_sheets;
-  state.counters["pages"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * stream_sheets, benchmark::Counter::kIsRate);
+  state.counters["pages"] = benchmark::Counter(static_cast<double>(state.iterations()) * stream_sheets,
+                                               benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Png)->Arg(120)->Arg(240)->Unit(benchmark::kMillisecond);
 
@@ -181,9 +182,12 @@ class RowRecorder : public preview::PictureRows {
  public:
   void Begin(const preview::PictureLayout& layout) override { row_bytes = layout.row_bytes(); }
   void Rows(const std::uint8_t* rows, int count) override {
-    pieces.push_back(Piece{std::string(reinterpret_cast<const char*>(rows), row_bytes * static_cast<std::size_t>(count)), 0});
+    pieces.push_back(Piece{
+        std::string(reinterpret_cast<const char*>(rows), row_bytes * static_cast<std::size_t>(count)), 0});
   }
-  void BlankRows(int count) override { pieces.push_back(Piece{{}, static_cast<std::uint64_t>(count) * row_bytes}); }
+  void BlankRows(int count) override {
+    pieces.push_back(Piece{{}, static_cast<std::uint64_t>(count) * row_bytes});
+  }
   struct Piece {
     std::string rows;
     std::uint64_t zeros = 0;
@@ -220,8 +224,8 @@ void BM_CompressOnly(benchmark::State& state) {
       benchmark::DoNotOptimize(deflate.output().size());
     }
   }
-  state.counters["pages"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * stream_sheets, benchmark::Counter::kIsRate);
+  state.counters["pages"] = benchmark::Counter(static_cast<double>(state.iterations()) * stream_sheets,
+                                               benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CompressOnly)->Unit(benchmark::kMillisecond);
 
@@ -237,8 +241,8 @@ void BM_Pdf(benchmark::State& state) {
     pdf.Commit();
   }
   std::remove(file.c_str());
-  state.counters["pages"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * stream_sheets, benchmark::Counter::kIsRate);
+  state.counters["pages"] = benchmark::Counter(static_cast<double>(state.iterations()) * stream_sheets,
+                                               benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Pdf)->Unit(benchmark::kMillisecond);
 

@@ -12,11 +12,10 @@
 
 #include "host/terminal/scripted_console.h"
 #include "querno/fonts/font_file.h"
-#include "querno/printing/print_run.h"
-
 #include "querno/printing/page_reader.h"
 #include "querno/printing/pass_line.h"
 #include "querno/printing/pass_plan.h"
+#include "querno/printing/print_run.h"
 #include "querno/printing/printer_commands.h"
 #include "querno/printing/text_reader.h"
 
@@ -171,8 +170,10 @@ void BM_PrintRun100Pages(benchmark::State& state) {
     context.interactive = false;
     benchmark::DoNotOptimize(querno::PrintRun(context));
   }
-  state.counters["pages/s"] = benchmark::Counter(100.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["bytes/page"] = static_cast<double>(printer.taken) / (100.0 * static_cast<double>(state.iterations()));
+  state.counters["pages/s"] =
+      benchmark::Counter(100.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["bytes/page"] =
+      static_cast<double>(printer.taken) / (100.0 * static_cast<double>(state.iterations()));
   std::filesystem::current_path(old);
   std::filesystem::remove_all(dir);
 }

@@ -42,7 +42,8 @@ VideoMemory MenuScreen() {
     }
     video.At(row, right + 1) = {video.At(row, right + 1).character, 0x08};
   }
-  const char* entries[] = {"1  Print sideways", "2  Change a font", "3  Make a new font", "4  Setup", "5  Quit"};
+  const char* entries[] = {"1  Print sideways", "2  Change a font", "3  Make a new font", "4  Setup",
+                           "5  Quit"};
   for (int i = 0; i < 5; ++i) Print(video, top + 2 + 2 * i - (i > 2 ? 1 : 0), left + 8, entries[i], 0x4F);
   return video;
 }
@@ -83,7 +84,8 @@ void Alternate(benchmark::State& state, const VideoMemory& a, const host::Cursor
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+  state.counters["bytes"] =
+      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
 
 // A character typed into a field: one cell changes, the cursor moves on.
@@ -108,11 +110,21 @@ void SingleCellElsewhere(benchmark::State& state, const VideoMemory& video) {
   Alternate(state, changed, hidden, video, hidden);
 }
 
-void BM_FullRedrawMenu(benchmark::State& state) { FullRedraw(state, MenuScreen()); }
-void BM_FullRedrawNoisy(benchmark::State& state) { FullRedraw(state, NoisyScreen()); }
-void BM_SingleCellMenu(benchmark::State& state) { SingleCell(state, MenuScreen()); }
-void BM_SingleCellNoisy(benchmark::State& state) { SingleCell(state, NoisyScreen()); }
-void BM_SingleCellElsewhereMenu(benchmark::State& state) { SingleCellElsewhere(state, MenuScreen()); }
+void BM_FullRedrawMenu(benchmark::State& state) {
+  FullRedraw(state, MenuScreen());
+}
+void BM_FullRedrawNoisy(benchmark::State& state) {
+  FullRedraw(state, NoisyScreen());
+}
+void BM_SingleCellMenu(benchmark::State& state) {
+  SingleCell(state, MenuScreen());
+}
+void BM_SingleCellNoisy(benchmark::State& state) {
+  SingleCell(state, NoisyScreen());
+}
+void BM_SingleCellElsewhereMenu(benchmark::State& state) {
+  SingleCellElsewhere(state, MenuScreen());
+}
 
 void BM_NothingChanged(benchmark::State& state) {
   host::TerminalRenderer renderer(kXterm);
@@ -132,7 +144,8 @@ void BM_DecodeKeys(benchmark::State& state) {
   std::string burst;
   for (int i = 0; i < 100; ++i) burst += "abc\x1B[A\x1B[1;5H\xC3\xA9\r";
   for (auto _ : state) benchmark::DoNotOptimize(host::DecodeKeys(burst));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(burst.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(burst.size()));
 }
 
 BENCHMARK(BM_FullRedrawMenu);

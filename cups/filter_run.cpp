@@ -103,7 +103,8 @@ int Job::Run(const std::vector<std::string>& arguments, int input_fd) {
     return Fail("usage: texttoquerno job-id user title copies options [file] (run by the CUPS scheduler)");
   }
   const std::optional<int> copies = Copies(arguments[3]);
-  if (!copies) return Fail("copies " + arguments[3] + ": a whole number from 1 to " + std::to_string(kMostCopies));
+  if (!copies)
+    return Fail("copies " + arguments[3] + ": a whole number from 1 to " + std::to_string(kMostCopies));
 
   std::string ppd_text;
   if (!environment_.ppd_path.empty()) {
@@ -119,8 +120,8 @@ int Job::Run(const std::vector<std::string>& arguments, int input_fd) {
   settings.setup.font_folders = environment_.font_folders;
   const std::string font = FontFilePath(settings.font_name, settings.setup.font_folders);
   if (font.empty()) {
-    return Fail("font " + settings.font_name + " (" + settings.font_name + ".FNT) is in none of the font folders: " +
-                FolderList(environment_.font_folders));
+    return Fail("font " + settings.font_name + " (" + settings.font_name +
+                ".FNT) is in none of the font folders: " + FolderList(environment_.font_folders));
   }
   try {
     const FontHeader header = ReadFontDimensions(settings.font_name, settings.setup.font_folders);
@@ -141,7 +142,8 @@ int Job::Run(const std::vector<std::string>& arguments, int input_fd) {
       length = host::FileLength(text_file);
     } else {
       text_file = host::kStandardInputName;
-      length = texts_.emplace(text_file, host::SpoolDescriptor(input_fd, "standard input")).first->second.Length();
+      length =
+          texts_.emplace(text_file, host::SpoolDescriptor(input_fd, "standard input")).first->second.Length();
     }
     if (length == 0) {
       log_ << "INFO: The document is empty: nothing to print" << std::endl;
@@ -153,12 +155,12 @@ int Job::Run(const std::vector<std::string>& arguments, int input_fd) {
   settings.print.print_file = text_file;
 
   const PrintSettings& p = settings.print;
-  log_ << "DEBUG: texttoquerno: font " << settings.font_name << " from " << font << ", paper " << Trim(p.paper_width)
-       << " x " << Trim(p.paper_height) << " in, feed " << settings.setup.paper_feed << ", magnification "
-       << p.width_magnification << " x " << p.height_magnification << ", margins " << Trim(p.left_margin) << " / "
-       << Trim(p.top_margin) << " in, " << Trim(p.lines_per_page) << " lines per page, from page "
-       << Trim(p.start_page) << ", double strike " << p.double_strike << ", " << *copies
-       << (*copies == 1 ? " copy" : " copies") << std::endl;
+  log_ << "DEBUG: texttoquerno: font " << settings.font_name << " from " << font << ", paper "
+       << Trim(p.paper_width) << " x " << Trim(p.paper_height) << " in, feed " << settings.setup.paper_feed
+       << ", magnification " << p.width_magnification << " x " << p.height_magnification << ", margins "
+       << Trim(p.left_margin) << " / " << Trim(p.top_margin) << " in, " << Trim(p.lines_per_page)
+       << " lines per page, from page " << Trim(p.start_page) << ", double strike " << p.double_strike << ", "
+       << *copies << (*copies == 1 ? " copy" : " copies") << std::endl;
   log_ << "INFO: Printing sideways with font " << settings.font_name << std::endl;
   if (const int status = PrintCopies(settings, *copies); status != 0) return status;
   log_ << "INFO: Printed " << sheets_ << (sheets_ == 1 ? " sheet" : " sheets") << std::endl;

@@ -4,7 +4,9 @@ namespace querno::cups {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 // Reads one value from text[i]; leaves i after it.
 std::string ReadValue(std::string_view text, std::size_t& i) {

@@ -71,7 +71,9 @@ const std::vector<QueueOption>& Options() {
   return kOptions;
 }
 
-bool SameWord(std::string_view a, std::string_view b) { return ToUpper(a) == ToUpper(b); }
+bool SameWord(std::string_view a, std::string_view b) {
+  return ToUpper(a) == ToUpper(b);
+}
 
 // Digits with at most one point (".5", "1", "2.25"); nullopt otherwise.
 std::optional<double> StrictNumber(std::string_view text, bool whole) {
@@ -127,7 +129,8 @@ std::string Apply(const QueueOption& option, std::string_view given_name, std::s
   const std::string shown = std::string(given_name) + "=" + std::string(value);
   switch (option.kind) {
     case OptionKind::kFont: {
-      if (!FontNameAllowed(value)) return shown + ": a font name is 1 to 8 letters or digits, the first a letter or digit";
+      if (!FontNameAllowed(value))
+        return shown + ": a font name is 1 to 8 letters or digits, the first a letter or digit";
       settings.font_name = ToUpper(value);
       settings.print.font_name = settings.font_name;
       return {};
@@ -192,8 +195,8 @@ std::string ApplyOne(std::string_view name, std::string_view value, FilterSettin
   if (SameWord(name, "PageSize") || SameWord(name, "PageRegion")) {
     const PaperSize* size = FindPaperSize(value);
     if (size == nullptr) {
-      return std::string(name) + "=" + std::string(value) + ": not a paper size of this queue (" + PaperNames() +
-             ")";
+      return std::string(name) + "=" + std::string(value) + ": not a paper size of this queue (" +
+             PaperNames() + ")";
     }
     ApplyPaper(*size, settings);
     return {};
@@ -220,17 +223,22 @@ std::string ApplyOne(std::string_view name, std::string_view value, FilterSettin
   }
   if (ToUpper(name).starts_with("QUERNO")) {
     std::string names;
-    for (const QueueOption& option : Options()) names += (names.empty() ? "" : ", ") + std::string(option.keyword);
+    for (const QueueOption& option : Options())
+      names += (names.empty() ? "" : ", ") + std::string(option.keyword);
     return std::string(name) + ": not an option of Querno (" + names + ")";
   }
   return {};
 }
 
-std::string Points(std::string_view inches) { return std::to_string(RoundHalfEven(NumericValue(inches) * 72)); }
+std::string Points(std::string_view inches) {
+  return std::to_string(RoundHalfEven(NumericValue(inches) * 72));
+}
 
 }  // namespace
 
-std::span<const PaperSize> PaperSizes() { return kPaperSizes; }
+std::span<const PaperSize> PaperSizes() {
+  return kPaperSizes;
+}
 
 const PaperSize* FindPaperSize(std::string_view name) {
   for (const PaperSize& size : kPaperSizes) {
@@ -242,11 +250,17 @@ const PaperSize* FindPaperSize(std::string_view name) {
   return nullptr;
 }
 
-std::span<const QueueOption> QueueOptions() { return Options(); }
+std::span<const QueueOption> QueueOptions() {
+  return Options();
+}
 
-std::span<const PrinterModel> PrinterModels() { return kModels; }
+std::span<const PrinterModel> PrinterModels() {
+  return kModels;
+}
 
-std::string PpdFileName(const PrinterModel& model) { return "querno-" + std::string(model.pins) + "pin.ppd"; }
+std::string PpdFileName(const PrinterModel& model) {
+  return "querno-" + std::string(model.pins) + "pin.ppd";
+}
 
 FilterSettings BuildFilterSettings(const std::map<std::string, std::string>& ppd_attributes,
                                    const std::vector<JobOption>& job_options) {
@@ -357,8 +371,8 @@ std::string PpdText(const PrinterModel& model, const std::vector<std::string>& f
   }
   line("*DefaultPaperDimension: Letter");
   for (const PaperSize& size : kPaperSizes) {
-    line("*PaperDimension " + std::string(size.name) + "/" + std::string(size.text) + ": \"" + Points(size.width) +
-         " " + Points(size.height) + "\"");
+    line("*PaperDimension " + std::string(size.name) + "/" + std::string(size.text) + ": \"" +
+         Points(size.width) + " " + Points(size.height) + "\"");
   }
   line("");
 

@@ -39,14 +39,14 @@ enum class OptionKind {
 };
 
 struct QueueOption {
-  std::string_view keyword;    // the PPD keyword and -o name: "QuernoLeftMargin"
-  std::string_view alias;      // the command line's name for it: "LM" (/LM)
-  std::string_view text;       // shown by print dialogs
+  std::string_view keyword;  // the PPD keyword and -o name: "QuernoLeftMargin"
+  std::string_view alias;    // the command line's name for it: "LM" (/LM)
+  std::string_view text;     // shown by print dialogs
   OptionKind kind;
   double low = 0;
   double high = 0;
-  std::string_view fallback;   // the default of a run without QUERNO.PRO
-  std::vector<std::string_view> choices;  // offered in the PPD (kWhole, kDecimal)
+  std::string_view fallback;                    // the default of a run without QUERNO.PRO
+  std::vector<std::string_view> choices;        // offered in the PPD (kWhole, kDecimal)
   std::string PrintSettings::*field = nullptr;  // the setting it sets
   std::size_t width = 0;                        // the setting's text width
   int PrintSettings::*number = nullptr;         // or the number it sets
@@ -70,10 +70,10 @@ std::string PpdFileName(const PrinterModel& model);
 struct FilterSettings {
   PrintSettings print{};
   SetupSettings setup{};
-  std::string font_name = "NORMAL";  // as given, in upper case
-  bool lines_per_page_asked = false; // the job itself set QuernoLinesPerPage
-  std::vector<std::string> notes;    // options taken, for the log
-  std::string error;                 // empty when the job can be printed
+  std::string font_name = "NORMAL";   // as given, in upper case
+  bool lines_per_page_asked = false;  // the job itself set QuernoLinesPerPage
+  std::vector<std::string> notes;     // options taken, for the log
+  std::string error;                  // empty when the job can be printed
   bool ok() const { return error.empty(); }
 };
 

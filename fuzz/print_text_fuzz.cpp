@@ -31,7 +31,8 @@ using fuzz::Check;
 namespace {
 
 // The lines of every page, read with a budget that holds any line.
-std::vector<std::vector<std::string>> AllPages(TextFile& text, int lines_per_page, const TextOptions& options) {
+std::vector<std::vector<std::string>> AllPages(TextFile& text, int lines_per_page,
+                                               const TextOptions& options) {
   std::vector<std::vector<std::string>> pages;
   std::int64_t start = 0;
   do {
@@ -69,7 +70,8 @@ Font SmallFont() {
   font.header.descender_height = 1;
   font.header.caps_width = 8;
   font.header.spacing = 1;
-  for (int i = 0; i < kGlyphCount * BytesPerGlyph(font.header); ++i) font.glyph_data.push_back(static_cast<char>(i % 128));
+  for (int i = 0; i < kGlyphCount * BytesPerGlyph(font.header); ++i)
+    font.glyph_data.push_back(static_cast<char>(i % 128));
   return font;
 }
 
@@ -145,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           BuildPassLine(pass_bytes, lines, k, pass.band, pass.sub_pass, layout, font);
           Check(pass_bytes.size() == static_cast<std::size_t>(layout.lead_dots + layout.page_dots));
           const std::size_t pass_index = static_cast<std::size_t>(&pass - plan.data());
-          const std::size_t table_size = BuildPassLine(table_bytes, lines, k, glyphs, pass_index, layout, 4, 2);
+          const std::size_t table_size =
+              BuildPassLine(table_bytes, lines, k, glyphs, pass_index, layout, 4, 2);
           Check(table_size == pass_bytes.size() && table_bytes.compare(4, table_size, pass_bytes) == 0);
           out.Clear();
           std::int64_t counter = 0;

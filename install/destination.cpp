@@ -25,7 +25,9 @@ namespace keys = host::keys;
 
 constexpr int kSubdirectoryWidth = 63;
 
-bool IsFloppy(char letter) { return letter == 'A' || letter == 'B'; }
+bool IsFloppy(char letter) {
+  return letter == 'A' || letter == 'B';
+}
 
 bool TryChangeDirectory(const std::string& dos_path) {
   try {
@@ -120,9 +122,13 @@ void DrawExplanation(Installer& installer) {
   Ui& ui = installer.ui;
   Header(installer);
   const int text = ui.colors.text;
-  WriteText(ui, 4, 4, std::string("Specify the destination subdirectory below.  ") + kProductName + " program", text);
+  WriteText(ui, 4, 4,
+            std::string("Specify the destination subdirectory below.  ") + kProductName + " program", text);
   WriteText(ui, 5, 4, "files are stored in this location on your disk.  The default location", text);
-  WriteText(ui, 6, 4, std::string("is \"\\") + kProductUpper + "\".  If the subdirectory does not currently exist, it can be", text);
+  WriteText(
+      ui, 6, 4,
+      std::string("is \"\\") + kProductUpper + "\".  If the subdirectory does not currently exist, it can be",
+      text);
   WriteText(ui, 7, 4, "created for you.", text);
   WriteText(ui, 9, 4, "If you are unfamiliar with DOS subdirectories, you can press [ENTER] to", text);
   WriteText(ui, 10, 4, "accept the default or you can refer to your DOS manual for more ", text);
@@ -154,7 +160,8 @@ Step AskSubdirectory(Installer& installer) {
       BlankRow(ui, 19, ui.colors.text);
       if (answer != 'Y') continue;
       if (!CreatePath(full)) {
-        WriteText(ui, 24, 5, "Error creating new directory.  Press any key to enter a new one", ui.colors.error);
+        WriteText(ui, 24, 5, "Error creating new directory.  Press any key to enter a new one",
+                  ui.colors.error);
         WaitKeyAt(ui, 24, 71);
         BlankRow(ui, 24, ui.colors.text);
         continue;
@@ -166,7 +173,8 @@ Step AskSubdirectory(Installer& installer) {
     if (installer.target_host_dir.empty()) installer.target_host_dir = "/";
 
     Header(installer);
-    WriteText(ui, 4, 4, "Install From: " + Cp437FromUtf8(installer.source_drive + installer.source_dir), ui.colors.text);
+    WriteText(ui, 4, 4, "Install From: " + Cp437FromUtf8(installer.source_drive + installer.source_dir),
+              ui.colors.text);
     WriteText(ui, 5, 4, "Install To  : " + installer.target_drive + installer.target_dir, ui.colors.text);
     if (shortened) {
       WriteText(
@@ -212,7 +220,8 @@ std::int64_t RequiredBytes(const Installer& installer, char letter, DriveCheck m
 bool CheckDrive(Installer& installer, char letter, DriveCheck mode) {
   Ui& ui = installer.ui;
   if (!MakeDriveCurrent(installer, letter)) {
-    WriteText(ui, 24, 6, "Invalid drive or Drive does not exist.  Press any key to try again", ui.colors.error);
+    WriteText(ui, 24, 6, "Invalid drive or Drive does not exist.  Press any key to try again",
+              ui.colors.error);
     WaitKeyAt(ui, 24, 73);
     BlankRow(ui, 24, ui.colors.text);
     return false;

@@ -30,9 +30,13 @@ struct Field {
   }
 };
 
-bool IsTyped(int key) { return key >= 32 && key <= 254; }
+bool IsTyped(int key) {
+  return key >= 32 && key <= 254;
+}
 
-Shape EditShape(const Field& field) { return field.insert ? Shape::kBlock : Shape::kUnderline; }
+Shape EditShape(const Field& field) {
+  return field.insert ? Shape::kBlock : Shape::kUnderline;
+}
 
 // The keys that work inside the field and after its end alike. Returns
 // true when the field must be drawn again.

@@ -132,7 +132,8 @@ bool RunStep(Installer& installer, const Step& step) {
   for (const std::vector<std::string>& argv : step.commands(staging->path())) {
     result = installer.run_program(argv, staging->path());
     if (result.started) break;
-    WriteTeletype(ui, argv[0] + ": cannot be started: " + std::strerror(result.start_error) + "\n", ui.colors.text);
+    WriteTeletype(ui, argv[0] + ": cannot be started: " + std::strerror(result.start_error) + "\n",
+                  ui.colors.text);
   }
   WriteTeletype(ui, result.output, ui.colors.text);
 
@@ -242,7 +243,8 @@ Outcome Installation(Installer& installer) {
       }
       if (!CheckDrive(installer, letter, DriveCheck::kSecondDisk)) continue;
       if (MakeTargetOnNewDisk(installer)) break;
-      WriteText(ui, 24, 5, "Error creating new directory.  Press any key to try another disk", ui.colors.error);
+      WriteText(ui, 24, 5, "Error creating new directory.  Press any key to try another disk",
+                ui.colors.error);
       SetCursor(ui, 24, 70);
       ShowCursor(ui);
       ReadKey(ui);

@@ -112,7 +112,8 @@ bool MainMenu(Installer& installer) {
     WriteText(ui, 4, 20, std::string("- Install ") + kProductName, ui.colors.text);
     WriteText(ui, 5, 20, "- Quit", ui.colors.text);
     WriteText(ui, 7, 30, "Enter selection [1-2]?", ui.colors.highlight);
-    WriteText(ui, 20, 4, "Installation to a 360K floppy disk drive will require 2 blank diskettes", ui.colors.text);
+    WriteText(ui, 20, 4, "Installation to a 360K floppy disk drive will require 2 blank diskettes",
+              ui.colors.text);
     if (!ui.mono_colors) WriteText(ui, 23, 20, "If you do not have a color monitor press <M>", 7);
 
     bool redraw = false;
@@ -156,7 +157,8 @@ void Closing(Installer& installer, Outcome outcome) {
     const std::string cd_line = "cd " + Cp437FromUtf8(ShellWord(cwd.empty() ? "/" : cwd)) + "  [Enter]";
     const int cd_column = 10 + static_cast<int>(cd_line.size()) <= ui.columns ? 10 : 0;
     const int cd_rows = (cd_column + static_cast<int>(cd_line.size()) + ui.columns - 1) / ui.columns;
-    WriteText(ui, 4, 8, std::string(kProductName) + " has been successfully installed.  To begin type:", ui.colors.text);
+    WriteText(ui, 4, 8, std::string(kProductName) + " has been successfully installed.  To begin type:",
+              ui.colors.text);
     WriteText(ui, 6, cd_column, cd_line, ui.colors.highlight);
     WriteText(ui, 6 + cd_rows, 10, std::string("./") + kProgramFile + " [Enter]", ui.colors.highlight);
     WriteText(ui, 11, 20, "For important information read 'README'", ui.colors.text);

@@ -11,7 +11,9 @@ constexpr ColorSet kColorSet{/*text=*/0x1F, /*highlight=*/0x1E, /*input=*/0x0E, 
 constexpr ColorSet kMonoSet {/*text=*/0x07, /*highlight=*/0x0F, /*input=*/0x70, /*error=*/0x0F};
 // clang-format on
 
-host::Cell& CellAt(Ui& ui, int row, int column) { return ui.video.At(row + 1, column + 1); }
+host::Cell& CellAt(Ui& ui, int row, int column) {
+  return ui.video.At(row + 1, column + 1);
+}
 
 bool OnScreen(const Ui& ui, int row, int column) {
   return row >= 0 && row < ui.rows && column >= 0 && column < ui.columns;
@@ -90,7 +92,9 @@ void BlankRows(Ui& ui, int top, int left, int bottom, int right, int attribute) 
   for (int row = top; row <= bottom; ++row) WriteText(ui, row, left, blanks, attribute);
 }
 
-void BlankRow(Ui& ui, int row, int attribute) { BlankRows(ui, row, 0, row, 79, attribute); }
+void BlankRow(Ui& ui, int row, int attribute) {
+  BlankRows(ui, row, 0, row, 79, attribute);
+}
 
 void SetCursor(Ui& ui, int row, int column) {
   ui.cursor.row = row + 1;
@@ -122,10 +126,16 @@ void CursorShape(Ui& ui, Shape shape) {
   }
 }
 
-void ShowCursor(Ui& ui) { CursorShape(ui, Shape::kUnderline); }
-void HideCursor(Ui& ui) { CursorShape(ui, Shape::kHidden); }
+void ShowCursor(Ui& ui) {
+  CursorShape(ui, Shape::kUnderline);
+}
+void HideCursor(Ui& ui) {
+  CursorShape(ui, Shape::kHidden);
+}
 
-void Present(Ui& ui) { ui.console.Present(ui.video, ui.cursor, 0); }
+void Present(Ui& ui) {
+  ui.console.Present(ui.video, ui.cursor, 0);
+}
 
 void WriteTeletype(Ui& ui, std::string_view utf8, int attribute) {
   if (ui.mono_colors) attribute = MonoAttribute(attribute);

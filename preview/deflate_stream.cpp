@@ -65,7 +65,8 @@ constexpr FixedCodes MakeFixedCodes() {
       3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
   // clang-format on
   FixedCodes codes;
-  for (int symbol = 0; symbol < 288; ++symbol) codes.symbols[static_cast<std::size_t>(symbol)] = FixedSymbol(symbol);
+  for (int symbol = 0; symbol < 288; ++symbol)
+    codes.symbols[static_cast<std::size_t>(symbol)] = FixedSymbol(symbol);
   for (int length = 3; length <= 258; ++length) {
     std::size_t code = kBase.size() - 1;
     while (kBase[code] > length) --code;
@@ -170,7 +171,8 @@ void DeflateStream::Begin() {
 
 void DeflateStream::SpillBits() {
   const char bytes[4] = {static_cast<char>(bit_buffer_ & 0xFF), static_cast<char>((bit_buffer_ >> 8) & 0xFF),
-                         static_cast<char>((bit_buffer_ >> 16) & 0xFF), static_cast<char>((bit_buffer_ >> 24) & 0xFF)};
+                         static_cast<char>((bit_buffer_ >> 16) & 0xFF),
+                         static_cast<char>((bit_buffer_ >> 24) & 0xFF)};
   out_.append(bytes, 4);
   bit_buffer_ >>= 32;
   bit_count_ -= 32;
@@ -303,8 +305,9 @@ void DeflateStream::WriteZeros(std::uint64_t count) {
   OwnZeros(count);
 }
 
-void DeflateStream::WriteRows(const std::uint8_t* rows, int count, std::size_t row_bytes, const std::uint64_t* pieces,
-                              std::size_t piece_words, std::size_t piece_bytes, std::size_t prefix) {
+void DeflateStream::WriteRows(const std::uint8_t* rows, int count, std::size_t row_bytes,
+                              const std::uint64_t* pieces, std::size_t piece_words, std::size_t piece_bytes,
+                              std::size_t prefix) {
   if (count <= 0) return;
   const std::size_t per_row = (row_bytes + piece_bytes - 1) / piece_bytes;
   std::size_t marked = 0;
@@ -347,7 +350,12 @@ struct DeflateStream::OwnBlock {
   std::uint8_t last;
 
   explicit OwnBlock(DeflateStream& s)
-      : stream(s), out(s.out_), bit_buffer(s.bit_buffer_), bit_count(s.bit_count_), run(s.run_), last(s.last_) {}
+      : stream(s),
+        out(s.out_),
+        bit_buffer(s.bit_buffer_),
+        bit_count(s.bit_count_),
+        run(s.run_),
+        last(s.last_) {}
   void Save() {
     stream.bit_buffer_ = bit_buffer;
     stream.bit_count_ = bit_count;
@@ -358,8 +366,9 @@ struct DeflateStream::OwnBlock {
     bit_buffer |= static_cast<std::uint64_t>(value) << bit_count;
     bit_count += count;
     if (bit_count >= 32) {
-      const char bytes[4] = {static_cast<char>(bit_buffer & 0xFF), static_cast<char>((bit_buffer >> 8) & 0xFF),
-                             static_cast<char>((bit_buffer >> 16) & 0xFF), static_cast<char>((bit_buffer >> 24) & 0xFF)};
+      const char bytes[4] = {
+          static_cast<char>(bit_buffer & 0xFF), static_cast<char>((bit_buffer >> 8) & 0xFF),
+          static_cast<char>((bit_buffer >> 16) & 0xFF), static_cast<char>((bit_buffer >> 24) & 0xFF)};
       out.append(bytes, 4);
       bit_buffer >>= 32;
       bit_count -= 32;

@@ -120,7 +120,9 @@ std::uint64_t PlaceKey(const Dot& dot) {
          (static_cast<std::uint32_t>(dot.x) ^ 0x80000000u);
 }
 
-inline bool Before(const Dot& a, const Dot& b) { return PlaceKey(a) < PlaceKey(b); }
+inline bool Before(const Dot& a, const Dot& b) {
+  return PlaceKey(a) < PlaceKey(b);
+}
 
 // Sorts by place: by row, and along each row.
 void SortDots(std::vector<Dot>& dots, std::vector<Dot>& scratch, std::vector<std::uint32_t>& starts) {
@@ -156,7 +158,8 @@ void SortDots(std::vector<Dot>& dots, std::vector<Dot>& scratch, std::vector<std
     const std::size_t row_end = starts[row];
     const std::size_t row_start = row == 0 ? 0 : starts[row - 1];
     std::sort(scratch.begin() + static_cast<std::ptrdiff_t>(row_start),
-              scratch.begin() + static_cast<std::ptrdiff_t>(row_end), [](const Dot& a, const Dot& b) { return Before(a, b); });
+              scratch.begin() + static_cast<std::ptrdiff_t>(row_end),
+              [](const Dot& a, const Dot& b) { return Before(a, b); });
     i = row_end;
   }
   dots.swap(scratch);
@@ -233,13 +236,14 @@ void EscpPrinter::Feed(std::string_view bytes) {
   while (i < size) {
     if (state_ == State::kImage && image_.bytes_per_column == 1 && !finished_) {
       // The columns of 8-dot graphics straight from the buffer.
-      const std::size_t run = std::min<std::size_t>(size - i, static_cast<std::size_t>(image_.columns - image_.column));
+      const std::size_t run =
+          std::min<std::size_t>(size - i, static_cast<std::size_t>(image_.columns - image_.column));
       // Columns from `inside` on lie at or past the right margin: their
       // dots are only counted.
-      const std::int64_t inside =
-          std::max<std::int64_t>(0, (std::int64_t{right_margin_} - image_.x + image_.column_pitch - 1) / image_.column_pitch);
-      const std::size_t drawn =
-          std::min<std::size_t>(run, static_cast<std::size_t>(std::max<std::int64_t>(0, inside - image_.column)));
+      const std::int64_t inside = std::max<std::int64_t>(
+          0, (std::int64_t{right_margin_} - image_.x + image_.column_pitch - 1) / image_.column_pitch);
+      const std::size_t drawn = std::min<std::size_t>(
+          run, static_cast<std::size_t>(std::max<std::int64_t>(0, inside - image_.column)));
       for (const std::uint8_t* byte = data + i; byte != data + i + drawn; ++byte) {
         if (*byte != 0) {
           image_.bytes[0] = *byte;
@@ -248,7 +252,8 @@ void EscpPrinter::Feed(std::string_view bytes) {
         ++image_.column;
       }
       std::int64_t past = 0;
-      for (const std::uint8_t* byte = data + i + drawn; byte != data + i + run; ++byte) past += kPinsOf[*byte];
+      for (const std::uint8_t* byte = data + i + drawn; byte != data + i + run; ++byte)
+        past += kPinsOf[*byte];
       CountPastMargin(past);
       image_.column += static_cast<std::int32_t>(run - drawn);
       i += run;
@@ -614,7 +619,8 @@ void EscpPrinter::PrintCharacter(int code) {
   const std::int32_t step = width / 6;
   const std::int32_t pin = 3 * feed_unit_;
   const DotGlyph& glyph = DotFontGlyph(code);
-  const std::size_t most_dots = 3 * 5 * 7 + (style_.underline ? static_cast<std::size_t>(advance / (step / 2)) + 1 : 0);
+  const std::size_t most_dots =
+      3 * 5 * 7 + (style_.underline ? static_cast<std::size_t>(advance / (step / 2)) + 1 : 0);
   if (x_ + advance <= right_margin_ && KeepsSheets() && !sheet_full_ &&
       line_dots_.size() + sheet_dots_.size() + most_dots < kMaxSheetDots) {
     // The common case of a character inside the margins on a sheet with
@@ -632,7 +638,8 @@ void EscpPrinter::PrintCharacter(int code) {
       if (double_strike) dots.push_back(Dot{x, y + feed_unit_, 1, pin_dot_});
     }
     if (style_.underline) {
-      for (std::int32_t x = x_; x < x_ + advance; x += step / 2) line_dots_.push_back(Dot{x, y_ + 8 * pin, 1, pin_dot_});
+      for (std::int32_t x = x_; x < x_ + advance; x += step / 2)
+        line_dots_.push_back(Dot{x, y_ + 8 * pin, 1, pin_dot_});
     }
     x_ += advance;
     return;

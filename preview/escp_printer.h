@@ -37,8 +37,8 @@ constexpr std::size_t kMaxSheetDots = 4'000'000;
 std::optional<std::string> CheckPaperSettings(const PaperSettings& paper);
 
 struct PrinterStats {
-  std::int64_t sheets = 0;            // sheets finished, kept or not
-  std::int64_t sheets_left_out = 0;   // finished past `max_sheets`
+  std::int64_t sheets = 0;           // sheets finished, kept or not
+  std::int64_t sheets_left_out = 0;  // finished past `max_sheets`
   // Dots that would have fallen beyond the right edge of the paper (a
   // layout wider than the paper), and graphics past a right margin that the
   // stream set inside the paper (ESC Q), which the printer drops.
@@ -101,7 +101,7 @@ class EscpPrinter {
     std::int32_t column_pitch = 0;  // across, in 1/2160 inch
     std::int32_t pin_pitch = 0;     // down, in 1/2160 inch
     int bytes_per_column = 1;
-    int pins = 8;  // pins of one column (8, 9, 24, 48)
+    int pins = 8;                // pins of one column (8, 9, 24, 48)
     std::uint16_t diameter = 0;  // of a dot, in 1/2160 inch: the pin spacing
     std::int32_t columns = 0;
     std::int32_t column = 0;  // the column being read

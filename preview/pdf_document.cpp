@@ -23,7 +23,9 @@ std::string Points(double value) {
   return out;
 }
 
-std::string Reference(int object) { return std::to_string(object) + " 0 R"; }
+std::string Reference(int object) {
+  return std::to_string(object) + " 0 R";
+}
 
 }  // namespace
 
@@ -46,8 +48,9 @@ class PdfDocument::ImageRows : public PictureRows {
       greys += {hex[grey >> 4], hex[grey & 15]};
     }
     document_.Put("<< /Type /XObject /Subtype /Image /Width " + std::to_string(layout.width) + " /Height " +
-                  std::to_string(layout.ink_bottom - layout.ink_top) + " /ColorSpace [/Indexed /DeviceGray 3 <" +
-                  greys + ">] /BitsPerComponent 2 /Filter /FlateDecode /Length " + Reference(length_object_) +
+                  std::to_string(layout.ink_bottom - layout.ink_top) +
+                  " /ColorSpace [/Indexed /DeviceGray 3 <" + greys +
+                  ">] /BitsPerComponent 2 /Filter /FlateDecode /Length " + Reference(length_object_) +
                   " >>\nstream\n");
     stream_start_ = document_.written_ + static_cast<std::int64_t>(document_.buffer_.size());
     document_.deflate_.output().clear();
@@ -58,7 +61,8 @@ class PdfDocument::ImageRows : public PictureRows {
     Drain();
   }
   void InkedRows(const std::uint8_t* rows, int count, const std::uint64_t* pieces) override {
-    document_.deflate_.WriteRows(rows, count, layout_.row_bytes(), pieces, layout_.piece_words(), kPieceBytes, 0);
+    document_.deflate_.WriteRows(rows, count, layout_.row_bytes(), pieces, layout_.piece_words(), kPieceBytes,
+                                 0);
     Drain();
   }
   void BlankRows(int count) override {
@@ -146,7 +150,8 @@ void PdfDocument::AddPage(const Sheet& sheet, const RenderOptions& options) {
   const int page_object = NewObject();
   BeginObject(page_object);
   Put("<< /Type /Page /Parent " + Reference(kPagesObject) + " /MediaBox [0 0 " + Points(across) + " " +
-      Points(down) + "] /Resources " + resources + " /Contents " + Reference(contents_object) + " >>\nendobj\n");
+      Points(down) + "] /Resources " + resources + " /Contents " + Reference(contents_object) +
+      " >>\nendobj\n");
   page_objects_.push_back(page_object);
 }
 

@@ -42,8 +42,8 @@ class PdfDocument {
   SheetPainter painter_;
   DeflateStream deflate_;
   std::string buffer_;
-  std::int64_t written_ = 0;            // bytes handed to the file before buffer_
-  std::vector<std::int64_t> offsets_;   // of objects 1, 2, ...
+  std::int64_t written_ = 0;           // bytes handed to the file before buffer_
+  std::vector<std::int64_t> offsets_;  // of objects 1, 2, ...
   std::vector<int> page_objects_;
 };
 

@@ -53,9 +53,10 @@ void PngPicture::Begin(const PictureLayout& layout) {
     // The next sheet of one picture, below the last.
     EndSheet();
     if (rows_done_ + layout.height > kMostRows) {
-      throw host::DosError(host::ErrorCode::kDeviceIoError,
-                           "the fanfold is taller than a PNG can be (2,147,483,647 rows): fewer sheets, or a lower "
-                           "resolution");
+      throw host::DosError(
+          host::ErrorCode::kDeviceIoError,
+          "the fanfold is taller than a PNG can be (2,147,483,647 rows): fewer sheets, or a lower "
+          "resolution");
     }
     layout_ = layout;
     sheet_rows_done_ = 0;
@@ -114,7 +115,9 @@ void PngPicture::BlankRows(int count) {
   FlushPixels(false);
 }
 
-void PngPicture::EndSheet() { BlankRows(static_cast<int>(layout_.height - sheet_rows_done_)); }
+void PngPicture::EndSheet() {
+  BlankRows(static_cast<int>(layout_.height - sheet_rows_done_));
+}
 
 void PngPicture::FlushPixels(bool all) {
   std::string& pixels = deflate_.output();
@@ -134,8 +137,8 @@ void PngPicture::End() {
     const std::string header = Header(static_cast<std::uint32_t>(rows_done_));
     std::string body = "IHDR" + header;
     std::string crc;
-    AppendBigEndian(crc, static_cast<std::uint32_t>(
-                             crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    AppendBigEndian(crc, static_cast<std::uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(body.data()),
+                                                          static_cast<uInt>(body.size()))));
     overwrite_(16, header);
     overwrite_(16 + static_cast<std::int64_t>(header.size()), crc);
   }

@@ -115,7 +115,9 @@ std::optional<std::string> ApplyPreviewSpec(PreviewJob& job, std::string_view sp
     const std::string option =
         Lower(spec.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (option == "upright" || option == "tractor" || option == "continuous") {
-      (option == "upright" ? job.render.upright : option == "tractor" ? job.render.tractor : job.continuous) = true;
+      (option == "upright"   ? job.render.upright
+       : option == "tractor" ? job.render.tractor
+                             : job.continuous) = true;
       continue;
     }
     const std::size_t equals = option.find('=');
@@ -270,14 +272,17 @@ std::vector<std::string> PreviewReport(const PrinterStats& stats, const PaperSet
                     WithThousands(paper.max_sheets) + " were not drawn (--max-pages)");
   }
   if (stats.dots_past_margin > 0) {
-    lines.push_back(Counted(stats.dots_past_margin, "dot", "dots") +
-                    " of graphics past the right margin the stream set (ESC Q) were dropped, as the printer drops "
-                    "them");
+    lines.push_back(
+        Counted(stats.dots_past_margin, "dot", "dots") +
+        " of graphics past the right margin the stream set (ESC Q) were dropped, as the printer drops "
+        "them");
   }
   return lines;
 }
 
-bool PicturesLackDots(const PrinterStats& stats) { return stats.dots_beyond_edge > 0 || stats.dots_dropped > 0; }
+bool PicturesLackDots(const PrinterStats& stats) {
+  return stats.dots_beyond_edge > 0 || stats.dots_dropped > 0;
+}
 
 std::string PreviewUsage() {
   return R"(Usage: querno-preview STREAM -o FILE.pdf|FILE.png [options]

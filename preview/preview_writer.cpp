@@ -40,7 +40,8 @@ void PreviewWriter::TakeSheet(const Sheet& sheet) {
   }
   std::string name = PageFileName(job_.file, pages_);
   try {
-    auto file = std::make_unique<host::ReplacementFile>(*page_directory_, name, host::OnEndingSignal::kRemoveFile);
+    auto file =
+        std::make_unique<host::ReplacementFile>(*page_directory_, name, host::OnEndingSignal::kRemoveFile);
     host::ReplacementFile& page = *file;
     PngPicture png(job_.render.dpi, [&page](std::string_view bytes) { page.Write(bytes); });
     painter_.Draw(sheet, job_.render, png);

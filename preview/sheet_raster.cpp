@@ -47,7 +47,9 @@ std::uint8_t LevelOf(double coverage, int full_level) {
 // Ink levels held as codes that combine by OR: level n is n low bits set
 // (0, 1, 3, 7), so where dots overlap the darker one shows, and eight
 // pixels are inked with one 64-bit OR.
-constexpr std::uint8_t CodeOf(int level) { return static_cast<std::uint8_t>((1 << level) - 1); }
+constexpr std::uint8_t CodeOf(int level) {
+  return static_cast<std::uint8_t>((1 << level) - 1);
+}
 
 // The codes of one dot size and strength, for each of the 64 places of its
 // centre within a pixel. Each stamp row is padded to whole 8-byte words.
@@ -63,7 +65,8 @@ class DotStamps {
         const double cx = static_cast<double>(phase_x) / kPhases;
         const double cy = static_cast<double>(phase_y) / kPhases;
         for (int j = 0; j < size_; ++j) {
-          auto* row = reinterpret_cast<std::uint8_t*>(&codes_[static_cast<std::size_t>((phase * size_ + j) * words_)]);
+          auto* row = reinterpret_cast<std::uint8_t*>(
+              &codes_[static_cast<std::size_t>((phase * size_ + j) * words_)]);
           bool inked = false;
           for (int i = 0; i < size_; ++i) {
             const double dx = i - reach_ + 0.5 - cx;
@@ -184,7 +187,8 @@ std::uint16_t SheetPainter::Painter::StampFor(int diameter, int strength) {
   return static_cast<std::uint16_t>(stamps_.size() - 1);
 }
 
-void SheetPainter::Painter::Place(const Sheet& sheet, const RenderOptions& options, const PictureLayout& layout) {
+void SheetPainter::Painter::Place(const Sheet& sheet, const RenderOptions& options,
+                                  const PictureLayout& layout) {
   const std::int64_t across = options.upright ? layout.height : layout.width;
   const int default_diameter = 3 * kUnitsPerInch / sheet.feed_units_per_inch;
   const std::int64_t shift = options.tractor ? kTractorStrip : 0;  // the sheet lies between the strips
@@ -206,8 +210,8 @@ void SheetPainter::Painter::Place(const Sheet& sheet, const RenderOptions& optio
     // picture is exactly the turned picture: q = round((x + d / 2) * dpi /
     // 2160 * 8), in whole numbers.
     const std::int64_t qx = FloorDiv((2 * x + diameter) * dpi_ * kPhases + kUnitsPerInch, 2 * kUnitsPerInch);
-    const std::int64_t qy = FloorDiv((2 * std::int64_t{dot.y} + diameter) * dpi_ * kPhases + kUnitsPerInch,
-                                     2 * kUnitsPerInch);
+    const std::int64_t qy =
+        FloorDiv((2 * std::int64_t{dot.y} + diameter) * dpi_ * kPhases + kUnitsPerInch, 2 * kUnitsPerInch);
     const std::int64_t qu = options.upright ? qy : qx;
     const std::int64_t qv = options.upright ? across * kPhases - qx : qy;
     const int pixel_x = FloorDiv(qu, kPhases);
@@ -217,8 +221,8 @@ void SheetPainter::Painter::Place(const Sheet& sheet, const RenderOptions& optio
     placement.stamp = last_stamp;
     placement.phase = static_cast<std::uint8_t>((qv - std::int64_t{pixel_y} * kPhases) * kPhases +
                                                 (qu - std::int64_t{pixel_x} * kPhases));
-    return placement.left + stamp.size() > 0 && placement.left < layout.width && placement.top + stamp.size() > 0 &&
-           placement.top < layout.height;
+    return placement.left + stamp.size() > 0 && placement.left < layout.width &&
+           placement.top + stamp.size() > 0 && placement.top < layout.height;
   };
   // By top row. The dots of a sheet come sorted by their row already, so
   // their placements mostly are too (not upright); otherwise (upright, the
@@ -246,7 +250,8 @@ void SheetPainter::Painter::Place(const Sheet& sheet, const RenderOptions& optio
   for (const Placement& p : placements_) ++row_starts_[static_cast<std::size_t>(p.top - least_top) + 1];
   for (std::size_t row = 1; row < row_starts_.size(); ++row) row_starts_[row] += row_starts_[row - 1];
   sorted_.resize(placements_.size());
-  for (const Placement& p : placements_) sorted_[row_starts_[static_cast<std::size_t>(p.top - least_top)]++] = p;
+  for (const Placement& p : placements_)
+    sorted_[row_starts_[static_cast<std::size_t>(p.top - least_top)]++] = p;
   placements_.swap(sorted_);
 }
 
@@ -301,7 +306,8 @@ void SheetPainter::Painter::PaintBand(int band_top, int band_rows, std::size_t f
     const std::size_t first_piece = column / kBandPiece;
     const std::size_t last_piece = (column + static_cast<std::size_t>(stamp.size()) - 1) / kBandPiece;
     if (first_piece / 64 == last_piece / 64) {
-      band_pieces[first_piece / 64] |= ((std::uint64_t{2} << (last_piece - first_piece)) - 1) << (first_piece % 64);
+      band_pieces[first_piece / 64] |= ((std::uint64_t{2} << (last_piece - first_piece)) - 1)
+                                       << (first_piece % 64);
     } else {
       for (std::size_t piece = first_piece; piece <= last_piece; ++piece) {
         band_pieces[piece / 64] |= std::uint64_t{1} << (piece % 64);
@@ -359,7 +365,8 @@ void SheetPainter::Painter::HandOn(int from, int to, PictureRows& out) {
   for (int row = from; row < to; ++row) {
     std::uint8_t* codes = &band_[static_cast<std::size_t>(row) * stride_];
     std::uint8_t* packed = &packed_[static_cast<std::size_t>(row - from) * row_bytes];
-    std::uint64_t* packed_pieces = &packed_pieces_[static_cast<std::size_t>(row - from) * packed_piece_words_];
+    std::uint64_t* packed_pieces =
+        &packed_pieces_[static_cast<std::size_t>(row - from) * packed_piece_words_];
     for (std::size_t w = 0; w < band_piece_words_; ++w) {
       for (std::uint64_t bits = band_pieces_[w]; bits != 0; bits &= bits - 1) {
         const std::size_t piece = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
@@ -391,7 +398,8 @@ void SheetPainter::Painter::HandOn(int from, int to, PictureRows& out) {
   // The packed rows are bare again for the next.
   for (int row = from; row < to; ++row) {
     std::uint8_t* packed = &packed_[static_cast<std::size_t>(row - from) * row_bytes];
-    std::uint64_t* packed_pieces = &packed_pieces_[static_cast<std::size_t>(row - from) * packed_piece_words_];
+    std::uint64_t* packed_pieces =
+        &packed_pieces_[static_cast<std::size_t>(row - from) * packed_piece_words_];
     for (std::size_t w = 0; w < packed_piece_words_; ++w) {
       for (std::uint64_t bits = packed_pieces[w]; bits != 0; bits &= bits - 1) {
         const std::size_t q = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
@@ -409,7 +417,8 @@ void SheetPainter::Painter::HandOn(int from, int to, PictureRows& out) {
 void SheetPainter::Painter::PrepareBuffers(const PictureLayout& layout) {
   // A stamp starts at most its size before the first pixel and its words
   // end at most its size plus 7 bytes after the last.
-  const std::size_t margin = (static_cast<std::size_t>(largest_stamp_) + 8 + kBandPiece - 1) / kBandPiece * kBandPiece;
+  const std::size_t margin =
+      (static_cast<std::size_t>(largest_stamp_) + 8 + kBandPiece - 1) / kBandPiece * kBandPiece;
   const std::size_t stride =
       margin + (static_cast<std::size_t>(layout.width) + kBandPiece - 1) / kBandPiece * kBandPiece + margin;
   if (!buffers_bare_ || margin != margin_ || stride != stride_) {
@@ -438,7 +447,8 @@ void SheetPainter::Painter::Draw(const Sheet& sheet, const RenderOptions& option
     stamps_.clear();
     largest_stamp_ = 1;
     // A stamp reaches the radius of the largest dot and a pixel beyond.
-    largest_possible_stamp_ = 2 * (static_cast<int>(static_cast<double>(kLargestDot) * dpi / kUnitsPerInch / 2.0) + 2) + 1;
+    largest_possible_stamp_ =
+        2 * (static_cast<int>(static_cast<double>(kLargestDot) * dpi / kUnitsPerInch / 2.0) + 2) + 1;
   }
   width_ = layout.width;
   Place(sheet, options, layout);
@@ -466,7 +476,8 @@ void SheetPainter::Painter::Draw(const Sheet& sheet, const RenderOptions& option
     while (end < placements_.size() && placements_[end].top < band_top + band_rows) ++end;
     if (first == end) {
       // No dot reaches these rows: bare paper down to the next dot.
-      const int next = end < placements_.size() ? std::min(placements_[end].top, layout.ink_bottom) : layout.ink_bottom;
+      const int next =
+          end < placements_.size() ? std::min(placements_[end].top, layout.ink_bottom) : layout.ink_bottom;
       out.BlankRows(next - band_top);
       band_top = next;
       continue;
@@ -511,7 +522,8 @@ class ImageCollector : public PictureRows {
     const std::size_t row_bytes = layout_.row_bytes();
     for (int r = 0; r < count; ++r, ++row_) {
       for (int x = 0; x < layout_.width; ++x) {
-        const std::uint8_t byte = rows[static_cast<std::size_t>(r) * row_bytes + static_cast<std::size_t>(x / 4)];
+        const std::uint8_t byte =
+            rows[static_cast<std::size_t>(r) * row_bytes + static_cast<std::size_t>(x / 4)];
         image_.ink[static_cast<std::size_t>(row_) * static_cast<std::size_t>(layout_.width) +
                    static_cast<std::size_t>(x)] = static_cast<std::uint8_t>((byte >> (6 - 2 * (x % 4))) & 3);
       }

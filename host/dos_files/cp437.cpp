@@ -49,9 +49,13 @@ constexpr std::array<char32_t, 256> kCp437 = {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(std::uint8_t code) { return kCp437[code]; }
+char32_t Cp437ToUnicode(std::uint8_t code) {
+  return kCp437[code];
+}
 
-const std::array<char32_t, 256>& Cp437Table() { return kCp437; }
+const std::array<char32_t, 256>& Cp437Table() {
+  return kCp437;
+}
 
 std::optional<std::uint8_t> UnicodeToCp437(char32_t code_point) {
   if (code_point >= 0x20 && code_point < 0x7F) {

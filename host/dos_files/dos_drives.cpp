@@ -13,12 +13,15 @@ namespace host {
 
 namespace {
 
-char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperLetter(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // The path with symbolic links and "." / ".." resolved as far as it exists.
 std::string Canonical(std::string_view path) {
   std::error_code error;
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::path(path), error);
+  const std::filesystem::path resolved =
+      std::filesystem::weakly_canonical(std::filesystem::path(path), error);
   std::string text = error ? std::string(path) : resolved.string();
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   return text;

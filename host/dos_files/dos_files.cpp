@@ -138,7 +138,8 @@ std::vector<std::pair<char, std::string>> DriveMap() {
     if (item.size() < 2 || item[1] != '=') continue;
     const char letter = Upper(item.substr(0, 1))[0];
     if (letter < 'A' || letter > 'Z') continue;
-    const bool seen = std::any_of(map.begin(), map.end(), [letter](const auto& e) { return e.first == letter; });
+    const bool seen =
+        std::any_of(map.begin(), map.end(), [letter](const auto& e) { return e.first == letter; });
     if (seen) continue;  // the first mapping of a letter counts
     std::string root(item.substr(2));
     while (root.size() > 1 && root.back() == '/') root.pop_back();
@@ -202,7 +203,8 @@ bool WouldWrite(const std::string& target, std::string_view name) {
   }
   const std::string path = ToHostPath(name);
   const bool name_exists = ::stat(path.c_str(), &name_st) == 0;
-  if (target_exists) return name_exists && target_st.st_dev == name_st.st_dev && target_st.st_ino == name_st.st_ino;
+  if (target_exists)
+    return name_exists && target_st.st_dev == name_st.st_dev && target_st.st_ino == name_st.st_ino;
   if (name_exists) return false;
   std::string target_dir;
   std::string target_last;
@@ -231,7 +233,9 @@ bool FileExists(std::string_view name) {
   return IsRegular(ToHostPath(name));
 }
 
-bool DirectoryExists(std::string_view name) { return IsDirectory(ToHostPath(name)); }
+bool DirectoryExists(std::string_view name) {
+  return IsDirectory(ToHostPath(name));
+}
 
 std::vector<std::string> FindFiles(std::string_view pattern) {
   std::string dir;
@@ -278,7 +282,9 @@ void MakeDirectory(std::string_view name) {
   if (::mkdir(path.c_str(), 0777) != 0) ThrowErrno(errno, "mkdir " + path);
 }
 
-std::int64_t FileLength(std::string_view name) { return InputFile(name).Length(); }
+std::int64_t FileLength(std::string_view name) {
+  return InputFile(name).Length();
+}
 
 std::string ReadWholeFile(std::string_view name) {
   InputFile file(name);
@@ -294,7 +300,8 @@ void ReplaceFile(std::string_view name, std::string_view bytes) {
 void RenameFile(std::string_view from, std::string_view to) {
   const std::string from_path = ToHostPath(from);
   const std::string to_path = ToHostPath(to);
-  if (Exists(to_path)) throw DosError(ErrorCode::kFileAlreadyExists, "rename " + from_path + " to " + to_path + ": exists");
+  if (Exists(to_path))
+    throw DosError(ErrorCode::kFileAlreadyExists, "rename " + from_path + " to " + to_path + ": exists");
   if (::rename(from_path.c_str(), to_path.c_str()) != 0) ThrowErrno(errno, "rename " + from_path);
 }
 
@@ -303,8 +310,10 @@ void LinkFile(std::string_view from, std::string_view to) {
   const std::string to_path = ToHostPath(to);
   if (::link(from_path.c_str(), to_path.c_str()) == 0) return;
   const int error = errno;
-  if (error != EPERM && error != EXDEV && error != EMLINK && error != ENOTSUP) ThrowErrno(error, "link " + from_path + " to " + to_path);
-  if (Exists(to_path)) throw DosError(ErrorCode::kFileAlreadyExists, "copy " + from_path + " to " + to_path + ": exists");
+  if (error != EPERM && error != EXDEV && error != EMLINK && error != ENOTSUP)
+    ThrowErrno(error, "link " + from_path + " to " + to_path);
+  if (Exists(to_path))
+    throw DosError(ErrorCode::kFileAlreadyExists, "copy " + from_path + " to " + to_path + ": exists");
   ReplaceFile(to, ReadWholeFile(from));
 }
 
@@ -320,7 +329,8 @@ void SetAside(std::string_view from, std::string_view to) {
     return;
   }
   const std::string to_path = ToHostPath(to);
-  if (Exists(to_path)) throw DosError(ErrorCode::kFileAlreadyExists, "copy " + from_path + " to " + to_path + ": exists");
+  if (Exists(to_path))
+    throw DosError(ErrorCode::kFileAlreadyExists, "copy " + from_path + " to " + to_path + ": exists");
   ReplaceFile(to, ReadWholeFile(from));
 }
 
@@ -349,7 +359,9 @@ InputFile InputFile::Adopt(int fd, std::string description) {
   return file;
 }
 
-InputFile::~InputFile() { Close(); }
+InputFile::~InputFile() {
+  Close();
+}
 
 InputFile::InputFile(InputFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
   other.fd_ = -1;
@@ -381,7 +393,8 @@ void InputFile::ReadAt(std::int64_t offset, std::size_t count, std::string& byte
   bytes.resize(count);
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t n = ::pread(fd_, bytes.data() + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    const ssize_t n = ::pread(fd_, bytes.data() + done, count - done,
+                              static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowErrno(errno, "read " + path_);
@@ -408,7 +421,9 @@ EndingSignalsHeld::EndingSignalsHeld() : saved_(std::make_unique<Saved>()) {
   ::pthread_sigmask(SIG_BLOCK, &ending, &saved_->mask);
 }
 
-EndingSignalsHeld::~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_->mask, nullptr); }
+EndingSignalsHeld::~EndingSignalsHeld() {
+  ::pthread_sigmask(SIG_SETMASK, &saved_->mask, nullptr);
+}
 
 namespace {
 
@@ -417,8 +432,8 @@ namespace {
 bool StillNamed(int fd, const std::string& path) {
   struct stat open_st {};
   struct stat named_st {};
-  return ::fstat(fd, &open_st) == 0 && ::stat(path.c_str(), &named_st) == 0 && open_st.st_dev == named_st.st_dev &&
-         open_st.st_ino == named_st.st_ino;
+  return ::fstat(fd, &open_st) == 0 && ::stat(path.c_str(), &named_st) == 0 &&
+         open_st.st_dev == named_st.st_dev && open_st.st_ino == named_st.st_ino;
 }
 
 int LockWithoutWaiting(int fd) {
@@ -439,7 +454,8 @@ bool IsOwnTemporaryName(const std::string& name) {
   const std::string inner = Upper(name.substr(1, name.size() - 8));
   for (const char* extension : {".PRO", ".FNT", ".OLD", ".V1", ".$$$"}) {
     const std::string_view end(extension);
-    if (inner.size() > end.size() && inner.compare(inner.size() - end.size(), end.size(), end) == 0) return true;
+    if (inner.size() > end.size() && inner.compare(inner.size() - end.size(), end.size(), end) == 0)
+      return true;
   }
   return false;
 }
@@ -507,7 +523,8 @@ std::string LockedScratchFile::ReadAt(std::int64_t offset, std::size_t count) co
   std::string bytes(count, '\0');
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t n = ::pread(fd_, bytes.data() + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    const ssize_t n = ::pread(fd_, bytes.data() + done, count - done,
+                              static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowErrno(errno, "read " + path_);
@@ -572,8 +589,9 @@ std::string FilesInOneDirectory::HostPath(std::string_view name) const {
   std::string path = dir_ + "/" + last;
   if (!Exists(path)) {
     const std::string upper = Upper(last);
-    const auto found = std::lower_bound(upper_names_.begin(), upper_names_.end(), upper,
-                                        [](const auto& entry, const std::string& key) { return entry.first < key; });
+    const auto found =
+        std::lower_bound(upper_names_.begin(), upper_names_.end(), upper,
+                         [](const auto& entry, const std::string& key) { return entry.first < key; });
     if (found != upper_names_.end() && found->first == upper) path = dir_ + "/" + found->second;
   }
   if (path.rfind("./", 0) == 0) path.erase(0, 2);
@@ -585,7 +603,8 @@ ReplacementFile::ReplacementFile(std::string_view name, OnEndingSignal on_signal
   Create(nullptr, on_signal);
 }
 
-ReplacementFile::ReplacementFile(const FilesInOneDirectory& dir, std::string_view name, OnEndingSignal on_signal)
+ReplacementFile::ReplacementFile(const FilesInOneDirectory& dir, std::string_view name,
+                                 OnEndingSignal on_signal)
     : hold_(std::make_unique<EndingSignalsHeld>()), path_(dir.HostPath(name)) {
   Create(&dir, on_signal);
 }
@@ -615,7 +634,8 @@ void ReplacementFile::Create(const FilesInOneDirectory* files, OnEndingSignal on
     temp_path_ = pattern;
     fd_ = ::mkostemp(temp_path_.data(), O_CLOEXEC);
     if (fd_ < 0) ThrowErrno(errno == ENOENT ? ENOTDIR : errno, "create " + path_);
-    const bool taken = LockWithoutWaiting(fd_) == 0 || errno != EWOULDBLOCK;  // no locks here: as before locks
+    const bool taken =
+        LockWithoutWaiting(fd_) == 0 || errno != EWOULDBLOCK;  // no locks here: as before locks
     if (taken && StillNamed(fd_, temp_path_)) break;
     ::close(fd_);
   }

@@ -200,7 +200,8 @@ class FilesInOneDirectory {
   friend class ReplacementFile;
   std::string dir_;                // Linux path, "" for the root
   std::string working_directory_;  // CurrentDirectory(), where dir_ is relative
-  std::vector<std::pair<std::string, std::string>> upper_names_;  // (upper case, first entry so spelled), sorted
+  std::vector<std::pair<std::string, std::string>>
+      upper_names_;  // (upper case, first entry so spelled), sorted
   unsigned umask_ = 0;
 };
 

@@ -39,8 +39,8 @@ struct Registry {
   std::array<long, RemovedOnSignal::kMaxFiles> grace_ns{};
   struct sigaction previous[NSIG] = {};
   bool installed[NSIG] = {};
-  int count = 0;      // registrations in force, and RemovalHandlerKept objects
-  std::mutex mutex;   // count, slots being taken, installing
+  int count = 0;     // registrations in force, and RemovalHandlerKept objects
+  std::mutex mutex;  // count, slots being taken, installing
 };
 
 Registry g_registry;
@@ -57,7 +57,8 @@ long NanosecondsSince(const timespec& start) {
 bool WaitForEnd(pid_t pid, const timespec& start, long wait_ns) {
   for (;;) {
     siginfo_t info{};
-    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) {
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != 0) {
       return true;
     }
     if (NanosecondsSince(start) >= wait_ns) return false;
@@ -171,7 +172,9 @@ RemovalHandlerKept::~RemovalHandlerKept() {
   if (--g_registry.count == 0) RemoveHandlers();
 }
 
-RemovedOnSignal::~RemovedOnSignal() { Release(); }
+RemovedOnSignal::~RemovedOnSignal() {
+  Release();
+}
 
 bool RemovedOnSignal::Register(const std::string& path) {
   if (path.empty() || path.size() >= PATH_MAX) return false;
@@ -179,9 +182,13 @@ bool RemovedOnSignal::Register(const std::string& path) {
   return slot_ >= 0;
 }
 
-void RemovedOnSignal::Release() { Give(slot_); }
+void RemovedOnSignal::Release() {
+  Give(slot_);
+}
 
-ChildEndedWithProgram::~ChildEndedWithProgram() { Release(); }
+ChildEndedWithProgram::~ChildEndedWithProgram() {
+  Release();
+}
 
 bool ChildEndedWithProgram::Register(int pid) {
   if (pid <= 0) return false;
@@ -195,6 +202,8 @@ bool ChildEndedWithProgram::RegisterGroup(int pid, int grace_ms) {
   return slot_ >= 0;
 }
 
-void ChildEndedWithProgram::Release() { Give(slot_); }
+void ChildEndedWithProgram::Release() {
+  Give(slot_);
+}
 
 }  // namespace host

@@ -12,11 +12,14 @@
 
 namespace host {
 
-DevicePrinter::DevicePrinter(std::string path, int timeout_ms) : path_(std::move(path)), timeout_ms_(timeout_ms) {
+DevicePrinter::DevicePrinter(std::string path, int timeout_ms)
+    : path_(std::move(path)), timeout_ms_(timeout_ms) {
   IgnoreSigpipe();
 }
 
-DevicePrinter::~DevicePrinter() { Close(); }
+DevicePrinter::~DevicePrinter() {
+  Close();
+}
 
 bool DevicePrinter::Open() {
   if (fd_ >= 0) return true;
@@ -24,7 +27,8 @@ bool DevicePrinter::Open() {
   if (fd_ >= 0) return true;
   const int error = errno;
   // Not allowed to write to it: waiting will not help.
-  if (error == EACCES || error == EPERM || error == EROFS || error == EISDIR) ThrowErrno(error, "open printer " + path_);
+  if (error == EACCES || error == EPERM || error == EROFS || error == EISDIR)
+    ThrowErrno(error, "open printer " + path_);
   // ENXIO (a FIFO without a reader, a port without a device), ENODEV,
   // ENOENT (a USB printer's node disappears when it is unplugged), EBUSY:
   // reported as a time-out and tried again after the user's Enter.
@@ -42,7 +46,8 @@ int DevicePrinter::Status(bool timed_out) const {
   if (timed_out) {
     // Only 1 and 17 make the sender try again, and the byte was not taken:
     // whatever else the lines say (paper out, error), this is a time-out.
-    return kStatusTimeOut | (answered && (BiosStatusFromLp(lp_status) & kStatusSelected) != 0 ? kStatusSelected : 0);
+    return kStatusTimeOut |
+           (answered && (BiosStatusFromLp(lp_status) & kStatusSelected) != 0 ? kStatusSelected : 0);
   }
   return answered ? BiosStatusFromLp(lp_status) : (kStatusSelected | kStatusNotBusy);
 }
@@ -74,7 +79,9 @@ std::size_t DevicePrinter::WriteSome(std::string_view bytes, int& status) {
   return result.taken;
 }
 
-void DevicePrinter::Finish() { Close(); }
+void DevicePrinter::Finish() {
+  Close();
+}
 
 int BiosStatusFromLp(int lp_status) {
   // clang-format off

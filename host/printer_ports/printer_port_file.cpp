@@ -112,7 +112,9 @@ void FilePrinter::HandOver() {
   changed_.notify_all();
 }
 
-std::size_t FilePrinter::GatherBytes() const { return kBufferBytes; }
+std::size_t FilePrinter::GatherBytes() const {
+  return kBufferBytes;
+}
 
 std::size_t FilePrinter::WriteSome(std::string_view bytes, int& status) {
   status = kFileStatus;

@@ -48,10 +48,10 @@ class FilePrinter : public PrinterTarget {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::string writing_;    // handed over, being written
-  bool pending_ = false;   // writing_ holds bytes not yet written
+  std::string writing_;   // handed over, being written
+  bool pending_ = false;  // writing_ holds bytes not yet written
   bool stopping_ = false;
-  int error_ = 0;          // errno of a failed write
+  int error_ = 0;  // errno of a failed write
   std::thread writer_;
 };
 

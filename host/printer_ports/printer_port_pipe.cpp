@@ -123,8 +123,10 @@ void PipePrinter::Start() {
       posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
   } else {
-    if (::isatty(STDOUT_FILENO)) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    if (::isatty(STDERR_FILENO)) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (::isatty(STDOUT_FILENO))
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (::isatty(STDERR_FILENO))
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   }
   if (command_.end_mark) posix_spawn_file_actions_adddup2(&actions, mark[0], 3);
   std::vector<char*> argv;
@@ -149,7 +151,8 @@ void PipePrinter::Start() {
   ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
   for (const int ending : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigdelset(&mask, ending);
   posix_spawnattr_setsigmask(&attributes, &mask);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
   // While the signals that end the program wait, so that the child is
   // registered before one can come.
@@ -207,8 +210,9 @@ std::string PipePrinter::Messages() const {
 void PipePrinter::ThrowEnded(int wait_status) const {
   const std::string messages = Messages();
   if (!messages.empty()) throw DosError(ErrorCode::kDeviceIoError, command_.name + ": " + messages);
-  const std::string how = WIFEXITED(wait_status) ? "exited with status " + std::to_string(WEXITSTATUS(wait_status))
-                                                 : "ended by signal " + std::to_string(WTERMSIG(wait_status));
+  const std::string how = WIFEXITED(wait_status)
+                              ? "exited with status " + std::to_string(WEXITSTATUS(wait_status))
+                              : "ended by signal " + std::to_string(WTERMSIG(wait_status));
   throw DosError(ErrorCode::kDeviceIoError, command_.name + " " + how);
 }
 
@@ -232,9 +236,9 @@ PipePrinter::Ending PipePrinter::EndCommand(int grace_ms) {
 
 std::string PipePrinter::StoppedText(const Ending& ending, int grace_ms) const {
   const std::string seconds = std::to_string((grace_ms + 999) / 1000);
-  return "stopped the " + command_.name + " (" +
-         (ending.signal_sent == SIGKILL ? "SIGKILL" : "SIGTERM") + "): it did not end within " + seconds +
-         (seconds == "1" ? " second" : " seconds") + " of the end of its input";
+  return "stopped the " + command_.name + " (" + (ending.signal_sent == SIGKILL ? "SIGKILL" : "SIGTERM") +
+         "): it did not end within " + seconds + (seconds == "1" ? " second" : " seconds") +
+         " of the end of its input";
 }
 
 std::size_t PipePrinter::WriteSome(std::string_view bytes, int& status) {

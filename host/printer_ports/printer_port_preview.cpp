@@ -34,7 +34,8 @@ std::string Number(double value) {
 
 bool IsExecutableFile(const std::string& path) {
   struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -88,12 +89,15 @@ std::string PreviewRefusal(std::string_view spec) {
   return shown + ", whose settings " + kProgramName + " refuses: " + reason;
 }
 
-std::string PreviewFile(std::string_view spec) { return ToHostPath(spec.substr(0, spec.find(','))); }
+std::string PreviewFile(std::string_view spec) {
+  return ToHostPath(spec.substr(0, spec.find(',')));
+}
 
 std::int64_t PreviewPageOf(std::string_view file, std::string_view name) {
   const auto same = [](std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-             return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+             return std::tolower(static_cast<unsigned char>(x)) ==
+                    std::tolower(static_cast<unsigned char>(y));
            });
   };
   if (same(file, name)) return 1;
@@ -146,8 +150,9 @@ void PreviewPrinter::LoadPaper(const PrinterPaper& paper) {
 PipePrinter& PreviewPrinter::Pipe() {
   if (pipe_) return *pipe_;
   PipeCommand command;
-  command.argv = {program_, "-", "--paper-width", Number(std::clamp(paper_.width_inches, kLeastInches, kWidestInches)),
-                  "--feed", paper_.feed_units_per_inch == 180 ? "180" : "216"};
+  command.argv = {program_,        "-",
+                  "--paper-width", Number(std::clamp(paper_.width_inches, kLeastInches, kWidestInches)),
+                  "--feed",        paper_.feed_units_per_inch == 180 ? "180" : "216"};
   // Without a sheet length the sheets end at form feeds, on the printer's
   // own form length (querno-preview's default, or what the stream sets).
   if (paper_.sheet_length_inches > 0) {
@@ -170,16 +175,24 @@ PipePrinter& PreviewPrinter::Pipe() {
   return *pipe_;
 }
 
-std::size_t PreviewPrinter::WriteSome(std::string_view bytes, int& status) { return Pipe().WriteSome(bytes, status); }
+std::size_t PreviewPrinter::WriteSome(std::string_view bytes, int& status) {
+  return Pipe().WriteSome(bytes, status);
+}
 
-std::size_t PreviewPrinter::GatherBytes() const { return pipe_ ? pipe_->GatherBytes() : WriteSizer::kLargest; }
+std::size_t PreviewPrinter::GatherBytes() const {
+  return pipe_ ? pipe_->GatherBytes() : WriteSizer::kLargest;
+}
 
 void PreviewPrinter::Finish() {
   if (pipe_) pipe_->Finish();
 }
 
-std::string PreviewPrinter::Abandon() { return pipe_ ? pipe_->Abandon() : std::string(); }
+std::string PreviewPrinter::Abandon() {
+  return pipe_ ? pipe_->Abandon() : std::string();
+}
 
-std::string PreviewPrinter::Remarks() const { return pipe_ ? pipe_->Remarks() : std::string(); }
+std::string PreviewPrinter::Remarks() const {
+  return pipe_ ? pipe_->Remarks() : std::string();
+}
 
 }  // namespace host

@@ -4,7 +4,9 @@ namespace host {
 
 namespace {
 
-bool IsTimeOut(int status) { return status == kStatusTimeOut || status == (kStatusTimeOut | kStatusSelected); }
+bool IsTimeOut(int status) {
+  return status == kStatusTimeOut || status == (kStatusTimeOut | kStatusSelected);
+}
 
 }  // namespace
 

@@ -17,7 +17,9 @@ BreakGuard::BreakGuard() : saved_(std::make_unique<Saved>()) {}
 
 // A guard left in force would leave the signals ignored for whatever the
 // process does after it, so the destructor restores.
-BreakGuard::~BreakGuard() { Restore(); }
+BreakGuard::~BreakGuard() {
+  Restore();
+}
 
 void BreakGuard::Install() {
   if (in_force_) return;

@@ -21,7 +21,9 @@ struct Token {
   bool overlong = false;   // an escape sequence longer than kMaxSequence
 };
 
-Token NeedMore() { return Token{0, keys::kNone, false, false}; }
+Token NeedMore() {
+  return Token{0, keys::kNone, false, false};
+}
 
 // The keys the PC keyboard gives for a key and its shifted, Ctrl and Alt
 // forms (256 + scan code; 0 where the BIOS keyboard service reports none).
@@ -35,9 +37,30 @@ struct KeyRow {
 };
 
 enum class Named : std::uint8_t {
-  kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel,
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-  kShiftTab, kNone,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPgUp,
+  kPgDn,
+  kIns,
+  kDel,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+  kShiftTab,
+  kNone,
 };
 
 // clang-format off
@@ -132,9 +155,15 @@ int ModifiedCharacter(int code, int modifier_parameter) {
   return keys::kNone;
 }
 
-bool IsParameterByte(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
-bool IsIntermediateByte(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
-bool IsFinalByte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+bool IsParameterByte(unsigned char c) {
+  return c >= 0x30 && c <= 0x3F;
+}
+bool IsIntermediateByte(unsigned char c) {
+  return c >= 0x20 && c <= 0x2F;
+}
+bool IsFinalByte(unsigned char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
 
 // The numeric parameters of a CSI sequence: "1;5" gives {1, 5}; an empty
 // field is 0. Large values are capped; they match no key anyway.
@@ -229,7 +258,9 @@ Token ParseCsi(std::string_view sequence) {
   std::size_t i = 2;
   while (i < sequence.size() && IsParameterByte(static_cast<unsigned char>(sequence[i]))) ++i;
   const std::size_t parameters_end = i;
-  while (i < sequence.size() && IsIntermediateByte(static_cast<unsigned char>(sequence[i])) && sequence[i] != '$') ++i;
+  while (i < sequence.size() && IsIntermediateByte(static_cast<unsigned char>(sequence[i])) &&
+         sequence[i] != '$')
+    ++i;
   if (i >= KeyDecoder::kMaxSequence) return Token{i, keys::kNone, true, true};
   if (i == sequence.size()) return NeedMore();
   const auto final_byte = static_cast<unsigned char>(sequence[i]);
@@ -240,9 +271,8 @@ Token ParseCsi(std::string_view sequence) {
   }
   Token token{i + 1, keys::kNone};
   const std::string_view parameters = sequence.substr(2, parameters_end - 2);
-  const bool private_sequence =
-      !parameters.empty() && (parameters[0] == '<' || parameters[0] == '=' || parameters[0] == '>' ||
-                              parameters[0] == '?');
+  const bool private_sequence = !parameters.empty() && (parameters[0] == '<' || parameters[0] == '=' ||
+                                                        parameters[0] == '>' || parameters[0] == '?');
   // Mouse reports, replies and sequences with intermediate bytes: no key.
   if (private_sequence || i != parameters_end) return token;
   const std::vector<int> p = Parameters(parameters);
@@ -367,15 +397,16 @@ Token ParseOne(std::string_view sequence) {
   const auto c = static_cast<unsigned char>(sequence[0]);
   if (c == kEscByte) return ParseEscape(sequence);
   if (c == 0x7F) return Token{1, keys::kBackspace};  // the Backspace key of most terminals
-  if (c == 0x00) return Token{1, keys::kNone};        // Ctrl-Space / Ctrl-@: no key in the BIOS set
-  if (c < 0x80) return Token{1, c};  // CR stays Enter (13), LF stays Ctrl-J (10)
+  if (c == 0x00) return Token{1, keys::kNone};       // Ctrl-Space / Ctrl-@: no key in the BIOS set
+  if (c < 0x80) return Token{1, c};                  // CR stays Enter (13), LF stays Ctrl-J (10)
   return ParseUtf8(sequence);
 }
 
 // Pre: sequence is an incomplete prefix and no more bytes came in time.
 Token Settle(std::string_view sequence) {
   if (sequence.size() == 1 && sequence[0] == kEscByte) return Token{1, keys::kEsc};
-  if (sequence.size() == 2 && sequence[0] == kEscByte) return Token{2, AltKey(static_cast<unsigned char>(sequence[1]))};
+  if (sequence.size() == 2 && sequence[0] == kEscByte)
+    return Token{2, AltKey(static_cast<unsigned char>(sequence[1]))};
   return Token{sequence.size(), keys::kNone};
 }
 

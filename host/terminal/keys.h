@@ -44,6 +44,8 @@ constexpr int kCtrlHome   = 256 + 119;
 // clang-format on
 
 // F1..F10 are 315..324; F11 and F12 are 389 and 390.
-constexpr int FunctionKey(int n) { return n <= 10 ? 314 + n : 378 + n; }
+constexpr int FunctionKey(int n) {
+  return n <= 10 ? 314 + n : 378 + n;
+}
 
 }  // namespace host::keys

@@ -41,21 +41,25 @@ int CeilMilliseconds(Clock::duration d) {
 
 int RequireTerminal(int fd) {
   if (!isatty(fd)) {
-    throw DosError(ErrorCode::kDeviceUnavailable, "Querno needs a terminal: standard input and output must be one");
+    throw DosError(ErrorCode::kDeviceUnavailable,
+                   "Querno needs a terminal: standard input and output must be one");
   }
   return fd;
 }
 
 }  // namespace
 
-bool TerminalAvailable() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
+bool TerminalAvailable() {
+  return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+}
 
 bool StandardErrorIsTerminal() {
   return isatty(STDERR_FILENO) == 1;
 }
 
 TerminalConsole::TerminalConsole()
-    : TerminalConsole(RequireTerminal(STDIN_FILENO), RequireTerminal(STDOUT_FILENO), ProfileFromEnvironment()) {}
+    : TerminalConsole(RequireTerminal(STDIN_FILENO), RequireTerminal(STDOUT_FILENO),
+                      ProfileFromEnvironment()) {}
 
 TerminalConsole::TerminalConsole(int input_fd, int output_fd, TerminalProfile profile)
     : input_fd_(input_fd),
@@ -182,7 +186,9 @@ void TerminalConsole::HangUp() {
   throw DosError(ErrorCode::kDeviceUnavailable, "the terminal has gone");
 }
 
-void TerminalConsole::Bell() { Write("\a"); }
+void TerminalConsole::Bell() {
+  Write("\a");
+}
 
 void TerminalConsole::Pause(int milliseconds) {
   if (milliseconds <= 0) return;

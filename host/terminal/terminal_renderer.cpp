@@ -15,7 +15,9 @@ std::uint8_t AnsiColor(int pc_color) {
   return static_cast<std::uint8_t>((pc_color & 0x0A) | ((pc_color & 1) << 2) | ((pc_color & 4) >> 2));
 }
 
-void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+void AppendNumber(std::string& out, int n) {
+  out += std::to_string(n);
+}
 
 // "CSI n X", with n left out where it is 1 (the default of cursor moves).
 std::string Move(int n, char final_byte) {
@@ -246,7 +248,8 @@ std::string TerminalRenderer::SizeNotice(int columns, int rows) {
       break;
     }
   }
-  if (text.size() > static_cast<std::size_t>(std::max(columns, 0))) text.resize(static_cast<std::size_t>(std::max(columns, 0)));
+  if (text.size() > static_cast<std::size_t>(std::max(columns, 0)))
+    text.resize(static_cast<std::size_t>(std::max(columns, 0)));
   Invalidate();
   std::string out = "\x1B[0m\x1B[H\x1B[2J";
   out += text;

@@ -39,7 +39,7 @@ constexpr std::size_t kMaxSequence = 64;
 // while no session exists or with the signals it concerns not yet installed.
 struct SessionState {
   volatile sig_atomic_t exists = 0;
-  volatile sig_atomic_t raw = 0;  // the terminal is in raw mode now
+  volatile sig_atomic_t raw = 0;    // the terminal is in raw mode now
   volatile sig_atomic_t woken = 0;  // the wake pipe has been written to
   int input_fd = -1;
   int output_fd = -1;
@@ -132,7 +132,9 @@ void OnWindowChange(int) {
   errno = saved_errno;
 }
 
-void RestoreAtExit() { LeaveRawMode(); }
+void RestoreAtExit() {
+  LeaveRawMode();
+}
 
 void Install(int signal_number, void (*handler)(int), bool only_over_default) {
   struct sigaction current {};
@@ -159,8 +161,8 @@ void InstallFault(int signal_number) {
 
 bool IsOurs(const struct sigaction& action) {
   if (action.sa_flags & SA_SIGINFO) return action.sa_sigaction == OnFaultSignal;
-  return action.sa_handler == OnEndingSignal || action.sa_handler == OnStop || action.sa_handler == OnContinue ||
-         action.sa_handler == OnWindowChange;
+  return action.sa_handler == OnEndingSignal || action.sa_handler == OnStop ||
+         action.sa_handler == OnContinue || action.sa_handler == OnWindowChange;
 }
 
 // Gives back the dispositions found at the start, except where the program
@@ -169,7 +171,8 @@ void UninstallAll() {
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
     if (!g_session.installed[signal_number]) continue;
     struct sigaction current {};
-    if (sigaction(signal_number, nullptr, &current) == 0 && IsOurs(current)) sigaction(signal_number, &g_session.previous[signal_number], nullptr);
+    if (sigaction(signal_number, nullptr, &current) == 0 && IsOurs(current))
+      sigaction(signal_number, &g_session.previous[signal_number], nullptr);
     g_session.installed[signal_number] = false;
   }
 }
@@ -181,7 +184,8 @@ void Copy(const std::string& from, char (&to)[kMaxSequence], std::size_t& size) 
 }
 
 termios RawSettings(termios t) {
-  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  t.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -193,7 +197,8 @@ termios RawSettings(termios t) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(int input_fd, int output_fd, const std::string& enter, const std::string& leave) {
+TerminalSession::TerminalSession(int input_fd, int output_fd, const std::string& enter,
+                                 const std::string& leave) {
   if (g_session.exists) throw std::logic_error("terminal session: only one at a time");
   g_session = SessionState{.at_exit_registered = g_session.at_exit_registered};
   g_session.input_fd = input_fd;
@@ -240,7 +245,9 @@ TerminalSession::~TerminalSession() {
   g_session.wake_write_fd = -1;
 }
 
-int TerminalSession::wake_fd() const { return g_session.wake_read_fd; }
+int TerminalSession::wake_fd() const {
+  return g_session.wake_read_fd;
+}
 
 bool TerminalSession::TakeWake() {
   // A program that polls for keys between units of work asks this often;

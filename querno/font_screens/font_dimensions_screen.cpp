@@ -520,7 +520,8 @@ void ResizeLocked(std::string_view font_name, Font& font, const FontHeader& new_
 
   std::string glyph_data = scratch.ReadAt(0, static_cast<std::size_t>(total));
   if (static_cast<std::int64_t>(glyph_data.size()) != total) {
-    throw host::DosError(host::ErrorCode::kInputPastEnd, std::string("read ") + kTempFontName + ": file shortened");
+    throw host::DosError(host::ErrorCode::kInputPastEnd,
+                         std::string("read ") + kTempFontName + ": file shortened");
   }
   scratch.Clear();
   font.header = new_header;
@@ -536,7 +537,8 @@ void ResizeLocked(std::string_view font_name, Font& font, const FontHeader& new_
 
 }  // namespace
 
-bool ResizeFont(std::string_view font_name, Font& font, const FontHeader& new_header, const ResizeWatcher& watch) {
+bool ResizeFont(std::string_view font_name, Font& font, const FontHeader& new_header,
+                const ResizeWatcher& watch) {
   const ResizeWatcher step = watch ? watch : [](ResizeStep) {};
   // Held from before the lock is taken until after it is given up (the
   // scratch file's end), so that a signal never cuts the resize in two.

@@ -217,7 +217,8 @@ void LetterEditing::DrawGuides() {
   const std::string spacing_line = Repeat("\xC4", 2 * header_.spacing);
 
   if (room <= 16) {
-    for (int row : {grid.bottom, base_row, x_row, grid.top - 1}) PrintAtIn(ui_, row, column, Role::kMenu, "____");
+    for (int row : {grid.bottom, base_row, x_row, grid.top - 1})
+      PrintAtIn(ui_, row, column, Role::kMenu, "____");
     PrintAtIn(ui_, grid.bottom + 2, bracket_column, Role::kMenu,
               "\xC0" + spacing_line + "\xC1" + Repeat("\xC4", 5));
     return;
@@ -283,7 +284,8 @@ void LetterEditing::DrawStatus() {
   }
   const int status_row = std::min(grid.bottom + 3, 25);
   PrintAtIn(ui_, status_row, grid.left - 1, Role::kMenu, LeftAlign("R=" + std::to_string(cursor_row_), 4));
-  PrintAtIn(ui_, status_row, grid.right - 5, Role::kMenu, LeftAlign("C=" + std::to_string(cursor_column_), 4));
+  PrintAtIn(ui_, status_row, grid.right - 5, Role::kMenu,
+            LeftAlign("C=" + std::to_string(cursor_column_), 4));
 
   const Role phase_role = state_.blink_on ? Role::kMessage : Role::kMenu;
   if (state_.continuous_drawing) {

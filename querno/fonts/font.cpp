@@ -7,7 +7,9 @@ namespace querno {
 namespace {
 
 // Bit value of column `k` (0-based) within its band: 64 for the first.
-constexpr int BitValue(int k) { return 64 >> (k % kBandColumns); }
+constexpr int BitValue(int k) {
+  return 64 >> (k % kBandColumns);
+}
 
 bool InCell(int rows, int columns, int row, int column) {
   return row >= 0 && row < rows && column >= 0 && column < columns;
@@ -83,8 +85,8 @@ void PutGlyph(Font& font, int code, const Glyph& glyph) {
 bool DotAt(const Font& font, int code, int row, int column) {
   if (code < kFirstGlyphCode || code > kLastGlyphCode) return false;
   if (!InCell(Rows(font.header), Columns(font.header), row, column)) return false;
-  const std::size_t index =
-      GlyphOffset(font.header, code) + static_cast<std::size_t>(Bands(font.header) * row + column / kBandColumns);
+  const std::size_t index = GlyphOffset(font.header, code) +
+                            static_cast<std::size_t>(Bands(font.header) * row + column / kBandColumns);
   if (index >= font.glyph_data.size()) return false;
   return (static_cast<unsigned char>(font.glyph_data[index]) & BitValue(column)) != 0;
 }

@@ -24,20 +24,30 @@ constexpr int kBandColumns = 7;
 
 // The five dimensions of a font, in dots.
 struct FontHeader {
-  int caps_height = 12;        // CapsHeight
-  int caps_width = 5;          // CapsWidth
-  int spacing = 1;             // Spacing
-  int lower_case_height = 8;   // LowerCaseHeight
-  int descender_height = 3;    // DescenderHeight
+  int caps_height = 12;       // CapsHeight
+  int caps_width = 5;         // CapsWidth
+  int spacing = 1;            // Spacing
+  int lower_case_height = 8;  // LowerCaseHeight
+  int descender_height = 3;   // DescenderHeight
   bool operator==(const FontHeader&) const = default;
 };
 
 // Derived values of a header.
-inline int Rows(const FontHeader& h) { return h.caps_height + h.descender_height; }
-inline int Columns(const FontHeader& h) { return h.caps_width + h.spacing; }
-inline int BandsFor(int columns) { return (columns - 1) / kBandColumns + 1; }
-inline int Bands(const FontHeader& h) { return BandsFor(Columns(h)); }
-inline int BytesPerGlyph(const FontHeader& h) { return Bands(h) * Rows(h); }
+inline int Rows(const FontHeader& h) {
+  return h.caps_height + h.descender_height;
+}
+inline int Columns(const FontHeader& h) {
+  return h.caps_width + h.spacing;
+}
+inline int BandsFor(int columns) {
+  return (columns - 1) / kBandColumns + 1;
+}
+inline int Bands(const FontHeader& h) {
+  return BandsFor(Columns(h));
+}
+inline int BytesPerGlyph(const FontHeader& h) {
+  return Bands(h) * Rows(h);
+}
 
 // Length of the whole GlyphData of a font with this header.
 // Pre: Rows and Columns lie within 1..22.
@@ -62,7 +72,7 @@ inline std::size_t GlyphOffset(const FontHeader& h, int code) {
 struct Font {
   FontHeader header{};
   std::string glyph_data;
-  int version = 2;   // the version field of the file it came from
+  int version = 2;  // the version field of the file it came from
 };
 
 // The bitmap of one character: `rows` x `columns` dots. Rows and columns are

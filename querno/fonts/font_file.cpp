@@ -29,7 +29,9 @@ constexpr int kNoticeRow = 16;
 constexpr int kDoneRow = 21;
 constexpr int kNoticeColumn = 20;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // True when the field holds a number at all: after leading blanks and an
 // optional sign, a digit, or a point followed by a digit.
@@ -47,7 +49,9 @@ std::string_view Field(std::string_view header_bytes, std::size_t index) {
   return header_bytes.substr(start, kFieldWidth);
 }
 
-bool InRange(int value, int low, int high) { return value >= low && value <= high; }
+bool InRange(int value, int low, int high) {
+  return value >= low && value <= high;
+}
 
 // The bits a byte of band `band` may hold in a cell of `columns` columns.
 int BandMask(int columns, int band) {
@@ -55,13 +59,21 @@ int BandMask(int columns, int band) {
   return 0x7F & ~((1 << (kBandColumns - in_band)) - 1);
 }
 
-std::string FieldText(int value) { return LeftAlign(std::to_string(value), kFieldWidth); }
+std::string FieldText(int value) {
+  return LeftAlign(std::to_string(value), kFieldWidth);
+}
 
 }  // namespace
 
-std::string FontFileName(std::string_view font_name) { return Trim(font_name) + ".FNT"; }
-std::string FontBackupName(std::string_view font_name) { return Trim(font_name) + ".V1"; }
-std::string FontOldName(std::string_view font_name) { return Trim(font_name) + ".OLD"; }
+std::string FontFileName(std::string_view font_name) {
+  return Trim(font_name) + ".FNT";
+}
+std::string FontBackupName(std::string_view font_name) {
+  return Trim(font_name) + ".V1";
+}
+std::string FontOldName(std::string_view font_name) {
+  return Trim(font_name) + ".OLD";
+}
 
 void RestoreFontName(std::string_view font_name) {
   try {
@@ -88,8 +100,8 @@ void RestoreFontNames() {
 
 int ReadHeaderField(std::string_view field) {
   const std::int64_t value = RoundHalfEven(NumericValue(field));
-  return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 FontFileHeader ParseFontHeader(std::string_view bytes) {
@@ -113,12 +125,13 @@ FontFileHeader ParseFontHeader(std::string_view bytes) {
   h.descender_height = values[4];
   result.version = ReadHeaderField(Field(bytes, 5));
 
-  bool fields_in_range = std::all_of(values.begin(), values.end(),
-                                     [](int v) { return InRange(v, 0, kMaxCellDots); });
+  bool fields_in_range =
+      std::all_of(values.begin(), values.end(), [](int v) { return InRange(v, 0, kMaxCellDots); });
   // Checked after the fields so that Rows and Columns cannot overflow.
   if (bytes.size() < values.size() * kFieldWidth) {
     result.fault = HeaderFault::kNoLetterSize;  // not even the five fields
-  } else if (!fields_in_range || !InRange(Rows(h), 1, kMaxCellDots) || !InRange(Columns(h), 1, kMaxCellDots)) {
+  } else if (!fields_in_range || !InRange(Rows(h), 1, kMaxCellDots) ||
+             !InRange(Columns(h), 1, kMaxCellDots)) {
     const bool nothing = fields_in_range && (Rows(h) == 0 || Columns(h) == 0);
     result.fault = !numbers && nothing ? HeaderFault::kNoLetterSize : HeaderFault::kOutOfRange;
   }
@@ -151,7 +164,8 @@ std::string RefusalMessage(std::string_view file_name, const FontFileHeader& hea
 std::string GlyphDataFromVersion2(const FontHeader& header, std::string_view file_bytes) {
   std::string data(GlyphDataSize(header), '\0');
   if (file_bytes.size() > static_cast<std::size_t>(kGlyphDataOffset)) {
-    const std::string_view stored = file_bytes.substr(static_cast<std::size_t>(kGlyphDataOffset), data.size());
+    const std::string_view stored =
+        file_bytes.substr(static_cast<std::size_t>(kGlyphDataOffset), data.size());
     std::copy(stored.begin(), stored.end(), data.begin());
   }
   const int bands = Bands(header);
@@ -202,7 +216,8 @@ std::string GlyphDataFromVersion1(const FontHeader& header, std::string_view fil
 
 ParsedFont ParseFont(std::string_view file_bytes, std::string_view file_name) {
   ParsedFont parsed;
-  const FontFileHeader head = ParseFontHeader(file_bytes.substr(0, std::min<std::size_t>(file_bytes.size(), 24)));
+  const FontFileHeader head =
+      ParseFontHeader(file_bytes.substr(0, std::min<std::size_t>(file_bytes.size(), 24)));
   if (head.fault != HeaderFault::kNone) {
     parsed.refused = RefusalMessage(file_name, head);
     return parsed;
@@ -320,7 +335,8 @@ Font LoadFont(Ui& ui, std::string_view font_name, const std::vector<std::string>
     // dots are 117,744 bytes), however long the file.
     host::InputFile file(found);
     const std::int64_t length = file.Length();
-    const std::string bytes = file.ReadAt(0, static_cast<std::size_t>(std::min<std::int64_t>(length, 1 << 17)));
+    const std::string bytes =
+        file.ReadAt(0, static_cast<std::size_t>(std::min<std::int64_t>(length, 1 << 17)));
     file.Close();
     const ParsedFont parsed = ParseFont(bytes, found);
     if (!parsed.ok()) throw FontRefused(parsed.refused);

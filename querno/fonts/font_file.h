@@ -99,7 +99,7 @@ enum class HeaderFault {
 // The first 24 bytes of a font file, read. Missing bytes read as blanks.
 struct FontFileHeader {
   FontHeader header{};
-  int version = 0;   // 2 for version 2; anything else means version 1
+  int version = 0;  // 2 for version 2; anything else means version 1
   HeaderFault fault = HeaderFault::kNone;
 };
 FontFileHeader ParseFontHeader(std::string_view bytes);
@@ -146,7 +146,8 @@ FontFileHeader ReadFontHeader(const host::InputFile& file);
 // The dimensions of the font named `font_name` (the file is opened, its
 // header read and the file closed), from the current directory or else
 // from `shared_folders`. Throws FontRefused or host::DosError.
-FontHeader ReadFontDimensions(std::string_view font_name, const std::vector<std::string>& shared_folders = {});
+FontHeader ReadFontDimensions(std::string_view font_name,
+                              const std::vector<std::string>& shared_folders = {});
 
 // Loads the font named `font_name` (a lone NAME.OLD of a resize cut short is
 // first given back, RestoreFontName). A version-1 file is first converted: the

@@ -9,7 +9,8 @@ namespace {
 constexpr int kMaxMagnification = 5;
 
 // kExpanded[w - 1][s - 1][v]: computed once from the rule of Expand.
-using ExpandTable = std::array<std::array<std::array<std::uint8_t, 128>, kMaxMagnification>, kMaxMagnification>;
+using ExpandTable =
+    std::array<std::array<std::array<std::uint8_t, 128>, kMaxMagnification>, kMaxMagnification>;
 
 constexpr std::uint8_t ExpandByRule(int v, int w, int s) {
   int out = 0;
@@ -48,7 +49,8 @@ std::uint8_t GlyphByte(const Font& font, int code, int r, int b) {
   if (code < kFirstGlyphCode || code > kLastGlyphCode) return 0;
   const int bands = Bands(font.header);
   if (r < 0 || r >= Rows(font.header) || b < 1 || b > bands) return 0;
-  const auto offset = static_cast<std::size_t>((code - kFirstGlyphCode) * BytesPerGlyph(font.header) + bands * r + (b - 1));
+  const auto offset =
+      static_cast<std::size_t>((code - kFirstGlyphCode) * BytesPerGlyph(font.header) + bands * r + (b - 1));
   if (offset >= font.glyph_data.size()) return 0;
   // The top pin is never fired, whatever a damaged font holds.
   return static_cast<std::uint8_t>(font.glyph_data[offset] & 0x7F);

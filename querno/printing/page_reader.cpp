@@ -15,8 +15,8 @@ constexpr char kFormFeed = 12;
 
 }  // namespace
 
-StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std::int64_t budget, int lines_per_page,
-                    const TextOptions& options, PageLines* page) {
+StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std::int64_t budget,
+                    int lines_per_page, const TextOptions& options, PageLines* page) {
   StripRead read;
   std::int64_t position = page_start;
   std::string printable;
@@ -56,11 +56,13 @@ StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std
     }
     const auto length = static_cast<std::int64_t>(line.size());
     if (length > read.longest) read.longest = static_cast<int>(length);
-    read.width = static_cast<int>(budget >= read.longest ? read.longest : std::min(budget, read.longest - f + 1));
+    read.width =
+        static_cast<int>(budget >= read.longest ? read.longest : std::min(budget, read.longest - f + 1));
     if (page != nullptr) {
       std::string& entry = page->lines[static_cast<std::size_t>(read.lines)];
       if (length >= f) {
-        entry.assign(line.substr(static_cast<std::size_t>(f - 1), static_cast<std::size_t>(std::min(budget, length - f + 1))));
+        entry.assign(line.substr(static_cast<std::size_t>(f - 1),
+                                 static_cast<std::size_t>(std::min(budget, length - f + 1))));
       } else {
         entry.clear();
       }
@@ -166,8 +168,9 @@ void StripsAhead::ReadAll() {
       strip.page.Clear();
       strip.read = ReadStrip(text_, page_start, f, budget_, lines_per_page_, options_, &strip.page);
       strip.text_end = text_.end();
-      StripCodes(std::span<const std::string>(strip.page.lines.data(), static_cast<std::size_t>(lines_per_page_)),
-                 strip.read.width, strip.codes);
+      StripCodes(
+          std::span<const std::string>(strip.page.lines.data(), static_cast<std::size_t>(lines_per_page_)),
+          strip.read.width, strip.codes);
       return strip.read;
     };
     std::int64_t position = start_;

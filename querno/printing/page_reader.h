@@ -27,10 +27,10 @@ struct PageLines {
 
 // What reading one strip of a page found.
 struct StripRead {
-  std::int64_t page_end = 0;  // the position after the page's last line: the next page starts there
-  int longest = 1;            // the longest line of the page, in characters (at least 1)
-  int width = 0;              // w: the strip's text columns
-  int lines = 0;              // lines of the page; 0: no page, the text ended with its form feed
+  std::int64_t page_end = 0;    // the position after the page's last line: the next page starts there
+  int longest = 1;              // the longest line of the page, in characters (at least 1)
+  int width = 0;                // w: the strip's text columns
+  int lines = 0;                // lines of the page; 0: no page, the text ended with its form feed
   std::int64_t text_lines = 0;  // lines read, for the glue sections
 };
 
@@ -42,8 +42,8 @@ struct StripRead {
 // (counted from 1) in `page` (nullptr: the lines are only counted). Reading
 // the same page again for its next strip reads the same lines. The lines
 // are read as the text is (TextFile::utf8, not options.utf8).
-StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std::int64_t budget, int lines_per_page,
-                    const TextOptions& options, PageLines* page);
+StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std::int64_t budget,
+                    int lines_per_page, const TextOptions& options, PageLines* page);
 
 // The start of every page of the text, as the print run reads them (page 1
 // starts at 0), the number of text lines and the longest line (as

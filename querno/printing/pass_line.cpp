@@ -10,7 +10,8 @@ namespace querno {
 namespace {
 
 int CodeAt(std::span<const std::string> lines, std::size_t index, std::size_t column) {
-  if (index < lines.size() && column < lines[index].size()) return static_cast<unsigned char>(lines[index][column]);
+  if (index < lines.size() && column < lines[index].size())
+    return static_cast<unsigned char>(lines[index][column]);
   return ' ';
 }
 
@@ -37,7 +38,8 @@ std::string PassLine(std::span<const std::string> lines, int k, int b, int s, co
 }
 
 PassGlyphs::PassGlyphs(const Font& font, const PrintLayout& layout, const std::vector<Pass>& plan) {
-  glyph_bytes_ = static_cast<std::size_t>(std::max(0, Rows(font.header)) * std::max(0, layout.height_magnification));
+  glyph_bytes_ =
+      static_cast<std::size_t>(std::max(0, Rows(font.header)) * std::max(0, layout.height_magnification));
   gap_ = static_cast<std::size_t>(std::max(0, layout.between_lines));
   stride_ = (glyph_bytes_ + gap_ + 15) / 16 * 16;
   bytes_.reserve(plan.size() * 256 * stride_);
@@ -54,8 +56,9 @@ PassGlyphs::PassGlyphs(const Font& font, const PrintLayout& layout, const std::v
   }
 }
 
-std::size_t BuildPassLine(std::string& out, std::string_view column, const PassGlyphs& glyphs, std::size_t pass,
-                          const PrintLayout& layout, std::size_t headroom, std::size_t tailroom) {
+std::size_t BuildPassLine(std::string& out, std::string_view column, const PassGlyphs& glyphs,
+                          std::size_t pass, const PrintLayout& layout, std::size_t headroom,
+                          std::size_t tailroom) {
   const auto lines_per_page = static_cast<std::size_t>(std::max(0, layout.lines_per_page));
   std::string padded;
   if (column.size() < lines_per_page) {
@@ -73,8 +76,9 @@ std::size_t BuildPassLine(std::string& out, std::string_view column, const PassG
   return size;
 }
 
-std::size_t BuildPassLine(std::string& out, std::span<const std::string> lines, int k, const PassGlyphs& glyphs,
-                          std::size_t pass, const PrintLayout& layout, std::size_t headroom, std::size_t tailroom) {
+std::size_t BuildPassLine(std::string& out, std::span<const std::string> lines, int k,
+                          const PassGlyphs& glyphs, std::size_t pass, const PrintLayout& layout,
+                          std::size_t headroom, std::size_t tailroom) {
   std::string column;
   const auto lines_per_page = static_cast<std::size_t>(std::max(0, layout.lines_per_page));
   const auto index = static_cast<std::size_t>(std::max(k, 1) - 1);

@@ -35,7 +35,9 @@ class PassGlyphs {
 
   // The R x H bytes of `code` in pass number `pass` (0-based index into
   // the plan), followed by zeros up to stride().
-  const char* Bytes(std::size_t pass, unsigned char code) const { return bytes_.data() + Slot(pass, code) * stride_; }
+  const char* Bytes(std::size_t pass, unsigned char code) const {
+    return bytes_.data() + Slot(pass, code) * stride_;
+  }
   // The index of the first of those bytes that is not 0; glyph_bytes()
   // when all are.
   std::size_t FirstDot(std::size_t pass, unsigned char code) const { return first_dot_[Slot(pass, code)]; }
@@ -62,26 +64,27 @@ class PassGlyphs {
 // column whose codes are `codes[0]` (line 1), `codes[step]` (line 2), ...,
 // one for each of the P lines. Up to stride() zero bytes may be written past
 // the data's end. Pre: the data's bytes before `from` are all 0.
-inline void WritePassData(char* at, const char* codes, std::size_t step, const PassGlyphs& glyphs, std::size_t pass,
-                          const PrintLayout& layout, std::size_t from = 0);
+inline void WritePassData(char* at, const char* codes, std::size_t step, const PassGlyphs& glyphs,
+                          std::size_t pass, const PrintLayout& layout, std::size_t from = 0);
 
 // The length of a pass's data, LeadDots + P x (H x R + N).
 inline std::size_t PassDataBytes(const PassGlyphs& glyphs, const PrintLayout& layout);
 
 // The index of the first byte of that data that is not 0 (PassDataBytes
 // when the pass prints nothing), found from the codes.
-inline std::size_t PassFirstDot(const char* codes, std::size_t step, const PassGlyphs& glyphs, std::size_t pass,
-                                const PrintLayout& layout);
+inline std::size_t PassFirstDot(const char* codes, std::size_t step, const PassGlyphs& glyphs,
+                                std::size_t pass, const PrintLayout& layout);
 
 // PassLine from the table, into `out` after `headroom` bytes and with
 // `tailroom` zero bytes after it; returns the length of the pass data.
-std::size_t BuildPassLine(std::string& out, std::span<const std::string> lines, int k, const PassGlyphs& glyphs,
-                          std::size_t pass, const PrintLayout& layout, std::size_t headroom = 0,
-                          std::size_t tailroom = 0);
+std::size_t BuildPassLine(std::string& out, std::span<const std::string> lines, int k,
+                          const PassGlyphs& glyphs, std::size_t pass, const PrintLayout& layout,
+                          std::size_t headroom = 0, std::size_t tailroom = 0);
 // The same from the codes of one text column, line 1 first (a code for
 // each of the P lines: ' ' where a line is short).
-std::size_t BuildPassLine(std::string& out, std::string_view column, const PassGlyphs& glyphs, std::size_t pass,
-                          const PrintLayout& layout, std::size_t headroom = 0, std::size_t tailroom = 0);
+std::size_t BuildPassLine(std::string& out, std::string_view column, const PassGlyphs& glyphs,
+                          std::size_t pass, const PrintLayout& layout, std::size_t headroom = 0,
+                          std::size_t tailroom = 0);
 
 // The text columns of a strip, column k (from 1) at (k - 1) x P: each the
 // codes of lines 1..P, ' ' where a line is short.
@@ -102,8 +105,8 @@ namespace detail {
 // glyph, gap and the zeros after them, which the next line's copy writes
 // over.
 template <std::size_t kBlocks>
-inline void CopyLines(char* at, const char* codes, std::size_t step, const PassGlyphs& glyphs, std::size_t pass,
-               std::size_t first, std::size_t lines) {
+inline void CopyLines(char* at, const char* codes, std::size_t step, const PassGlyphs& glyphs,
+                      std::size_t pass, std::size_t first, std::size_t lines) {
   // Kept in locals: the stores through `at` may alias the table's fields.
   const std::size_t unit = glyphs.glyph_bytes() + glyphs.gap();
   const std::size_t stride = kBlocks > 0 ? kBlocks * 16 : glyphs.stride();
@@ -126,8 +129,8 @@ inline std::size_t PassDataBytes(const PassGlyphs& glyphs, const PrintLayout& la
          static_cast<std::size_t>(std::max(0, layout.lines_per_page)) * (glyphs.glyph_bytes() + glyphs.gap());
 }
 
-inline std::size_t PassFirstDot(const char* codes, std::size_t step, const PassGlyphs& glyphs, std::size_t pass,
-                         const PrintLayout& layout) {
+inline std::size_t PassFirstDot(const char* codes, std::size_t step, const PassGlyphs& glyphs,
+                                std::size_t pass, const PrintLayout& layout) {
   const std::size_t lead = static_cast<std::size_t>(std::max(0, layout.lead_dots));
   const std::size_t unit = glyphs.glyph_bytes() + glyphs.gap();
   const auto lines = static_cast<std::size_t>(std::max(0, layout.lines_per_page));
@@ -138,8 +141,8 @@ inline std::size_t PassFirstDot(const char* codes, std::size_t step, const PassG
   return lead + lines * unit;
 }
 
-inline void WritePassData(char* at, const char* codes, std::size_t step, const PassGlyphs& glyphs, std::size_t pass,
-                          const PrintLayout& layout, std::size_t from) {
+inline void WritePassData(char* at, const char* codes, std::size_t step, const PassGlyphs& glyphs,
+                          std::size_t pass, const PrintLayout& layout, std::size_t from) {
   const std::size_t lead = static_cast<std::size_t>(std::max(0, layout.lead_dots));
   const std::size_t unit = glyphs.glyph_bytes() + glyphs.gap();
   const auto lines = static_cast<std::size_t>(std::max(0, layout.lines_per_page));

@@ -19,7 +19,9 @@ int Whole(double value) {
   return static_cast<int>(std::clamp<std::int64_t>(rounded, -1'000'000, 1'000'000));
 }
 
-int Value(const std::string& text) { return Whole(NumericValue(text)); }
+int Value(const std::string& text) {
+  return Whole(NumericValue(text));
+}
 
 // Tenths of an inch as text: 105 -> "10.5".
 std::string Tenths(std::int64_t tenths) {
@@ -28,9 +30,12 @@ std::string Tenths(std::int64_t tenths) {
 
 }  // namespace
 
-int LinesPerPageValue(const PrintSettings& print) { return std::max(1, Value(print.lines_per_page)); }
+int LinesPerPageValue(const PrintSettings& print) {
+  return std::max(1, Value(print.lines_per_page));
+}
 
-PrintLayout ComputePrintLayout(const PrintSettings& print, const SetupSettings& setup, const FontHeader& font) {
+PrintLayout ComputePrintLayout(const PrintSettings& print, const SetupSettings& setup,
+                               const FontHeader& font) {
   PrintLayout layout;
   layout.paper_feed = Value(setup.paper_feed);
   layout.paper_width_dots = Whole(NumericValue(print.paper_width) * kDotsPerInch);
@@ -45,7 +50,8 @@ PrintLayout ComputePrintLayout(const PrintSettings& print, const SetupSettings& 
   layout.lines_per_page = std::min(LinesPerPageValue(print), kMostLinesPerPage);
   layout.rows = Rows(font);
   layout.columns = Columns(font);
-  layout.page_dots = layout.lines_per_page * (layout.height_magnification * layout.rows + layout.between_lines);
+  layout.page_dots =
+      layout.lines_per_page * (layout.height_magnification * layout.rows + layout.between_lines);
   layout.lead_dots = layout.paper_width_dots - layout.top_margin_dots - layout.page_dots;
   layout.printhead_slow = setup.printhead_slow;
   layout.double_strike = print.double_strike == "Y";
@@ -55,7 +61,8 @@ PrintLayout ComputePrintLayout(const PrintSettings& print, const SetupSettings& 
 int MaxLinesPerPage(const PrintSettings& print, const FontHeader& font) {
   const int paper_dots = Whole(NumericValue(print.paper_width) * kDotsPerInch);
   const int usable = Whole(paper_dots - NumericValue(print.top_margin) * kDotsPerInch);
-  const int line = Whole(Rows(font) * NumericValue(print.height_magnification) + NumericValue(print.between_lines));
+  const int line =
+      Whole(Rows(font) * NumericValue(print.height_magnification) + NumericValue(print.between_lines));
   if (line <= 0) return kMostLinesPerPage;
   return std::clamp(usable / line, 1, kMostLinesPerPage);
 }
@@ -66,7 +73,8 @@ std::string LayoutRefusal(const PrintLayout& layout) {
     return "One line needs " + std::to_string(line_dots) + " dots across the paper; only " +
            std::to_string(std::max(0, layout.paper_width_dots - layout.top_margin_dots)) + " fit.";
   }
-  if (layout.page_length < 0 || layout.paper_feed < 0) return "The paper height or the paper feed is below 0.";
+  if (layout.page_length < 0 || layout.paper_feed < 0)
+    return "The paper height or the paper feed is below 0.";
   if (layout.rows < 1 || layout.columns < 1) return "The font has no letter cell to print.";
   return {};
 }

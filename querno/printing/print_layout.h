@@ -38,7 +38,8 @@ int LinesPerPageValue(const PrintSettings& print);
 
 // Pre: the corrections of the print run are made (magnifications 1..5,
 // LinesPerPage within MaxLinesPerPage).
-PrintLayout ComputePrintLayout(const PrintSettings& print, const SetupSettings& setup, const FontHeader& font);
+PrintLayout ComputePrintLayout(const PrintSettings& print, const SetupSettings& setup,
+                               const FontHeader& font);
 
 // The most text lines that fit across the paper: (PaperWidth x 120 rounded,
 // less TopMargin x 120, rounded) divided by (R x HeightMagnification +

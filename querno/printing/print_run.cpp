@@ -129,7 +129,7 @@ class PrintJob {
   std::unique_ptr<PrinterChannel> channel_;
   std::int64_t page_number_ = 0;  // the page being printed
   PageLines page_{};
-  std::string codes_;  // the strip's codes line by line (StripCodes)
+  std::string codes_;                // the strip's codes line by line (StripCodes)
   std::int64_t strip_text_end_ = 0;  // the text's end when the last strip read ahead was read
   OutputStrings out_;
   std::int64_t feed_counter_ = 0;
@@ -158,7 +158,8 @@ void PrintJob::EndProgramWithMessage(const std::string& text, const std::string&
     PrintAt(ui_, text);
   }
   // The last word (on standard error) names the file.
-  throw ProgramEnd{kFailureStatus, !last_word.empty() ? last_word : Trim(context_.print.print_file) + ": " + text};
+  throw ProgramEnd{kFailureStatus,
+                   !last_word.empty() ? last_word : Trim(context_.print.print_file) + ": " + text};
 }
 
 bool PrintJob::LoadRunFont() {
@@ -195,7 +196,8 @@ std::string TargetRefusalFor(const PrintContext& c, const std::string& text_file
   if (ports.Writes(lpt, text_file)) return "The printer target " + port + " is the file being printed.";
   std::string font_file = FontFilePath(c.print.font_name, c.setup.font_folders);
   if (font_file.empty()) font_file = FontFileName(c.print.font_name);
-  if (ports.Writes(lpt, font_file)) return "The printer target " + port + " is the font file " + font_file + ".";
+  if (ports.Writes(lpt, font_file))
+    return "The printer target " + port + " is the font file " + font_file + ".";
   if (!c.settings_file.empty() && ports.Writes(lpt, c.settings_file)) {
     return "The printer target " + port + " is the settings file " + c.settings_file + ".";
   }
@@ -218,7 +220,8 @@ void PrintJob::CorrectSettings() {
   }
   const int most = MaxLinesPerPage(print, context_.font.header);
   if (NumericValue(print.lines_per_page) > most) {
-    print.lines_per_page = LeftAlign(std::to_string(most), std::max<std::size_t>(print.lines_per_page.size(), 1));
+    print.lines_per_page =
+        LeftAlign(std::to_string(most), std::max<std::size_t>(print.lines_per_page.size(), 1));
   }
 }
 
@@ -242,7 +245,8 @@ void PrintJob::PlanGlue(TextFile& text) {
 bool PrintJob::ComputeColumnBudget() {
   if (budget_ > 0) return true;
   const std::int64_t memory = context_.text_memory.value_or(TextMemory());
-  const std::int64_t budget = RoundHalfEven(static_cast<double>(memory - kReservedTextMemory) / lines_per_page_);
+  const std::int64_t budget =
+      RoundHalfEven(static_cast<double>(memory - kReservedTextMemory) / lines_per_page_);
   if (budget < 1) {
     if (context_.interactive) Beep(ui_);
     Notify("Print File is too Large", false);
@@ -307,8 +311,8 @@ void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read
         if (context_.interactive) display_.Follow(page_, k, read.width);
         // The pass's strings are made where they are gathered for the
         // printer, not copied there.
-        const EncodedPass encoded = EncodePass(StringRoom(*channel_, room), feed_counter_, plan_[pass].spacing,
-                                               column, step, *glyphs_, pass, layout_);
+        const EncodedPass encoded = EncodePass(StringRoom(*channel_, room), feed_counter_,
+                                               plan_[pass].spacing, column, step, *glyphs_, pass, layout_);
         SendStringsInRoom(*channel_, std::span<const std::uint32_t>(encoded.ends, encoded.count));
         if (context_.interactive) HideCursor(ui_);
         Progress();
@@ -504,8 +508,9 @@ RunOutcome PrintJob::Run() {
   glyphs_ = std::make_unique<PassGlyphs>(context_.font, layout_, plan_);
 
   host::PrinterTarget& target = session_->Target(context_.setup.printer_port, PaperOf(layout_));
-  channel_ = std::make_unique<PrinterChannel>(PrinterChannel{target, ui_, context_.interactive,
-                                                               context_.printer == nullptr ? PrinterPortName(context_.setup.printer_port) : ""});
+  channel_ = std::make_unique<PrinterChannel>(
+      PrinterChannel{target, ui_, context_.interactive,
+                     context_.printer == nullptr ? PrinterPortName(context_.setup.printer_port) : ""});
 
   try {
     return PrintFromStartToEnd(text);
@@ -569,7 +574,9 @@ std::int64_t TextMemoryFrom(const char* environment_value) {
   return std::min<std::int64_t>(value, kDefaultTextMemory);
 }
 
-std::int64_t TextMemory() { return TextMemoryFrom(std::getenv("QUERNO_TEXT_MEMORY")); }
+std::int64_t TextMemory() {
+  return TextMemoryFrom(std::getenv("QUERNO_TEXT_MEMORY"));
+}
 
 TextReading RunTextReading(const SetupSettings& setup) {
   switch (setup.text_encoding) {
@@ -676,7 +683,9 @@ void PrintSession::Finish() {
   if (target_ != nullptr) target_->Finish();
 }
 
-std::string PrintSession::Remarks() const { return target_ != nullptr ? target_->Remarks() : std::string(); }
+std::string PrintSession::Remarks() const {
+  return target_ != nullptr ? target_->Remarks() : std::string();
+}
 
 std::int64_t PrintSession::bytes() const {
   return target_ != nullptr ? target_->bytes() : 0;

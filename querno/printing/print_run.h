@@ -75,14 +75,15 @@ class PrintSession {
 
 // What a print run works with: the program's records, by reference.
 struct PrintContext {
-  PrintContext(PrintSettings& print_ref, SetupSettings& setup_ref, Ui& ui_ref, Font& font_ref, bool& top_of_sheet_ref)
+  PrintContext(PrintSettings& print_ref, SetupSettings& setup_ref, Ui& ui_ref, Font& font_ref,
+               bool& top_of_sheet_ref)
       : print(print_ref), setup(setup_ref), ui(ui_ref), font(font_ref), top_of_sheet(top_of_sheet_ref) {}
 
   PrintSettings& print;
   SetupSettings& setup;
   Ui& ui;
-  Font& font;            // the in-memory font; the run loads FontName into it
-  bool& top_of_sheet;    // the paper stands at the top of a sheet: set by Restart and every sheet eject
+  Font& font;          // the in-memory font; the run loads FontName into it
+  bool& top_of_sheet;  // the paper stands at the top of a sheet: set by Restart and every sheet eject
 
   // Where the bytes go: the target the caller opened; nullptr: the target
   // of PrinterPort, which `ports` opens for the session's first run that
@@ -121,11 +122,11 @@ struct PrintContext {
 
 // How a print run ended, for the screen that called it.
 enum class RunOutcome {
-  kPrinted,       // every page, or up to an Esc at the interruption prompt
-  kNotStarted,    // Esc at "Ready to start printing"
-  kEmptyFile,     // the file is empty; nothing was sent
-  kRefused,       // the font or the layout cannot be printed; nothing was sent
-  kTooLarge,      // "Print File is too Large": the caller goes to the main menu
+  kPrinted,     // every page, or up to an Esc at the interruption prompt
+  kNotStarted,  // Esc at "Ready to start printing"
+  kEmptyFile,   // the file is empty; nothing was sent
+  kRefused,     // the font or the layout cannot be printed; nothing was sent
+  kTooLarge,    // "Print File is too Large": the caller goes to the main menu
 };
 
 // The memory for page text: 1 MiB, or less when QUERNO_TEXT_MEMORY (bytes)

@@ -32,7 +32,9 @@ constexpr std::string_view kAltKeys = "QWERTYUIOPASDFGHJKLZXCVBNM1234567890-=";
 
 constexpr int kLargestCode = 511;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool TakePrefix(std::string& name, std::string_view prefix, std::size_t extra) {
   if (name.compare(0, prefix.size(), prefix) != 0) return false;

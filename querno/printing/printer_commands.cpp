@@ -133,11 +133,12 @@ std::size_t FirstNonZero(std::string_view data) {
   return i;
 }
 
-void SendPass(OutputStrings& out, std::int64_t& feed_counter, int n, std::string_view data, const PrintLayout& layout) {
+void SendPass(OutputStrings& out, std::int64_t& feed_counter, int n, std::string_view data,
+              const PrintLayout& layout) {
   std::string strings(PassStringsRoom(data.size()), '\0');
-  const EncodedPass encoded =
-      EncodePassOf(strings.data(), feed_counter, n, data.size(), FirstNonZero(data), layout,
-                   [data](char* to, std::size_t from) { std::memcpy(to, data.data() + from, data.size() - from); });
+  const EncodedPass encoded = EncodePassOf(
+      strings.data(), feed_counter, n, data.size(), FirstNonZero(data), layout,
+      [data](char* to, std::size_t from) { std::memcpy(to, data.data() + from, data.size() - from); });
   for (std::size_t i = 0; i < encoded.count; ++i) out.Add(encoded.String(strings.data(), i));
 }
 
@@ -147,9 +148,10 @@ std::size_t EncodedPassRoom(const PassGlyphs& glyphs, const PrintLayout& layout)
 
 EncodedPass EncodePass(char* at, std::int64_t& feed_counter, int n, const char* codes, std::size_t step,
                        const PassGlyphs& glyphs, std::size_t pass, const PrintLayout& layout) {
-  return EncodePassOf(at, feed_counter, n, PassDataBytes(glyphs, layout),
-                      PassFirstDot(codes, step, glyphs, pass, layout), layout,
-                      [&](char* to, std::size_t from) { WritePassData(to, codes, step, glyphs, pass, layout, from); });
+  return EncodePassOf(
+      at, feed_counter, n, PassDataBytes(glyphs, layout), PassFirstDot(codes, step, glyphs, pass, layout),
+      layout,
+      [&](char* to, std::size_t from) { WritePassData(to, codes, step, glyphs, pass, layout, from); });
 }
 
 void FeedToNextPage(OutputStrings& out, std::int64_t& feed_counter, const PrintLayout& layout) {
@@ -162,7 +164,8 @@ void FeedToNextPage(OutputStrings& out, std::int64_t& feed_counter, const PrintL
 }
 
 void FeedLeftMargin(OutputStrings& out, std::int64_t& feed_counter, const PrintLayout& layout) {
-  const std::int64_t page = layout.page_length != 0 ? layout.page_length : std::int64_t{11} * layout.paper_feed;
+  const std::int64_t page =
+      layout.page_length != 0 ? layout.page_length : std::int64_t{11} * layout.paper_feed;
   feed_counter = page - layout.left_margin;
   FeedTo(out, feed_counter, page);
   feed_counter = layout.left_margin;

@@ -29,7 +29,8 @@ namespace querno {
 // zero; CR LF. Double strike prints the pass twice, a CR between. Adds n to
 // the feed counter. The same encoder as EncodePass's, over the bytes
 // `data` instead of the glyph table.
-void SendPass(OutputStrings& out, std::int64_t& feed_counter, int n, std::string_view data, const PrintLayout& layout);
+void SendPass(OutputStrings& out, std::int64_t& feed_counter, int n, std::string_view data,
+              const PrintLayout& layout);
 
 // The index of the first byte of `data` that is not 0, or its size.
 std::size_t FirstNonZero(std::string_view data);

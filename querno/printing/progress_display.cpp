@@ -45,7 +45,8 @@ int ProgressDisplay::HighlightAttribute() const {
   return ui_.mono_layout ? ui_.colors[Role::kMessage] : ui_.colors[Role::kHeading];
 }
 
-void ProgressDisplay::DrawRow(int row, const std::string& line, int from, int column, int count, int attribute) {
+void ProgressDisplay::DrawRow(int row, const std::string& line, int from, int column, int count,
+                              int attribute) {
   Locate(ui_, row, column);
   SetAttribute(ui_, attribute);
   PrintAt(ui_, Slice(line, from, count));

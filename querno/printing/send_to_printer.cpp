@@ -32,7 +32,8 @@ constexpr int kGivenUpStatus = 1;
 void AskToCorrect(PrinterChannel& channel, int status) {
   const std::string printer = channel.port_name.empty() ? "Printer" : "Printer " + channel.port_name;
   if (!channel.interactive) {
-    throw ProgramEnd{kGivenUpStatus, printer + " is not responding (status" + NumberText(status) + "); printing given up."};
+    throw ProgramEnd{kGivenUpStatus,
+                     printer + " is not responding (status" + NumberText(status) + "); printing given up."};
   }
   Ui& ui = channel.ui;
   ShowMessage(ui, PrinterPromptText(status));
@@ -43,8 +44,8 @@ void AskToCorrect(PrinterChannel& channel, int status) {
     if (key == host::keys::kEsc) {
       SetAttribute(ui, 7);
       ClearScreen(ui);
-      throw ProgramEnd{kGivenUpStatus,
-                       "Printing stopped at \"" + printer + " is not responding\" (status" + NumberText(status) + ")."};
+      throw ProgramEnd{kGivenUpStatus, "Printing stopped at \"" + printer + " is not responding\" (status" +
+                                           NumberText(status) + ")."};
     }
   }
   RestoreScreenArea(ui);

@@ -15,7 +15,9 @@ namespace querno {
 // Exactly these two statuses mean the byte was not taken: 1 (time-out) and
 // 17 (time-out with selected). Every other status, out of paper or I/O
 // error without the time-out bit among them, counts as success.
-inline bool IsPrinterTimeOut(int status) { return status == 1 || status == 17; }
+inline bool IsPrinterTimeOut(int status) {
+  return status == 1 || status == 17;
+}
 
 // The one-byte primitive: the byte to the target, its status byte back.
 int PortWrite(host::PrinterTarget& target, std::uint8_t byte);

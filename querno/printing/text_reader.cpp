@@ -121,7 +121,9 @@ std::size_t Utf8PieceBytes(std::string_view bytes) {
 
 }  // namespace
 
-std::size_t TextReadBytes(bool utf8) { return (utf8 ? kMaxUtf8Bytes : 1) * kTextBlockBytes + kPeekBytes; }
+std::size_t TextReadBytes(bool utf8) {
+  return (utf8 ? kMaxUtf8Bytes : 1) * kTextBlockBytes + kPeekBytes;
+}
 
 LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8) {
   return FindLine(bytes, file_ends, utf8, bytes.find(kEndOfText));
@@ -316,7 +318,8 @@ TextFile::TextFile(const host::InputFile& file, std::int64_t length, TextReading
   deciding_ = reading == TextReading::kByContent;
 }
 
-TextFile::TextFile(std::string_view bytes, TextReading reading) : TextFile(bytes, reading == TextReading::kUtf8) {
+TextFile::TextFile(std::string_view bytes, TextReading reading)
+    : TextFile(bytes, reading == TextReading::kUtf8) {
   deciding_ = reading == TextReading::kByContent;
 }
 
@@ -350,8 +353,8 @@ void TextFile::LookAhead(std::int64_t needed) {
   // that LongestPlainLines takes move the look on themselves.
   const std::int64_t to =
       std::min(source_end, std::max(needed, checked_ + static_cast<std::int64_t>(kWindowBytes / 4)));
-  const std::string_view part =
-      source.substr(static_cast<std::size_t>(checked_ - source_start), static_cast<std::size_t>(to - checked_));
+  const std::string_view part = source.substr(static_cast<std::size_t>(checked_ - source_start),
+                                              static_cast<std::size_t>(to - checked_));
   const std::size_t found = FirstHighByteOrStop(part);
   if (found < part.size()) {
     if (part[found] == kEndOfText) {
@@ -477,8 +480,8 @@ std::int64_t TextFile::LongestPlainLines(std::int64_t& position) {
   for (; !stopped && to - i >= 16; i += 16) {
     Bytes16 chunk;
     std::memcpy(&chunk, bytes + i, 16);
-    const auto hits = (chunk <= static_cast<unsigned char>(kCr)) | (chunk == static_cast<unsigned char>(kEndOfText)) |
-                      (chunk > 127);
+    const auto hits = (chunk <= static_cast<unsigned char>(kCr)) |
+                      (chunk == static_cast<unsigned char>(kEndOfText)) | (chunk > 127);
     std::uint64_t halves[2];
     std::memcpy(halves, &hits, 16);
     for (std::size_t half = 0; half < 2 && !stopped; ++half) {
@@ -519,7 +522,8 @@ std::string_view TextFile::ReadLine(std::int64_t& position, LineMarks* marks) {
     window_stop_from_ = offset;
     window_stop_source_ = source.data();
   }
-  const std::size_t first_stop = window_stop_ == std::string::npos ? std::string::npos : window_stop_ - offset;
+  const std::size_t first_stop =
+      window_stop_ == std::string::npos ? std::string::npos : window_stop_ - offset;
   const LineBounds bounds = FindLine(bytes, file_ends, utf8_, first_stop);
   if (bounds.text_ends) end_ = position + static_cast<std::int64_t>(bounds.text_end);
   position += static_cast<std::int64_t>(bounds.advance);

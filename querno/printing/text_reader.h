@@ -19,7 +19,7 @@ constexpr std::size_t kTextBlockBytes = 4000;
 
 // How the bytes of a line become character codes to print.
 struct TextOptions {
-  bool utf8 = false;            // the file is UTF-8: each character as its code page 437 code, "?" without one
+  bool utf8 = false;  // the file is UTF-8: each character as its code page 437 code, "?" without one
   bool strip_high_bit = false;  // "/WS": a code above 127 prints as the code minus 128
   // A tab moves on to the next multiple of this many columns of its line
   // (at least one blank); 0: a tab prints blank, as any control code.
@@ -74,10 +74,10 @@ struct LineMarks {
   bool high_bytes = false;                               // the line holds a byte above 127
 };
 struct LineBounds {
-  std::size_t length = 0;     // bytes of the line, without its end
-  std::size_t advance = 0;    // bytes from the current position to the next line
-  bool text_ends = false;     // this block reached the end of the text:
-  std::size_t text_end = 0;   //   the text ends this many bytes after the current position
+  std::size_t length = 0;    // bytes of the line, without its end
+  std::size_t advance = 0;   // bytes from the current position to the next line
+  bool text_ends = false;    // this block reached the end of the text:
+  std::size_t text_end = 0;  //   the text ends this many bytes after the current position
   LineMarks marks;
 };
 LineBounds FindLine(std::string_view bytes, bool file_ends, bool utf8);

@@ -10,7 +10,9 @@ constexpr int kCells = host::kScreenRows * host::kScreenColumns;
 
 // Linear cell index of a print position; a column past 80 continues on the
 // next row, as video memory does.
-int CellIndex(int row, int column) { return (row - 1) * host::kScreenColumns + (column - 1); }
+int CellIndex(int row, int column) {
+  return (row - 1) * host::kScreenColumns + (column - 1);
+}
 
 void SetCursorToIndex(Ui& ui, int index) {
   ui.cursor.row = index / host::kScreenColumns + 1;
@@ -24,9 +26,13 @@ void Locate(Ui& ui, int row, int column) {
   ui.print_column = column;
 }
 
-void SetAttribute(Ui& ui, int attribute) { ui.attribute = attribute; }
+void SetAttribute(Ui& ui, int attribute) {
+  ui.attribute = attribute;
+}
 
-void UseRole(Ui& ui, Role role) { ui.attribute = ui.colors[role]; }
+void UseRole(Ui& ui, Role role) {
+  ui.attribute = ui.colors[role];
+}
 
 void PrintAt(Ui& ui, std::string_view text) {
   if (text.empty()) return;
@@ -85,7 +91,9 @@ void MoveCursor(Ui& ui) {
   SetCursorToIndex(ui, index);
 }
 
-void HideCursor(Ui& ui) { ui.cursor.visible = false; }
+void HideCursor(Ui& ui) {
+  ui.cursor.visible = false;
+}
 
 void ShowCursor(Ui& ui) {
   // The scan lines of the cursor shape; a monochrome layout uses the tall
@@ -101,7 +109,8 @@ void ShowCursor(Ui& ui) {
   ui.cursor.visible = true;
 }
 
-void DrawWindow(Ui& ui, int top, int left, int width, int height, int window_attribute, int shadow_attribute) {
+void DrawWindow(Ui& ui, int top, int left, int width, int height, int window_attribute,
+                int shadow_attribute) {
   SetAttribute(ui, window_attribute);
   const bool framed = ui.mono_layout && window_attribute != ui.colors[Role::kMessage];
   for (int i = 1; i <= height; ++i) {
@@ -139,12 +148,13 @@ void ShowMessage(Ui& ui, std::string_view text) {
   HideCursor(ui);
   if (!ui.keep_screen) SaveScreenArea(ui, left - 1, offset + 9, width + 3, 7);
   if (ui.mono_layout) {
-    for (int row = offset + 9; row <= offset + 15; ++row) PrintAtIn(ui, row, left - 1, Role::kBackground, " ");
+    for (int row = offset + 9; row <= offset + 15; ++row)
+      PrintAtIn(ui, row, left - 1, Role::kBackground, " ");
     PrintAtIn(ui, offset + 9, left, Role::kBackground, std::string(static_cast<std::size_t>(width + 1), ' '));
   }
   for (int row = offset + 10; row <= offset + 14; ++row) {
-    const std::string line =
-        row == offset + 12 ? " " + std::string(text) + " " : std::string(static_cast<std::size_t>(width), ' ');
+    const std::string line = row == offset + 12 ? " " + std::string(text) + " "
+                                                : std::string(static_cast<std::size_t>(width), ' ');
     PrintAtIn(ui, row, left, Role::kMessage, line);
   }
   for (int row = offset + 10; row <= offset + 14; ++row) {
@@ -206,7 +216,9 @@ void RestoreScreenArea(Ui& ui) {
   area.valid = false;
 }
 
-host::Cell ReadCell(const Ui& ui) { return ui.video.At(ui.cursor.row, ui.cursor.column); }
+host::Cell ReadCell(const Ui& ui) {
+  return ui.video.At(ui.cursor.row, ui.cursor.column);
+}
 
 void WriteCell(Ui& ui, std::uint8_t character, std::uint8_t attribute) {
   host::Cell& cell = ui.video.At(ui.cursor.row, ui.cursor.column);

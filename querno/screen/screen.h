@@ -8,10 +8,10 @@
 namespace querno {
 
 // Text output. Rows 1..25, columns 1..80.
-void Locate(Ui& ui, int row, int column);    // the print position
-void SetAttribute(Ui& ui, int attribute);    // the current attribute
-void UseRole(Ui& ui, Role role);             // current attribute = the role's value
-void PrintAt(Ui& ui, std::string_view text); // code page 437 bytes
+void Locate(Ui& ui, int row, int column);     // the print position
+void SetAttribute(Ui& ui, int attribute);     // the current attribute
+void UseRole(Ui& ui, Role role);              // current attribute = the role's value
+void PrintAt(Ui& ui, std::string_view text);  // code page 437 bytes
 void PrintInRole(Ui& ui, Role role, std::string_view text);
 // Locate, then PrintInRole: the common "text at row r, column c in role".
 void PrintAtIn(Ui& ui, int row, int column, Role role, std::string_view text);
@@ -31,7 +31,8 @@ void HideCursor(Ui& ui);
 void ShowCursor(Ui& ui);
 
 // Windows and message boxes.
-void DrawWindow(Ui& ui, int top, int left, int width, int height, int window_attribute, int shadow_attribute = 0);
+void DrawWindow(Ui& ui, int top, int left, int width, int height, int window_attribute,
+                int shadow_attribute = 0);
 void ShowMessage(Ui& ui, std::string_view text);
 // left > 0 saves the rectangle; left <= 0 restores the last saved one.
 void SaveScreenArea(Ui& ui, int left, int top, int width, int height);

@@ -143,8 +143,8 @@ std::size_t CommandLine::FindOption(std::string_view option) const {
 std::string_view CommandLine::AfterOption(std::string_view option) const {
   const std::size_t i = FindOption(option);
   if (i == npos) return {};
-  return std::string_view(text_).substr(starts_[i] + OptionInWord(upper_words_[i], option, option_starts_[i]) +
-                                        option.size());
+  return std::string_view(text_).substr(
+      starts_[i] + OptionInWord(upper_words_[i], option, option_starts_[i]) + option.size());
 }
 
 std::size_t CommandLine::FirstOptionWord() const {
@@ -178,7 +178,9 @@ bool CommandLine::HasFlag(std::string_view flag) const {
 }
 
 void ApplyCommandLine(const CommandLine& command_line, Ui& ui, PrintSettings& print, SetupSettings& setup) {
-  auto given = [&command_line](std::string_view option) { return command_line.FindOption(option) != CommandLine::npos; };
+  auto given = [&command_line](std::string_view option) {
+    return command_line.FindOption(option) != CommandLine::npos;
+  };
   auto decimal = [&](std::string_view option, std::string& field, std::size_t width) {
     if (given(option)) StoreDecimal(field, OptionValue(command_line, option), width);
   };
@@ -260,7 +262,9 @@ void ApplyCommandLineNames(const CommandLine& command_line, PrintSettings& print
   if (!sorted.font.empty()) print.font_name = sorted.font;
 }
 
-bool HasGoOption(const CommandLine& command_line) { return command_line.FindOption("/GO") != CommandLine::npos; }
+bool HasGoOption(const CommandLine& command_line) {
+  return command_line.FindOption("/GO") != CommandLine::npos;
+}
 
 bool HasQuietOption(const CommandLine& command_line) {
   return command_line.HasFlag(kQuietFlag);
@@ -270,7 +274,9 @@ std::string UnknownOptionWarning(std::string_view word) {
   return "unknown option " + std::string(word) + " ignored; querno --help lists the options";
 }
 
-std::string VersionText() { return "querno " QUERNO_VERSION "\n"; }
+std::string VersionText() {
+  return "querno " QUERNO_VERSION "\n";
+}
 
 std::string UsageText() {
   return R"usage(Usage: querno [FILE [FONT | FILE]...] [OPTION]...

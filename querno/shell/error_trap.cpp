@@ -54,7 +54,8 @@ void HandleOne(Ui& ui, const host::DosError& error, const ErrorTrapActions& acti
   if (detail.size() > shown.size()) shown.resize(detail.size(), ' ');
   const int detail_row = kMessageTextRow + ui.message_row_offset + 1;
   ShowMessage(ui, shown);
-  if (!detail.empty()) PrintAtIn(ui, detail_row, (78 - static_cast<int>(shown.size())) / 2 + 1, Role::kMessage, detail);
+  if (!detail.empty())
+    PrintAtIn(ui, detail_row, (78 - static_cast<int>(shown.size())) / 2 + 1, Role::kMessage, detail);
   HideCursor(ui);
   WaitForAnyKey(ui);
   RestoreScreenArea(ui);

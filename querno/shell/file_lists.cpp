@@ -56,7 +56,8 @@ void SortList(FileList& list) {
   if (count <= 1) return;
   std::array<int, 6> gaps = {1, 5, 21, 85, 341, 1365};
   int top = 0;
-  while (top + 1 < static_cast<int>(gaps.size()) && gaps[static_cast<std::size_t>(top + 1)] * 2 <= count) ++top;
+  while (top + 1 < static_cast<int>(gaps.size()) && gaps[static_cast<std::size_t>(top + 1)] * 2 <= count)
+    ++top;
   gaps[static_cast<std::size_t>(top)] = count / 5 + 1;
   auto pass = [&entries, count](int gap) {
     for (int j = gap; j < count; ++j) {

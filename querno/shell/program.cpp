@@ -273,6 +273,8 @@ void ConfirmExit(Program& program) {
   if (answer == "Y" && ui.last_key == keys::kEnter) ExitProgram(program);
 }
 
-void ExitProgram(Program& program, int status) { EndWithCleanScreen(program, status); }
+void ExitProgram(Program& program, int status) {
+  EndWithCleanScreen(program, status);
+}
 
 }  // namespace querno

@@ -26,11 +26,11 @@ struct Program {
   FileList font_list{};
   FileList prn_list{};
   CommandLine command_line;
-  int video_mode = 3;                     // 7: a monochrome terminal
-  bool top_of_sheet = true;               // the paper stands at the top of a sheet
-  LetterEditorState letter_editor{};      // the editor's modes, kept from font to font
-  bool options_warned = false;            // the unknown options were shown, before the first title
-  HostPrinterPorts printer_ports{};       // what LPT1..LPT3 print to, for every print run
+  int video_mode = 3;                 // 7: a monochrome terminal
+  bool top_of_sheet = true;           // the paper stands at the top of a sheet
+  LetterEditorState letter_editor{};  // the editor's modes, kept from font to font
+  bool options_warned = false;        // the unknown options were shown, before the first title
+  HostPrinterPorts printer_ports{};   // what LPT1..LPT3 print to, for every print run
 };
 
 // The screens' entry points in the order the program runs them. Each
@@ -51,7 +51,7 @@ Next Restart(Program& program);
 // line and the colour roles.
 void PrepareRecords(Program& program);
 Next MainMenu(Program& program);
-void ConfirmExit(Program& program);   // ends the program or returns to the menu
+void ConfirmExit(Program& program);  // ends the program or returns to the menu
 [[noreturn]] void ExitProgram(Program& program, int status = 0);
 
 // The font list as the font screens need it, built anew from the current

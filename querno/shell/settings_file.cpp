@@ -52,14 +52,18 @@ const std::array<FieldKey, 9> kFieldKeys = {{
 }};
 // clang-format on
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
 
 // The text from 0-based position `from` on; empty past the end.
 std::string_view From(std::string_view text, std::size_t from) {
   return from < text.size() ? text.substr(from) : std::string_view{};
 }
 
-bool IsBlankOrEmpty(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+bool IsBlankOrEmpty(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
 
 void AddLine(std::string& out, std::string_view line) {
   out += line;
@@ -72,7 +76,9 @@ bool HoldsNumber(std::string_view text) {
   std::size_t i = text.find_first_not_of(' ');
   if (i == std::string_view::npos) return false;
   if (text[i] == '+' || text[i] == '-') ++i;
-  const auto digit = [&text](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+  const auto digit = [&text](std::size_t at) {
+    return at < text.size() && text[at] >= '0' && text[at] <= '9';
+  };
   return digit(i) || (i < text.size() && text[i] == '.' && digit(i + 1));
 }
 
@@ -90,9 +96,13 @@ void ClampPaperSize(std::string& field, double (*in_range)(double)) {
 
 }  // namespace
 
-double PaperWidthInRange(double inches) { return std::clamp(inches, 3.0, 15.0); }
+double PaperWidthInRange(double inches) {
+  return std::clamp(inches, 3.0, 15.0);
+}
 
-double PaperHeightInRange(double inches) { return inches == 0.0 ? 0.0 : std::clamp(inches, 3.0, 20.0); }
+double PaperHeightInRange(double inches) {
+  return inches == 0.0 ? 0.0 : std::clamp(inches, 3.0, 20.0);
+}
 
 ParsedColor ParseColor(std::string_view description) {
   ParsedColor result;
@@ -125,7 +135,8 @@ void ApplySettingsLine(std::string_view line, Ui& ui, PrintSettings& print, Setu
     if (parsed.valid()) ui.colors[color.role] = parsed.attribute();
   }
   for (const FieldKey& field : kFieldKeys) {
-    if (StartsWith(upper, field.key)) print.*field.field = RightAlign(Trim(From(upper, field.key.size())), field.width);
+    if (StartsWith(upper, field.key))
+      print.*field.field = RightAlign(Trim(From(upper, field.key.size())), field.width);
   }
   if (StartsWith(upper, "PAPER WIDTH")) ClampPaperSize(print.paper_width, PaperWidthInRange);
   if (StartsWith(upper, "PAPER HEIGHT")) ClampPaperSize(print.paper_height, PaperHeightInRange);

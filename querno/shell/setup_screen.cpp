@@ -20,7 +20,7 @@ namespace keys = host::keys;
 constexpr int kFirstValueRow = 3;
 constexpr int kValueColumn = 37;
 constexpr int kColorColumn = 23;
-constexpr std::size_t kPathWidth = 40;   // rows 3 to 5
+constexpr std::size_t kPathWidth = 40;  // rows 3 to 5
 constexpr std::size_t kColorWidth = 24;
 
 // Fields 0..9 are the value rows 3..12, fields 10..15 the colour fields
@@ -54,24 +54,31 @@ constexpr std::array<std::string_view, 6> kColorLabels = {
 };
 // clang-format on
 
-int RowOf(int field) { return field < kValueFields ? kFirstValueRow + field : 13 + (field - kValueFields); }
+int RowOf(int field) {
+  return field < kValueFields ? kFirstValueRow + field : 13 + (field - kValueFields);
+}
 
 bool Accepted(int field, const std::string& text) {
   switch (field) {
     case 3:  // sound
     case 6:  // snow check
       return text == "Y" || text == "N";
-    case 4: return text == "M" || text == "C";
-    case 5: return text == "F" || text == "S";
+    case 4:
+      return text == "M" || text == "C";
+    case 5:
+      return text == "F" || text == "S";
     case 7: {
       // Read as every numeric setting is where it is used, so the value
       // checked is the value the print run will feed by.
       const double value = NumericValue(text);
       return value >= 100.0 && value <= 300.0;
     }
-    case 8: return text == "S" || text == "F";
-    case kPortField: return text == "1" || text == "2" || text == "3";
-    default: return true;
+    case 8:
+      return text == "S" || text == "F";
+    case kPortField:
+      return text == "1" || text == "2" || text == "3";
+    default:
+      return true;
   }
 }
 
@@ -81,13 +88,26 @@ void StoreValue(Ui& ui, SetupSettings& setup, SetupColors& colors, int field, co
   const std::string previous = stored;
   stored = field == 7 ? Trim(text) : text;
   switch (field) {
-    case 3: ui.sound_on = text == "Y"; break;
-    case 4: ui.mono_layout = text == "M"; break;
-    case 5: setup.slow_display = text == "S"; break;
-    case 6: setup.snow_check = text == "Y"; break;
-    case 8: setup.printhead_slow = text == "S"; break;
-    case kPortField: setup.printer_port = text[0] - '0'; break;
-    default: break;
+    case 3:
+      ui.sound_on = text == "Y";
+      break;
+    case 4:
+      ui.mono_layout = text == "M";
+      break;
+    case 5:
+      setup.slow_display = text == "S";
+      break;
+    case 6:
+      setup.snow_check = text == "Y";
+      break;
+    case 8:
+      setup.printhead_slow = text == "S";
+      break;
+    case kPortField:
+      setup.printer_port = text[0] - '0';
+      break;
+    default:
+      break;
   }
   ui.display_mode = DisplayModeFor(setup);
   if (field == 4 && stored != previous) {

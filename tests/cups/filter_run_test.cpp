@@ -55,7 +55,8 @@ class FilterRun : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* font : {"NORMAL", "SMALL", "LARGE"}) {
-      std::filesystem::copy_file(SourcePath("fonts") / (std::string(font) + ".FNT"), std::string(font) + ".FNT");
+      std::filesystem::copy_file(SourcePath("fonts") / (std::string(font) + ".FNT"),
+                                 std::string(font) + ".FNT");
     }
     test_support::WriteFile("T.PRN", Report());
     Ppd(0);
@@ -84,8 +85,8 @@ class FilterRun : public ::testing::Test {
 };
 
 struct SameAsQuerno {
-  std::string options;              // the job's
-  std::vector<std::string> words;   // querno's command line, before /GO
+  std::string options;             // the job's
+  std::vector<std::string> words;  // querno's command line, before /GO
 };
 
 TEST_F(FilterRun, PrintsWhatQuernoPrintsWithTheSameOptions) {
@@ -124,7 +125,8 @@ TEST_F(FilterRun, CopiesRepeatTheStreamAndEverySheetIsCounted) {
   const std::string one = printer_.bytes;
   const auto pages = [](const std::string& log) {
     std::size_t count = 0;
-    for (std::size_t at = log.find("PAGE: "); at != std::string::npos; at = log.find("PAGE: ", at + 1)) ++count;
+    for (std::size_t at = log.find("PAGE: "); at != std::string::npos; at = log.find("PAGE: ", at + 1))
+      ++count;
     return count;
   };
   const std::size_t sheets = pages(Log());
@@ -206,9 +208,11 @@ TEST_F(FilterRun, WrongArgumentsAndAMissingFileFail) {
   std::ostringstream log;
   CapturePrinter printer;
   EXPECT_EQ(cups::RunFilter({"1", "me"}, environment, -1, printer, log), 1);
-  EXPECT_NE(log.str().find("ERROR: usage: texttoquerno job-id user title copies options [file]"), std::string::npos);
+  EXPECT_NE(log.str().find("ERROR: usage: texttoquerno job-id user title copies options [file]"),
+            std::string::npos);
   log.str("");
-  EXPECT_EQ(cups::RunFilter({"1", "me", "t", "1", "", "/nonexistent/T.PRN"}, environment, -1, printer, log), 1);
+  EXPECT_EQ(cups::RunFilter({"1", "me", "t", "1", "", "/nonexistent/T.PRN"}, environment, -1, printer, log),
+            1);
   EXPECT_NE(log.str().find("ERROR: "), std::string::npos) << log.str();
   EXPECT_TRUE(printer.bytes.empty());
 }

@@ -38,7 +38,8 @@ TEST(JobOptions, ParsedAsTheSchedulerWritesThem) {
       {"t=end\\", {{"t", "end\\"}}},
   };
   // clang-format on
-  for (const OptionsCase& test_case : cases) EXPECT_EQ(ParseJobOptions(test_case.text), test_case.expected) << "options: " << test_case.text;
+  for (const OptionsCase& test_case : cases)
+    EXPECT_EQ(ParseJobOptions(test_case.text), test_case.expected) << "options: " << test_case.text;
 }
 
 TEST(JobOptions, PpdAttributesAreTheMainKeywordsWithAValue) {

@@ -158,8 +158,9 @@ TEST(QueueOptions, TabStopsAreANumberFrom0To32) {
   EXPECT_EQ(Build("QuernoTabStops=4").print.tab_stops, 4);
   EXPECT_EQ(Build("tab=0").print.tab_stops, 0);
   EXPECT_EQ(Build("TAB=32").print.tab_stops, 32);
-  EXPECT_NE(Build("QuernoTabStops=33").error.find("QuernoTabStops=33: the value is a whole number from 0 to 32"),
-            std::string::npos);
+  EXPECT_NE(
+      Build("QuernoTabStops=33").error.find("QuernoTabStops=33: the value is a whole number from 0 to 32"),
+      std::string::npos);
   EXPECT_FALSE(Build("TAB=-1").ok());
 }
 
@@ -172,7 +173,8 @@ TEST(QueueOptions, PageRangesSetTheStartAndTheEndPage) {
 }
 
 TEST(QueueOptions, TheJobWinsOverTheQueuesDefaults) {
-  const std::string ppd = "*DefaultQuernoFont: SMALL\n*DefaultQuernoLeftMargin: 2\n*QuernoPaperFeed: \"180\"\n";
+  const std::string ppd =
+      "*DefaultQuernoFont: SMALL\n*DefaultQuernoLeftMargin: 2\n*QuernoPaperFeed: \"180\"\n";
   const FilterSettings queue = Build("", ppd);
   EXPECT_EQ(queue.print.font_name, "SMALL");
   EXPECT_EQ(queue.print.left_margin, "   2");

@@ -141,11 +141,13 @@ TEST_F(FileAttackTest, ReadOnlyFilesAreNotReplacedAndLinksStayLinks) {
     WatchingConsole watching;
     EXPECT_EQ(RunQuerno(watching, test_case.keys), -1) << test_case.row;
     EXPECT_TRUE(watching.Showed(kWriteProtected)) << test_case.row;
-    EXPECT_NE(watching.screens.back().find(kMainMenu), std::string::npos) << test_case.row << "\n" << watching.screens.back();
+    EXPECT_NE(watching.screens.back().find(kMainMenu), std::string::npos) << test_case.row << "\n"
+                                                                          << watching.screens.back();
     EXPECT_EQ(ReadFile(test_case.file), before) << test_case.row;
     EXPECT_EQ(fs::is_symlink(test_case.file), test_case.link) << test_case.row;
     EXPECT_FALSE(fs::exists("NORMAL.OLD")) << test_case.row;
-    for (const std::string& problem : CheckWrittenFiles(dir.path())) ADD_FAILURE() << test_case.row << ": " << problem;
+    for (const std::string& problem : CheckWrittenFiles(dir.path()))
+      ADD_FAILURE() << test_case.row << ": " << problem;
   }
 }
 
@@ -154,7 +156,8 @@ TEST_F(FileAttackTest, ALinkedSettingsFileIsSavedThroughTheLink) {
   EXPECT_EQ(RunQuerno(console, kSetupSave), -1);
   EXPECT_FALSE(console.Showed(kWriteProtected));
   EXPECT_TRUE(fs::is_symlink("QUERNO.PRO"));
-  EXPECT_NE(ReadFile("shared/QUERNO.PRO").find("PAPER WIDTH  8.5\r\n"), std::string::npos) << "saved by Setup";
+  EXPECT_NE(ReadFile("shared/QUERNO.PRO").find("PAPER WIDTH  8.5\r\n"), std::string::npos)
+      << "saved by Setup";
   for (const std::string& problem : CheckWrittenFiles(dir_.path())) ADD_FAILURE() << problem;
 }
 
@@ -212,7 +215,9 @@ void Await(int fd) {
   while (::read(fd, &byte, 1) < 0) {
   }
 }
-void Signal(int fd) { (void)::write(fd, "x", 1); }
+void Signal(int fd) {
+  (void)::write(fd, "x", 1);
+}
 
 // Two processes in one directory: the first stops in the middle of its
 // resize (NAME.FNT already set aside), the second tries to resize another
@@ -230,11 +235,12 @@ TEST_F(FileAttackTest, TwoProcessesResizeOneAfterTheOther) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     querno::Font font = normal;
-    const bool done = querno::ResizeFont("NORMAL", font, querno::FontHeader{14, 5, 1, 8, 3}, [&](querno::ResizeStep step) {
-      if (step != querno::ResizeStep::kSetAside) return;
-      Signal(to_parent[1]);
-      Await(to_child[0]);
-    });
+    const bool done =
+        querno::ResizeFont("NORMAL", font, querno::FontHeader{14, 5, 1, 8, 3}, [&](querno::ResizeStep step) {
+          if (step != querno::ResizeStep::kSetAside) return;
+          Signal(to_parent[1]);
+          Await(to_child[0]);
+        });
     ::_exit(done ? 0 : 3);
   }
   Await(to_parent[0]);
@@ -270,12 +276,18 @@ TEST_F(FileAttackTest, TwoProcessesResizeOneAfterTheOther) {
 
 const char* StepName(querno::ResizeStep step) {
   switch (step) {
-    case querno::ResizeStep::kLocked: return "locked";
-    case querno::ResizeStep::kSetAside: return "NAME.FNT set aside as NAME.OLD";
-    case querno::ResizeStep::kScratchWritten: return "TEMPFONT.$$$ written";
-    case querno::ResizeStep::kReadBack: return "letters read back";
-    case querno::ResizeStep::kFontWriting: return "new NAME.FNT being written";
-    case querno::ResizeStep::kFontWritten: return "new NAME.FNT in place";
+    case querno::ResizeStep::kLocked:
+      return "locked";
+    case querno::ResizeStep::kSetAside:
+      return "NAME.FNT set aside as NAME.OLD";
+    case querno::ResizeStep::kScratchWritten:
+      return "TEMPFONT.$$$ written";
+    case querno::ResizeStep::kReadBack:
+      return "letters read back";
+    case querno::ResizeStep::kFontWriting:
+      return "new NAME.FNT being written";
+    case querno::ResizeStep::kFontWritten:
+      return "new NAME.FNT in place";
   }
   return "?";
 }
@@ -299,12 +311,13 @@ TEST_F(FileAttackTest, SignalsAtEveryStepOfAResize) {
     resized_bytes = ReadFile("NORMAL.FNT");
   }
   const querno::ResizeStep steps[] = {
-      querno::ResizeStep::kLocked,    querno::ResizeStep::kSetAside,    querno::ResizeStep::kScratchWritten,
-      querno::ResizeStep::kReadBack,  querno::ResizeStep::kFontWriting, querno::ResizeStep::kFontWritten,
+      querno::ResizeStep::kLocked,   querno::ResizeStep::kSetAside,    querno::ResizeStep::kScratchWritten,
+      querno::ResizeStep::kReadBack, querno::ResizeStep::kFontWriting, querno::ResizeStep::kFontWritten,
   };
   for (const int signal_number : {SIGTERM, SIGKILL}) {
     for (const querno::ResizeStep at : steps) {
-      const std::string row = std::string(signal_number == SIGTERM ? "SIGTERM" : "kill -9") + " at " + StepName(at);
+      const std::string row =
+          std::string(signal_number == SIGTERM ? "SIGTERM" : "kill -9") + " at " + StepName(at);
       test_support::TempDirectory dir("querno-resize-signal");
       WriteFile("NORMAL.FNT", original);
       const pid_t child = ::fork();
@@ -323,7 +336,8 @@ TEST_F(FileAttackTest, SignalsAtEveryStepOfAResize) {
         // The resize finished before the signal took effect.
         EXPECT_EQ(ReadFile("NORMAL.FNT"), resized_bytes) << row;
         EXPECT_EQ(ReadFile("NORMAL.OLD"), original) << row;
-        for (const std::string& problem : CheckWrittenFiles(dir.path())) ADD_FAILURE() << row << ": " << problem;
+        for (const std::string& problem : CheckWrittenFiles(dir.path()))
+          ADD_FAILURE() << row << ": " << problem;
         continue;
       }
       // The next start-up puts right what the killed resize left.
@@ -331,7 +345,8 @@ TEST_F(FileAttackTest, SignalsAtEveryStepOfAResize) {
       const std::string font_now = ReadFile("NORMAL.FNT");
       EXPECT_TRUE(font_now == original || font_now == resized_bytes) << row << ": NORMAL.FNT is neither font";
       EXPECT_TRUE(!fs::exists("NORMAL.OLD") || ReadFile("NORMAL.OLD") == original) << row;
-      for (const std::string& problem : CheckWrittenFiles(dir.path())) ADD_FAILURE() << row << ": " << problem;
+      for (const std::string& problem : CheckWrittenFiles(dir.path()))
+        ADD_FAILURE() << row << ": " << problem;
     }
   }
 }
@@ -346,9 +361,13 @@ TEST_F(FileAttackTest, ALoneOldFontIsGivenBack) {
     std::function<void()> run;
   };
   const Case cases[] = {
-      {"start-up, Change a font", [this] { EXPECT_EQ(RunQuerno(console, {keys::kEnter, '2', keys::kF10}), -1);
-                                           EXPECT_TRUE(console.Showed(kLetterSelection)); }},
-      {"font look-up of a /GO print run", [] {
+      {"start-up, Change a font",
+       [this] {
+         EXPECT_EQ(RunQuerno(console, {keys::kEnter, '2', keys::kF10}), -1);
+         EXPECT_TRUE(console.Showed(kLetterSelection));
+       }},
+      {"font look-up of a /GO print run",
+       [] {
          WriteFile("T.PRN", "abc\r\n");
          ::setenv("QUERNO_LPT1", "OUT.BIN", 1);
          host::ScriptedConsole quiet;
@@ -374,8 +393,10 @@ TEST_F(FileAttackTest, ALoneOldFontIsGivenBack) {
 // holds are removed at start-up; one still being written (held) stays, and
 // so do files of other patterns. Before: they stayed for ever.
 TEST_F(FileAttackTest, StaleTemporaryFilesAreRemovedAtStartUp) {
-  const std::vector<std::string> stale = {".NORMAL.FNT.Ab12Cd", ".QUERNO.PRO.zz99YY", ".NORMAL.OLD.q1w2e3", "TEMPFONT.$$$"};
-  const std::vector<std::string> kept = {".NORMAL.FNT.Held00", ".notes.txt.Ab12Cd", ".NORMAL.FNT.toolong7", "notes.FNT.Ab12Cd"};
+  const std::vector<std::string> stale = {".NORMAL.FNT.Ab12Cd", ".QUERNO.PRO.zz99YY", ".NORMAL.OLD.q1w2e3",
+                                          "TEMPFONT.$$$"};
+  const std::vector<std::string> kept = {".NORMAL.FNT.Held00", ".notes.txt.Ab12Cd", ".NORMAL.FNT.toolong7",
+                                         "notes.FNT.Ab12Cd"};
   for (const std::string& name : stale) WriteFile(name, "half");
   for (const std::string& name : kept) WriteFile(name, "mine");
   const int held = ::open(".NORMAL.FNT.Held00", O_RDONLY | O_CLOEXEC);

@@ -558,8 +558,9 @@ TEST_F(PrinterFaultTest, PrinterCommandThatDoesNotEndIsStopped) {
     console.on_prompt = [&](int prompt) {
       return test_case.how == How::kEnterThenEsc && prompt == 1 ? keys::kEnter : keys::kEsc;
     };
-    std::future<RunEnd> run = std::async(
-        std::launch::async, [&] { return test_case.how == How::kGo ? PrintGo(command) : Print(console, command); });
+    std::future<RunEnd> run = std::async(std::launch::async, [&] {
+      return test_case.how == How::kGo ? PrintGo(command) : Print(console, command);
+    });
     if (run.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
       ADD_FAILURE() << "the program still waits for the command after 30 seconds";
       for (const pid_t pid : ProcessesWith(marker)) ::kill(pid, SIGKILL);
@@ -618,15 +619,18 @@ TEST(PrinterCommandSignalTest, ASignalThatEndsQuernoReachesTheCommandFirst) {
     fs::remove("started");
     const std::string marker = "3600." + std::to_string(::getpid()) + "1" + std::to_string(++number);
     std::string command = "|" + test_case.command;
-    for (std::size_t at; (at = command.find("MARK")) != std::string::npos;) command.replace(at, 4, "sleep " + marker);
-    test_support::ChildProcess querno({QUERNO_PROGRAM, "LONG.PRN", "NORMAL", "/GO"},
-                                      {"QUERNO_LPT1=" + command, "QUERNO_PRINTER_TIMEOUT=60", "HOME=" + fs::current_path().string()});
+    for (std::size_t at; (at = command.find("MARK")) != std::string::npos;)
+      command.replace(at, 4, "sleep " + marker);
+    test_support::ChildProcess querno(
+        {QUERNO_PROGRAM, "LONG.PRN", "NORMAL", "/GO"},
+        {"QUERNO_LPT1=" + command, "QUERNO_PRINTER_TIMEOUT=60", "HOME=" + fs::current_path().string()});
     const auto started_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!fs::exists("started") && std::chrono::steady_clock::now() < started_by) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(fs::exists("started")) << "the command never started";
-    ASSERT_FALSE(querno.WaitFor(std::chrono::milliseconds(0)).has_value()) << "querno ended before the signal";
+    ASSERT_FALSE(querno.WaitFor(std::chrono::milliseconds(0)).has_value())
+        << "querno ended before the signal";
     const auto signalled = std::chrono::steady_clock::now();
     querno.Signal(test_case.signal_number);
     const std::optional<int> status = querno.WaitFor(std::chrono::seconds(10));

@@ -207,8 +207,9 @@ TEST_F(DimensionsScreenTest, SpacingBoundFollowsCapsWidth) {
     EXPECT_EQ(font.header.caps_width, std::stoi(test_case.caps_width));
     EXPECT_EQ(font.header.spacing, test_case.spacing);
     EXPECT_EQ(console.bells() - bells, static_cast<int>(test_case.tries.size()) - 1);
-    EXPECT_EQ(Row(10, first_d_read).substr(6, 66),
-              LeftAlign("D.  Minimum space between each character, in dots (0 to" + test_case.bound + "): ", 66));
+    EXPECT_EQ(
+        Row(10, first_d_read).substr(6, 66),
+        LeftAlign("D.  Minimum space between each character, in dots (0 to" + test_case.bound + "): ", 66));
     std::filesystem::remove("X.FNT");
   }
 }

@@ -62,7 +62,8 @@ TEST(GridGeometry, FollowsTheFontSize) {
   for (const Case& test_case : cases) {
     const GridGeometry g = GridGeometryFor(test_case.header);
     EXPECT_EQ((std::vector<int>{g.top, g.left, g.bottom, g.right}),
-              (std::vector<int>{test_case.want.top, test_case.want.left, test_case.want.bottom, test_case.want.right}))
+              (std::vector<int>{test_case.want.top, test_case.want.left, test_case.want.bottom,
+                                test_case.want.right}))
         << Rows(test_case.header) << " x " << Columns(test_case.header);
   }
 }
@@ -156,7 +157,9 @@ TEST(SelectionMoves, WrapWithinRowsAndColumns) {
       { 77, 'x',              0},
   };
   // clang-format on
-  for (const Case& test_case : cases) EXPECT_EQ(SelectionMove(test_case.n, test_case.key), test_case.want) << "n " << test_case.n << " key " << test_case.key;
+  for (const Case& test_case : cases)
+    EXPECT_EQ(SelectionMove(test_case.n, test_case.key), test_case.want)
+        << "n " << test_case.n << " key " << test_case.key;
 }
 
 TEST_F(LetterEditorTest, SelectionScreenAndMoves) {

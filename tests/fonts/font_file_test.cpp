@@ -27,7 +27,8 @@ Font NumberedFont(const FontHeader& header) {
   for (int code = kFirstGlyphCode; code <= kLastGlyphCode; ++code) {
     Glyph glyph = BlankGlyph(header);
     for (int row = 0; row < glyph.rows; ++row) {
-      for (int column = 0; column < glyph.columns; ++column) glyph.Set(row, column, (row + column + code) % 3 == 0);
+      for (int column = 0; column < glyph.columns; ++column)
+        glyph.Set(row, column, (row + column + code) % 3 == 0);
     }
     font.glyph_data += PackGlyph(glyph);
   }
@@ -37,7 +38,8 @@ Font NumberedFont(const FontHeader& header) {
 // A version-1 file: the 24 header bytes padded to one record, then one
 // record per glyph of `glyphs`, "B" for a set dot and "." otherwise, each
 // line closed by CR LF.
-std::string Version1File(const std::string& header_text, const FontHeader& h, const std::vector<Glyph>& glyphs) {
+std::string Version1File(const std::string& header_text, const FontHeader& h,
+                         const std::vector<Glyph>& glyphs) {
   const auto record = static_cast<std::size_t>((Columns(h) + 2) * Rows(h));
   std::string bytes = header_text;
   bytes.resize(record, ' ');
@@ -52,7 +54,8 @@ std::string Version1File(const std::string& header_text, const FontHeader& h, co
 
 std::vector<Glyph> GlyphsOf(const Font& font, int count) {
   std::vector<Glyph> glyphs;
-  for (int code = kFirstGlyphCode; code < kFirstGlyphCode + count; ++code) glyphs.push_back(GetGlyph(font, code));
+  for (int code = kFirstGlyphCode; code < kFirstGlyphCode + count; ++code)
+    glyphs.push_back(GetGlyph(font, code));
   return glyphs;
 }
 
@@ -85,7 +88,8 @@ TEST(FontHeaderFields, FieldsReadAsRoundedNumbers) {
       {"1e1 ", 10}, {"9e99", 2147483647},
   };
   // clang-format on
-  for (const Case& test_case : cases) EXPECT_EQ(ReadHeaderField(test_case.field), test_case.value) << '"' << test_case.field << '"';
+  for (const Case& test_case : cases)
+    EXPECT_EQ(ReadHeaderField(test_case.field), test_case.value) << '"' << test_case.field << '"';
 }
 
 TEST(FontHeaderFields, HeadersAreUsableOrRefusedWithAReason) {
@@ -136,7 +140,8 @@ TEST(FontHeaderFields, HeadersAreUsableOrRefusedWithAReason) {
 }
 
 TEST(FontHeaderFields, RefusalsNameTheFileAndFitAMessageBox) {
-  for (const std::string header : {"    5   1   8       2   ", "20  20  3   4   2   2   ", "-2  5   1   8   5   2   "}) {
+  for (const std::string header :
+       {"    5   1   8       2   ", "20  20  3   4   2   2   ", "-2  5   1   8   5   2   "}) {
     const std::string message = RefusalMessage("ABCDEFGH.FNT", ParseFontHeader(header));
     EXPECT_EQ(message.rfind("ABCDEFGH.FNT ", 0), 0u) << message;
     EXPECT_LE(message.size(), 74u) << message;
@@ -152,7 +157,8 @@ TEST(ParseFont, AShortFileReadsItsMissingBytesAsBlank) {
     const ParsedFont parsed = ParseFont(bytes.substr(0, length));
     ASSERT_TRUE(parsed.ok());
     ASSERT_EQ(parsed.font.glyph_data.size(), 3330u);
-    EXPECT_EQ(parsed.font.glyph_data.substr(0, length - 24), full.glyph_data.substr(0, length - 24)) << length;
+    EXPECT_EQ(parsed.font.glyph_data.substr(0, length - 24), full.glyph_data.substr(0, length - 24))
+        << length;
     EXPECT_EQ(parsed.font.glyph_data.find_first_not_of('\0', length - 24), std::string::npos) << length;
   }
 }
@@ -266,7 +272,8 @@ TEST_F(FontFiles, AnUnusableHeaderIsRefusedAndNothingIsWritten) {
     LoadFont(ui, "BAD");
     FAIL() << "no refusal";
   } catch (const FontRefused& refused) {
-    EXPECT_EQ(std::string(refused.what()), "BAD.FNT cannot be used: letters of 33 x 6 dots (22 x 22 at most).");
+    EXPECT_EQ(std::string(refused.what()),
+              "BAD.FNT cannot be used: letters of 33 x 6 dots (22 x 22 at most).");
   }
   EXPECT_THROW(ReadFontDimensions("BAD"), FontRefused);
   EXPECT_EQ(ReadFile("BAD.FNT"), bytes);

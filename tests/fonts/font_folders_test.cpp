@@ -88,8 +88,8 @@ TEST_F(FontFoldersTest, TheCurrentDirectoryWinsThenTheFoldersInOrder) {
   EXPECT_EQ(FontFilePath("SMALL", folders), "SMALL.FNT");
   EXPECT_EQ(FontNotFoundMessage("LARGE", {}), "LARGE.FNT font file is not on the disk.");
   EXPECT_EQ(FontNotFoundMessage("LARGE", folders),
-            "LARGE.FNT font file is not on the disk. Searched: the current directory, " + first + ", " + second +
-                ".");
+            "LARGE.FNT font file is not on the disk. Searched: the current directory, " + first + ", " +
+                second + ".");
 }
 
 // A shared font is read, never written: a version-1 font there is

@@ -20,13 +20,14 @@ namespace {
 
 struct BdfChar {
   char32_t code;
-  std::string bbx;                 // "w h x y"
-  std::vector<std::string> rows;   // hex rows
+  std::string bbx;                // "w h x y"
+  std::vector<std::string> rows;  // hex rows
 };
 
 std::string Bdf(const std::vector<BdfChar>& chars, int ascent, int descent, int width,
                 const std::string& extra_properties = "") {
-  const int properties = 4 + static_cast<int>(std::count(extra_properties.begin(), extra_properties.end(), '\n'));
+  const int properties =
+      4 + static_cast<int>(std::count(extra_properties.begin(), extra_properties.end(), '\n'));
   std::string bdf = "STARTFONT 2.1\nFONT -test-fixed-medium-r-normal--8-80-72-72-C-60-ISO10646-1\n";
   bdf += "SIZE " + std::to_string(ascent + descent) + " 72 72\n";
   bdf += "FONTBOUNDINGBOX " + std::to_string(width) + " " + std::to_string(ascent + descent) + " 0 -" +
@@ -159,7 +160,8 @@ std::string Packed(const FontHeader& header, const std::vector<std::string>& pic
 }
 
 std::string GlyphBytes(const Font& font, int code) {
-  return font.glyph_data.substr(GlyphOffset(font.header, code), static_cast<std::size_t>(BytesPerGlyph(font.header)));
+  return font.glyph_data.substr(GlyphOffset(font.header, code),
+                                static_cast<std::size_t>(BytesPerGlyph(font.header)));
 }
 
 // clang-format off
@@ -214,7 +216,8 @@ TEST(ImportBdf, KnownGlyphsGiveTheExpectedBytes) {
 }
 
 TEST(ImportBdf, OptionsSetSpacingXHeightAndBaseline) {
-  const std::string bdf = Bdf({{U'x', "6 8 0 -2", {"00", "00", "88", "50", "20", "50", "88", "00"}}}, 6, 2, 6);
+  const std::string bdf =
+      Bdf({{U'x', "6 8 0 -2", {"00", "00", "88", "50", "20", "50", "88", "00"}}}, 6, 2, 6);
   ImportOptions options;
   const ImportResult measured = ImportFontFile(bdf, options);
   ASSERT_TRUE(measured.font) << measured.error;
@@ -228,7 +231,8 @@ TEST(ImportBdf, OptionsSetSpacingXHeightAndBaseline) {
 }
 
 TEST(ImportBdf, ACellBeyond22DotsIsRefused) {
-  const std::string tall = Bdf({{U'A', "6 8 0 -2", {"70", "88", "F8", "88", "88", "88", "00", "00"}}}, 20, 2, 6);
+  const std::string tall =
+      Bdf({{U'A', "6 8 0 -2", {"70", "88", "F8", "88", "88", "88", "00", "00"}}}, 20, 2, 6);
   ImportOptions options;
   options.pad_top = 1;
   const ImportResult result = ImportFontFile(tall, options);
@@ -329,7 +333,8 @@ TEST(ImportBdf, SizesTheFontScreensRefuseAreRefused) {
   for (const Case& test_case : cases) {
     SCOPED_TRACE(std::to_string(test_case.ascent) + "+" + std::to_string(test_case.descent) + " x " +
                  std::to_string(test_case.width));
-    const std::string bdf = Bdf({{U'x', "1 1 0 0", {"80"}}}, test_case.ascent, test_case.descent, test_case.width);
+    const std::string bdf =
+        Bdf({{U'x', "1 1 0 0", {"80"}}}, test_case.ascent, test_case.descent, test_case.width);
     ImportOptions options;
     options.spacing = test_case.spacing;
     const ImportResult result = ImportFontFile(bdf, options);
@@ -347,12 +352,14 @@ TEST(ImportBdf, SizesTheFontScreensRefuseAreRefused) {
 
 TEST(ImportPsf, Psf2WithAUnicodeTableImports) {
   const std::string blank(8, '\0');
-  const std::string bar = Rows8({"...#....", "...#....", "...#....", "...#....",
-                                 "...#....", "...#....", "...#....", "...#...."});
+  const std::string bar =
+      Rows8({"...#....", "...#....", "...#....", "...#....", "...#....", "...#....", "...#....", "...#...."});
   // Glyph 1 is "A" and also begins a sequence (A + combining ring) that is
   // skipped; glyph 3 is "│" by its two-byte and three-byte UTF-8 forms.
-  const std::string psf = Psf2({blank, Rows8(kLetterA), Rows8(kLetterH), bar},
-                               {" ", "A\xFE" "A\xCC\x8A", "H", "\xE2\x94\x82"});
+  const std::string psf = Psf2({blank, Rows8(kLetterA), Rows8(kLetterH), bar}, {" ",
+                                                                                "A\xFE"
+                                                                                "A\xCC\x8A",
+                                                                                "H", "\xE2\x94\x82"});
   const ImportResult result = ImportFontFile(psf, ImportOptions{});
   ASSERT_TRUE(result.font) << result.error;
   const Font& font = *result.font;
@@ -470,7 +477,8 @@ SourceFont FourByFour(const std::map<char32_t, std::vector<std::string>>& pictur
   for (const auto& [code, picture] : pictures) {
     CellBitmap cell(4, 4);
     for (int r = 0; r < 4; ++r) {
-      for (int c = 0; c < 4; ++c) cell.Set(r, c, picture[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] == '#');
+      for (int c = 0; c < 4; ++c)
+        cell.Set(r, c, picture[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] == '#');
     }
     source.glyphs.emplace(code, cell);
   }
@@ -528,7 +536,9 @@ TEST(GlyphSheet, SixteenCellsAcrossFourteenDown) {
   EXPECT_EQ(image.width, 16 * (6 * 2 + 2) + 2);
   EXPECT_EQ(image.height, 14 * (15 * 2 + 2) + 2);
   // The top left dot of "!" (second cell) is black, its neighbour white.
-  const auto pixel = [&](int x, int y) { return image.rgb[static_cast<std::size_t>((y * image.width + x) * 3)]; };
+  const auto pixel = [&](int x, int y) {
+    return image.rgb[static_cast<std::size_t>((y * image.width + x) * 3)];
+  };
   EXPECT_EQ(pixel(2 + 14, 2), 0);
   EXPECT_EQ(pixel(2 + 14 + 2, 2), 255);
   std::string error;

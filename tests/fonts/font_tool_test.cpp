@@ -164,7 +164,8 @@ TEST_F(FontToolTest, AnOutputThatIsItsOwnInputIsRefused) {
   const auto snapshot = [] {
     std::vector<std::pair<std::string, std::string>> files;
     for (const auto& entry : fs::directory_iterator(".")) {
-      files.emplace_back(entry.path().filename().string(), entry.is_symlink() ? "link" : ReadFile(entry.path()));
+      files.emplace_back(entry.path().filename().string(),
+                         entry.is_symlink() ? "link" : ReadFile(entry.path()));
     }
     std::sort(files.begin(), files.end());
     return files;

@@ -94,10 +94,18 @@ bool Meets(const Font& font, int code, Arm arm) {
     bool edge = false;
     bool inner = false;
     switch (arm) {
-      case kUp: edge = DotAt(font, code, 0, i), inner = DotAt(font, code, 1, i); break;
-      case kDown: edge = DotAt(font, code, rows - 1, i), inner = DotAt(font, code, rows - 2, i); break;
-      case kLeft: edge = DotAt(font, code, i, 0), inner = DotAt(font, code, i, 1); break;
-      case kRight: edge = DotAt(font, code, i, columns - 1), inner = DotAt(font, code, i, columns - 2); break;
+      case kUp:
+        edge = DotAt(font, code, 0, i), inner = DotAt(font, code, 1, i);
+        break;
+      case kDown:
+        edge = DotAt(font, code, rows - 1, i), inner = DotAt(font, code, rows - 2, i);
+        break;
+      case kLeft:
+        edge = DotAt(font, code, i, 0), inner = DotAt(font, code, i, 1);
+        break;
+      case kRight:
+        edge = DotAt(font, code, i, columns - 1), inner = DotAt(font, code, i, columns - 2);
+        break;
     }
     // The shades are dotted: a dot on the edge is enough.
     if (edge && (inner || code == 177 || code == 178)) return true;
@@ -152,9 +160,11 @@ TEST(ShippedFonts, BoxDrawingAndBlockCharactersReachTheCellEdges) {
       for (Arm arm : {kUp, kDown, kLeft, kRight}) {
         const char* side = arm == kUp ? "top" : arm == kDown ? "bottom" : arm == kLeft ? "left" : "right";
         if ((arms & arm) != 0) {
-          EXPECT_TRUE(Meets(font, code, arm)) << shipped.name << " code " << code << " does not reach the " << side;
+          EXPECT_TRUE(Meets(font, code, arm))
+              << shipped.name << " code " << code << " does not reach the " << side;
         } else {
-          EXPECT_FALSE(TouchesEdge(font, code, arm)) << shipped.name << " code " << code << " touches the " << side;
+          EXPECT_FALSE(TouchesEdge(font, code, arm))
+              << shipped.name << " code " << code << " touches the " << side;
         }
       }
     }
@@ -168,7 +178,8 @@ TEST(ShippedFonts, ReimportingTheSourcesGivesTheCommittedFiles) {
       GTEST_SKIP() << "xfonts-base is not installed (" << (misc / shipped.source).string() << ")";
     }
     SCOPED_TRACE(shipped.name);
-    const font_tool::ImportResult result = font_tool::ImportFontFile(ReadFile(misc / shipped.source), shipped.options);
+    const font_tool::ImportResult result =
+        font_tool::ImportFontFile(ReadFile(misc / shipped.source), shipped.options);
     ASSERT_TRUE(result.font) << result.error;
     EXPECT_TRUE(result.missing.empty());
     EXPECT_EQ(FontFileBytes(*result.font), ReadFile(ShippedFont(shipped.name)));

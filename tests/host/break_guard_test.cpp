@@ -7,7 +7,9 @@ namespace host {
 namespace {
 
 volatile sig_atomic_t g_interrupts = 0;
-void CountInterrupt(int) { g_interrupts = g_interrupts + 1; }
+void CountInterrupt(int) {
+  g_interrupts = g_interrupts + 1;
+}
 
 void (*Disposition(int signal_number))(int) {
   struct sigaction current {};

@@ -24,7 +24,8 @@ char32_t IconvCp437(unsigned char code) {
 TEST(Cp437, AgreesWithGlibcForPrintableCodes) {
   for (int code = 32; code < 256; ++code) {
     if (code == 127) continue;
-    EXPECT_EQ(host::Cp437ToUnicode(static_cast<std::uint8_t>(code)), IconvCp437(static_cast<unsigned char>(code)))
+    EXPECT_EQ(host::Cp437ToUnicode(static_cast<std::uint8_t>(code)),
+              IconvCp437(static_cast<unsigned char>(code)))
         << "code " << code;
   }
 }

@@ -100,8 +100,8 @@ TEST_F(DosFilesTest, ReadOnlyFilesStayAndLinksStayLinks) {
   struct Case {
     const char* row;
     std::function<void()> set_up;
-    bool refused;           // the write-protected error, nothing changed
-    const char* file;       // where the bytes must be afterwards
+    bool refused;      // the write-protected error, nothing changed
+    const char* file;  // where the bytes must be afterwards
   };
   // clang-format off
   const Case cases[] = {
@@ -142,7 +142,8 @@ TEST_F(DosFilesTest, ReadOnlyFilesStayAndLinksStayLinks) {
     EXPECT_EQ(fs::is_symlink("QUERNO.PRO"), was_link) << test_case.row;
     for (const char* where : {".", "shared"}) {
       for (const auto& entry : fs::directory_iterator(where)) {
-        EXPECT_NE(entry.path().filename().string().substr(0, 1), ".") << test_case.row << ": left " << entry.path();
+        EXPECT_NE(entry.path().filename().string().substr(0, 1), ".")
+            << test_case.row << ": left " << entry.path();
       }
     }
   }
@@ -228,8 +229,8 @@ TEST_F(DosFilesTest, ASignalDuringAReplacementLeavesNoTemporaryFile) {
 // the first entry in byte order that differs only in case.
 TEST_F(DosFilesTest, FilesInOneDirectoryAreNamedAsToHostPathNamesThem) {
   fs::create_directory("pics");
-  for (const char* name : {"pics/out.png", "pics/out-2.png", "pics/OUT-3.PNG", "pics/Out-4.png", "pics/out-4.PNG",
-                           "pics/OUT-5.png", "pics/out-5.png"}) {
+  for (const char* name : {"pics/out.png", "pics/out-2.png", "pics/OUT-3.PNG", "pics/Out-4.png",
+                           "pics/out-4.PNG", "pics/OUT-5.png", "pics/out-5.png"}) {
     Touch(name);
   }
   for (const char* first : {"pics/out.png", "PICS\\OUT.PNG", "pics/OUT.png"}) {
@@ -270,8 +271,10 @@ TEST_F(DosFilesTest, FilesCommittedTogetherAreEachWhole) {
     host::ReplacementFile::CommitAll(written);
     EXPECT_TRUE(written.empty());
     for (std::size_t i = 1; i <= count; ++i) {
-      const std::string name = i == 2 || i == 3 ? "P-" + std::to_string(i) + ".PNG" : "p-" + std::to_string(i) + ".png";
-      EXPECT_EQ(test_support::ReadFile(name), "page " + std::to_string(i) + " of " + std::to_string(count)) << name;
+      const std::string name =
+          i == 2 || i == 3 ? "P-" + std::to_string(i) + ".PNG" : "p-" + std::to_string(i) + ".png";
+      EXPECT_EQ(test_support::ReadFile(name), "page " + std::to_string(i) + " of " + std::to_string(count))
+          << name;
     }
   }
   EXPECT_EQ(fs::status("P-2.PNG").permissions(), fs::perms(0640));
@@ -279,7 +282,8 @@ TEST_F(DosFilesTest, FilesCommittedTogetherAreEachWhole) {
   EXPECT_FALSE(fs::exists("p-3.png"));
   {
     std::vector<std::unique_ptr<host::ReplacementFile>> unfinished;
-    unfinished.push_back(std::make_unique<host::ReplacementFile>(files, "p-3.png", host::OnEndingSignal::kRemoveFile));
+    unfinished.push_back(
+        std::make_unique<host::ReplacementFile>(files, "p-3.png", host::OnEndingSignal::kRemoveFile));
     unfinished.back()->Write("half");
   }
   EXPECT_EQ(test_support::ReadFile("P-3.PNG"), "page 3 of 40");

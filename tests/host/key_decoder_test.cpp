@@ -17,7 +17,9 @@ namespace keys = host::keys;
 using Case = test_support::TableCase<std::string, std::vector<int>>;
 using test_support::ShownBytes;
 
-void ExpectDecodes(const std::vector<Case>& cases) { test_support::ExpectTable(cases, DecodeKeys); }
+void ExpectDecodes(const std::vector<Case>& cases) {
+  test_support::ExpectTable(cases, DecodeKeys);
+}
 
 constexpr int kCtrlLeft = 256 + 0x73;
 constexpr int kCtrlRight = 256 + 0x74;
@@ -214,10 +216,8 @@ TEST(KeyDecoder, SequenceSplitAcrossReads) {
   // A slow line delivers an escape sequence in pieces; every split point
   // must give the same key as the whole.
   const std::vector<Case> cases = {
-      {"\x1B[1;5H", {keys::kCtrlHome}},
-      {"\x1B[[C", {keys::FunctionKey(3)}},
-      {"\x1BOQ", {keys::FunctionKey(2)}},
-      {"\xE2\x95\x90", {205}},
+      {"\x1B[1;5H", {keys::kCtrlHome}},   {"\x1B[[C", {keys::FunctionKey(3)}},
+      {"\x1BOQ", {keys::FunctionKey(2)}}, {"\xE2\x95\x90", {205}},
       {"\x1B[21~", {keys::kF10}},
   };
   for (const Case& test_case : cases) {
@@ -228,7 +228,8 @@ TEST(KeyDecoder, SequenceSplitAcrossReads) {
       EXPECT_TRUE(first.keys.empty()) << ShownBytes(test_case.input) << " split at " << split;
       EXPECT_TRUE(first.incomplete) << ShownBytes(test_case.input) << " split at " << split;
       decoder.Feed(test_case.input.substr(split));
-      EXPECT_EQ(decoder.Decode(false).keys, test_case.expected) << ShownBytes(test_case.input) << " split at " << split;
+      EXPECT_EQ(decoder.Decode(false).keys, test_case.expected)
+          << ShownBytes(test_case.input) << " split at " << split;
     }
   }
 }

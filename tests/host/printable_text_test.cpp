@@ -38,7 +38,9 @@ TEST(PrintableText, AStreamPassesItsTextThroughWholeCharacters) {
   std::ostringstream target;
   {
     const PrintableStream printable(target);
-    target << "querno: " << "x\033[31m" << ".PRN: not valid.\n";
+    target << "querno: "
+           << "x\033[31m"
+           << ".PRN: not valid.\n";
     // A C1 character written a byte at a time is still one character.
     target.put('\xc2');
     target.put('\x9b');

@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 TEST(RunProgram, ArgumentsReachTheProgramUntouchedByAnyShell) {
   // Each of these would make a shell run something or split the word.
-  const std::vector<std::string> hostile = {"a b", "x; touch /tmp/pwned_process_test", "$(id)", "`id`",
-                                            "'\"", "*", "~", "-n"};
+  const std::vector<std::string> hostile = {
+      "a b", "x; touch /tmp/pwned_process_test", "$(id)", "`id`", "'\"", "*", "~", "-n"};
   std::vector<std::string> argv = {"printf", "[%s]\\n"};
   argv.insert(argv.end(), hostile.begin(), hostile.end());
   const ProgramResult result = RunProgram(argv);
@@ -56,7 +56,8 @@ TEST(RunProgram, ASignalEndingTheProgramIsReported) {
 TEST(MakeExecutable, AddsExecuteWhereReadIs) {
   const fs::path file = fs::temp_directory_path() / "querno_make_executable_test";
   std::ofstream(file) << "x";
-  for (const auto& [before, after] : std::vector<std::pair<int, int>>{{0644, 0755}, {0600, 0700}, {0640, 0750}}) {
+  for (const auto& [before, after] :
+       std::vector<std::pair<int, int>>{{0644, 0755}, {0600, 0700}, {0640, 0750}}) {
     fs::permissions(file, fs::perms(before));
     MakeExecutable(file.string());
     EXPECT_EQ(static_cast<int>(fs::status(file).permissions()), after) << std::oct << before;

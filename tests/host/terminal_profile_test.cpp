@@ -47,7 +47,9 @@ TEST(TerminalProfile, FromTermColortermAndNoColor) {
   // clang-format on
   for (const Case& test_case : cases) {
     const TerminalProfile got = ProfileFor(test_case.term, test_case.colorterm, test_case.no_color);
-    EXPECT_EQ(got.color, test_case.profile.color) << "TERM=" << test_case.term << " COLORTERM=" << test_case.colorterm << " NO_COLOR " << test_case.no_color;
+    EXPECT_EQ(got.color, test_case.profile.color)
+        << "TERM=" << test_case.term << " COLORTERM=" << test_case.colorterm << " NO_COLOR "
+        << test_case.no_color;
     EXPECT_EQ(got.cursor_shapes, test_case.profile.cursor_shapes) << "TERM=" << test_case.term;
   }
 }

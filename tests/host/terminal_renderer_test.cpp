@@ -22,7 +22,9 @@ using host::VideoMemory;
 constexpr TerminalProfile kXterm{ColorMode::kSixteenColors, CursorShapes::kDecscusr};
 
 // The renderer's bytes compared in the form a failure shows them.
-std::string Shown(const std::string& bytes) { return test_support::ShownBytes(bytes); }
+std::string Shown(const std::string& bytes) {
+  return test_support::ShownBytes(bytes);
+}
 
 CursorState Hidden() {
   CursorState cursor;
@@ -82,7 +84,9 @@ class ModelTerminal {
   int cursor_style() const { return cursor_style_; }
 
  private:
-  static std::size_t Index(int row, int column) { return static_cast<std::size_t>((row - 1) * 80 + column - 1); }
+  static std::size_t Index(int row, int column) {
+    return static_cast<std::size_t>((row - 1) * 80 + column - 1);
+  }
 
   std::vector<int> Numbers(const std::string& p) {
     std::vector<int> out;
@@ -105,9 +109,12 @@ class ModelTerminal {
       return;
     }
     if (!p.empty() && p[0] == '?') {
-      if (p == "?25" && final_byte == 'h') cursor_visible_ = true;
-      else if (p == "?25" && final_byte == 'l') cursor_visible_ = false;
-      else FAIL() << "private sequence " << p << final_byte;
+      if (p == "?25" && final_byte == 'h')
+        cursor_visible_ = true;
+      else if (p == "?25" && final_byte == 'l')
+        cursor_visible_ = false;
+      else
+        FAIL() << "private sequence " << p << final_byte;
       return;
     }
     const std::vector<int> n = Numbers(p);
@@ -117,11 +124,21 @@ class ModelTerminal {
         row_ = n0;
         column_ = n.size() > 1 && n[1] != 0 ? n[1] : 1;
         break;
-      case 'G': column_ = n0; break;
-      case 'C': column_ += n0; break;
-      case 'D': column_ -= n0; break;
-      case 'A': row_ -= n0; break;
-      case 'B': row_ += n0; break;
+      case 'G':
+        column_ = n0;
+        break;
+      case 'C':
+        column_ += n0;
+        break;
+      case 'D':
+        column_ -= n0;
+        break;
+      case 'A':
+        row_ -= n0;
+        break;
+      case 'B':
+        row_ += n0;
+        break;
       case 'J':
         ASSERT_EQ(n[0], 2);
         for (Shown& s : grid_) s = Shown{.background = pen_.background};
@@ -139,19 +156,32 @@ class ModelTerminal {
   }
 
   void Sgr(int code) {
-    if (code == 0) pen_ = Shown{};
-    else if (code == 1) pen_.bold = true;
-    else if (code == 22) pen_.bold = false;
-    else if (code == 4) pen_.underline = true;
-    else if (code == 24) pen_.underline = false;
-    else if (code == 5) pen_.blink = true;
-    else if (code == 25) pen_.blink = false;
-    else if (code == 7) pen_.reverse = true;
-    else if (code == 27) pen_.reverse = false;
-    else if (code >= 30 && code <= 37) pen_.foreground = code - 30;
-    else if (code >= 90 && code <= 97) pen_.foreground = code - 90 + 8;
-    else if (code >= 40 && code <= 47) pen_.background = code - 40;
-    else FAIL() << "SGR " << code;
+    if (code == 0)
+      pen_ = Shown{};
+    else if (code == 1)
+      pen_.bold = true;
+    else if (code == 22)
+      pen_.bold = false;
+    else if (code == 4)
+      pen_.underline = true;
+    else if (code == 24)
+      pen_.underline = false;
+    else if (code == 5)
+      pen_.blink = true;
+    else if (code == 25)
+      pen_.blink = false;
+    else if (code == 7)
+      pen_.reverse = true;
+    else if (code == 27)
+      pen_.reverse = false;
+    else if (code >= 30 && code <= 37)
+      pen_.foreground = code - 30;
+    else if (code >= 90 && code <= 97)
+      pen_.foreground = code - 90 + 8;
+    else if (code >= 40 && code <= 47)
+      pen_.background = code - 40;
+    else
+      FAIL() << "SGR " << code;
   }
 
   std::vector<Shown> grid_ = std::vector<Shown>(25 * 80);

@@ -79,7 +79,8 @@ TEST(ArchiveListing, WhatIsNoArchiveOrDamagedGivesNoListing) {
     {"header level 7",                 std::string(20, '-') + "\x07" "x",       "(no listing)"},
   };
   // clang-format on
-  for (const BadCase& test_case : cases) EXPECT_EQ(Describe(ListingOf(test_case.bytes)), test_case.listing) << test_case.what;
+  for (const BadCase& test_case : cases)
+    EXPECT_EQ(Describe(ListingOf(test_case.bytes)), test_case.listing) << test_case.what;
 }
 
 TEST(ArchiveListing, DirectoryPartsAndDirectoryEntriesAreLeftOut) {

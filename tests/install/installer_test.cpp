@@ -152,7 +152,9 @@ TEST_F(InstallerTest, MenuAndDialogueTextsStandWhereTheyBelong) {
   EXPECT_THROW(Run({'1', keys::kEnter}), host::ScriptExhausted);
   const std::vector<std::string>& s = console_.screens;
   ASSERT_GE(s.size(), 3u);
-  const auto row = [](const std::string& screen, int r) { return screen.substr(static_cast<std::size_t>(r) * 81, 80); };
+  const auto row = [](const std::string& screen, int r) {
+    return screen.substr(static_cast<std::size_t>(r) * 81, 80);
+  };
   EXPECT_EQ(row(s[0], 0).substr(28, 19), "QUERNO INSTALLATION");
   EXPECT_EQ(row(s[0], 4).substr(18, 16), "1 - Install Quer");
   EXPECT_EQ(row(s[0], 7).substr(30, 22), "Enter selection [1-2]?");
@@ -179,12 +181,13 @@ TEST_F(InstallerTest, StartedFromAnotherDirectoryShowsOnlyTheStartUpError) {
 
 TEST_F(InstallerTest, AnInvalidDriveIsAskedAgain) {
   // E is not mapped, a blank and a digit are no drive letters.
-  EXPECT_EQ(Run({'1', 'e', keys::kEnter, ' ', ' ', keys::kEnter, ' ', '7', keys::kEnter, ' ', 'c', keys::kEnter,
-                 keys::kEsc, keys::kEsc, '2'}),
+  EXPECT_EQ(Run({'1', 'e', keys::kEnter, ' ', ' ', keys::kEnter, ' ', '7', keys::kEnter, ' ', 'c',
+                 keys::kEnter, keys::kEsc, keys::kEsc, '2'}),
             0);
   int messages = 0;
   for (const std::string& screen : console_.screens) {
-    if (screen.find("      Invalid drive or Drive does not exist.  Press any key to try again") != std::string::npos) {
+    if (screen.find("      Invalid drive or Drive does not exist.  Press any key to try again") !=
+        std::string::npos) {
       ++messages;
     }
   }
@@ -266,7 +269,8 @@ TEST_F(InstallerTest, HostileNamesBecomeDirectoriesAndRunNothing) {
     EXPECT_TRUE(fs::is_directory(made)) << made;
     EXPECT_TRUE(console_.Showed("Install To  : " + test_case.shown + " ")) << test_case.typed;
     // Each path is one argument, whatever it holds.
-    EXPECT_EQ(calls_[0].argv, (Argv{"cp", "--", Path("a/README"), calls_[0].directory + "/."})) << test_case.typed;
+    EXPECT_EQ(calls_[0].argv, (Argv{"cp", "--", Path("a/README"), calls_[0].directory + "/."}))
+        << test_case.typed;
     EXPECT_EQ(calls_[0].destination(), made.string()) << test_case.typed;
     EXPECT_EQ(calls_[1].destination(), made.string()) << test_case.typed;
   }
@@ -329,11 +333,12 @@ TEST_F(InstallerTest, FloppyRulesSpaceMessageAndSecondDisk) {
   // first archive 200000 is left; the second disk first has 50000, then
   // 100000 free.
   free_[2] = {300000, 400000, 200000, 50000, 100000};
-  EXPECT_EQ(Run({'1', keys::kBackspace, 'b', keys::kEnter, ' ', keys::kBackspace, 'B', keys::kEnter, keys::kEnter,
-                 ' ', ' ', ' ', ' '}),
+  EXPECT_EQ(Run({'1', keys::kBackspace, 'b', keys::kEnter, ' ', keys::kBackspace, 'B', keys::kEnter,
+                 keys::kEnter, ' ', ' ', ' ', ' '}),
             0);
   EXPECT_TRUE(console_.Showed("                 315000 bytes disk space required.  Available 300000."));
-  EXPECT_TRUE(console_.Showed("You do not have enough disk space on this drive.  Select another or make room"));
+  EXPECT_TRUE(
+      console_.Showed("You do not have enough disk space on this drive.  Select another or make room"));
   EXPECT_TRUE(console_.Showed("Install To  : B:\\ ")) << "a floppy offers the root";
   EXPECT_TRUE(console_.Showed("                    Please insert another floppy disk and then"));
   EXPECT_TRUE(console_.Showed("95000 bytes disk space required.  Available 50000."));
@@ -411,7 +416,8 @@ TEST_F(InstallerTest, DotDotStaysInsideTheDrive) {
     EXPECT_EQ(console_.Showed("Note: \"..\" cannot go above C:\\, so the path typed was shortened."),
               test_case.shortened)
         << test_case.typed;
-    EXPECT_EQ(entries(root_.path()), beside_drives) << test_case.typed << ": something was made beside the drives";
+    EXPECT_EQ(entries(root_.path()), beside_drives)
+        << test_case.typed << ": something was made beside the drives";
   }
 }
 
@@ -537,7 +543,8 @@ TEST_F(InstallerTest, AFailedUnpackingLeavesNothingOfItselfAndTheOldFilesWhole) 
     EXPECT_EQ(final_screen_.find("successfully"), std::string::npos) << test_case.what;
     EXPECT_EQ(calls_.size(), 2u) << test_case.what << ": nothing runs after the failure";
     bool staging_left = true;
-    EXPECT_EQ(VisibleFiles(target, staging_left), (std::vector<std::string>{"README", "querno"})) << test_case.what;
+    EXPECT_EQ(VisibleFiles(target, staging_left), (std::vector<std::string>{"README", "querno"}))
+        << test_case.what;
     EXPECT_FALSE(staging_left) << test_case.what;
     EXPECT_EQ(test_support::ReadFile(target / "querno"), "the program installed before") << test_case.what;
   }
@@ -592,10 +599,12 @@ TEST_F(InstallerTest, FilesKeepTheirShippedNamesProgramsAre0755AndData0644UnderT
                                         "querno-preview"}));
     EXPECT_FALSE(staging_left);
     for (const char* program : {"querno", "querno-preview", "querno-font"}) {
-      EXPECT_EQ(fs::status(target / program).permissions(), test_case.program) << program << " umask " << test_case.umask;
+      EXPECT_EQ(fs::status(target / program).permissions(), test_case.program)
+          << program << " umask " << test_case.umask;
     }
     for (const char* data : {"NORMAL.FNT", "SMALL.FNT", "README"}) {
-      EXPECT_EQ(fs::status(target / data).permissions(), test_case.data) << data << " umask " << test_case.umask;
+      EXPECT_EQ(fs::status(target / data).permissions(), test_case.data)
+          << data << " umask " << test_case.umask;
     }
     EXPECT_EQ(test_support::ReadFile(target / "NORMAL.FNT"), "zzzz");
   }

@@ -39,8 +39,10 @@ TEST(WriteText, MonochromeSetReducesAttributes) {
     DetectDisplay(ui);
     UseMonoColors(ui);
     WriteText(ui, 3, 5, "x", test_case.attribute);
-    EXPECT_EQ(ui.video.At(4, 6).attribute, test_case.shown) << std::hex << "attribute " << test_case.attribute;
-    EXPECT_EQ(MonoAttribute(test_case.attribute), test_case.shown) << std::hex << "attribute " << test_case.attribute;
+    EXPECT_EQ(ui.video.At(4, 6).attribute, test_case.shown)
+        << std::hex << "attribute " << test_case.attribute;
+    EXPECT_EQ(MonoAttribute(test_case.attribute), test_case.shown)
+        << std::hex << "attribute " << test_case.attribute;
   }
 }
 

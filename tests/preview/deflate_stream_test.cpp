@@ -16,8 +16,9 @@ namespace {
 std::string Inflate(const std::string& compressed, std::size_t expected_size) {
   std::string out(expected_size + 1, '\0');
   uLongf size = static_cast<uLongf>(out.size());
-  const int result = uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
-                                reinterpret_cast<const Bytef*>(compressed.data()), static_cast<uLong>(compressed.size()));
+  const int result =
+      uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                 reinterpret_cast<const Bytef*>(compressed.data()), static_cast<uLong>(compressed.size()));
   if (result != Z_OK) return "inflate failed: " + std::to_string(result);
   out.resize(size);
   return out;
@@ -120,7 +121,8 @@ TEST(DeflateStream, SparseRowsAndTheirSwitchesReadBackExactly) {
       std::vector<std::uint64_t> marks((step.size + kPiece * 64 - 1) / (kPiece * 64) + 1, 0);
       for (const std::size_t piece : step.pieces) {
         marks[piece / 64] |= std::uint64_t{1} << (piece % 64);
-        for (std::size_t i = piece * kPiece; i < std::min(step.size, (piece + 1) * kPiece); ++i) row[i] = ink(step.ink);
+        for (std::size_t i = piece * kPiece; i < std::min(step.size, (piece + 1) * kPiece); ++i)
+          row[i] = ink(step.ink);
       }
       switch (step.kind) {
         case Kind::kSparse:
@@ -162,7 +164,8 @@ TEST(DeflateStream, ThinInkCostsItsInk) {
     std::fill(row.begin(), row.end(), 0);
     std::fill(marks.begin(), marks.end(), 0);
     marks[piece / 64] |= std::uint64_t{1} << (piece % 64);
-    for (std::size_t i = 0; i < kPiece; i += 2) row[piece * kPiece + i] = static_cast<std::uint8_t>(0x40 + r % 3);
+    for (std::size_t i = 0; i < kPiece; i += 2)
+      row[piece * kPiece + i] = static_cast<std::uint8_t>(0x40 + r % 3);
     stream.WriteRows(row.data(), 1, kRow, marks.data(), marks.size(), kPiece, 0);
     expected.append(row.begin(), row.end());
     stream.WriteZeros(kRow * 10);

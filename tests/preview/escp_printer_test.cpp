@@ -60,7 +60,8 @@ TEST(EscpPrinter, LineFeedMovesDownByTheEscThreeSpacing) {
     const auto sheets = Print(Esc3(test_case.n) + "\r\n" + kDot, paper);
     ASSERT_EQ(sheets.size(), 1u);
     ASSERT_EQ(sheets[0].dots.size(), 1u);
-    EXPECT_EQ(sheets[0].dots[0].y, test_case.y_units) << "ESC 3 " << test_case.n << " at " << test_case.feed_units_per_inch;
+    EXPECT_EQ(sheets[0].dots[0].y, test_case.y_units)
+        << "ESC 3 " << test_case.n << " at " << test_case.feed_units_per_inch;
     EXPECT_EQ(sheets[0].dots[0].x, 0) << "LF returns to the left margin";
   }
 }
@@ -356,7 +357,8 @@ TEST(EscpPrinter, PitchCommandsChangeTheCharacterWidth) {
     SheetCollector collector;
     EscpPrinter printer(PaperSettings{}, collector);
     printer.Feed(test_case.command + "ab");
-    EXPECT_EQ(printer.head_x(), 2 * test_case.dots * (kUnitsPerInch / 120)) << ::testing::PrintToString(test_case.command);
+    EXPECT_EQ(printer.head_x(), 2 * test_case.dots * (kUnitsPerInch / 120))
+        << ::testing::PrintToString(test_case.command);
   }
 }
 
@@ -429,7 +431,8 @@ TEST(EscpPrinter, GraphicsPastTheRightEdgeOrMarginAreCountedApart) {
     for (int column = 0; column < 130; ++column) stream += wide_case.column;
     printer.Feed(stream);
     printer.Finish();
-    EXPECT_EQ(printer.stats().dots_beyond_edge, wide_case.beyond_edge) << ::testing::PrintToString(wide_case.command);
+    EXPECT_EQ(printer.stats().dots_beyond_edge, wide_case.beyond_edge)
+        << ::testing::PrintToString(wide_case.command);
   }
 }
 
@@ -457,7 +460,8 @@ TEST(EscpPrinter, TheOrderOfPrintingLeavesTheSameSheets) {
     return stream;
   };
   auto top_down = [](std::vector<Mark> marks) {
-    std::stable_sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.feed < b.feed; });
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const Mark& a, const Mark& b) { return a.feed < b.feed; });
     return marks;
   };
   // clang-format off
@@ -486,7 +490,8 @@ TEST(EscpPrinter, TheOrderOfPrintingLeavesTheSameSheets) {
         ASSERT_TRUE(a.y < b.y || (a.y == b.y && a.x < b.x)) << "sheet " << sheet.number << " dot " << i;
       }
     }
-    EXPECT_TRUE(std::any_of(expected[0].dots.begin(), expected[0].dots.end(), [](const Dot& d) { return d.strikes == 2; }));
+    EXPECT_TRUE(std::any_of(expected[0].dots.begin(), expected[0].dots.end(),
+                            [](const Dot& d) { return d.strikes == 2; }));
     EXPECT_FALSE(expected[1].dots.empty());
     for (const auto& order : {marks, reversed}) {
       const auto sheets = Print(stream_of(order, feed), paper);
@@ -518,7 +523,8 @@ TEST(EscpPrinter, MarginsAndPositions) {
     SheetCollector collector;
     EscpPrinter printer(PaperSettings{}, collector);
     printer.Feed(test_case.command);
-    EXPECT_EQ(printer.head_x(), test_case.column * (kUnitsPerInch / 120)) << ::testing::PrintToString(test_case.command);
+    EXPECT_EQ(printer.head_x(), test_case.column * (kUnitsPerInch / 120))
+        << ::testing::PrintToString(test_case.command);
   }
 }
 

@@ -51,7 +51,8 @@ inline bool PngChunksAreWhole(std::string_view bytes) {
   while (at + 12 <= bytes.size()) {
     auto word = [&](std::size_t offset) {
       std::uint32_t value = 0;
-      for (int i = 0; i < 4; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[offset + static_cast<std::size_t>(i)]);
+      for (int i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<std::uint8_t>(bytes[offset + static_cast<std::size_t>(i)]);
       return value;
     };
     const std::uint32_t length = word(at);

@@ -19,7 +19,8 @@ TEST(PreviewJob, FormatOfFileName) {
     {"out",     std::nullopt},        {"pdf",     std::nullopt},
   };
   // clang-format on
-  for (const Case& test_case : cases) EXPECT_EQ(FormatOfFileName(test_case.name), test_case.format) << test_case.name;
+  for (const Case& test_case : cases)
+    EXPECT_EQ(FormatOfFileName(test_case.name), test_case.format) << test_case.name;
 }
 
 TEST(PreviewJob, PageFileNames) {
@@ -131,9 +132,11 @@ TEST(PreviewJob, PortSpecsWinOverThePaperBeforeThem) {
   // A bad spec is named in the message.
   auto bad = ParsePreviewCommandLine({"-", "--port", "x.pdf,width=40"});
   ASSERT_TRUE(std::holds_alternative<std::string>(bad));
-  EXPECT_EQ(std::get<std::string>(bad).rfind("preview:x.pdf,width=40: ", 0), 0u) << std::get<std::string>(bad);
+  EXPECT_EQ(std::get<std::string>(bad).rfind("preview:x.pdf,width=40: ", 0), 0u)
+      << std::get<std::string>(bad);
   EXPECT_TRUE(std::holds_alternative<std::string>(ParsePreviewCommandLine({"-", "--port", "x.txt"})));
-  EXPECT_TRUE(std::holds_alternative<std::string>(ParsePreviewCommandLine({"-", "-o", "a.pdf", "--port", "x.pdf"})));
+  EXPECT_TRUE(
+      std::holds_alternative<std::string>(ParsePreviewCommandLine({"-", "-o", "a.pdf", "--port", "x.pdf"})));
 }
 
 TEST(PreviewJob, ReportNamesWhatIsNotOnThePictures) {
@@ -144,9 +147,10 @@ TEST(PreviewJob, ReportNamesWhatIsNotOnThePictures) {
   stats.dots_beyond_edge = 1845450;
   stats.dots_past_margin = 1;
   EXPECT_EQ(PreviewReport(stats, paper),
-            (std::vector<std::string>{"1,845,450 dots beyond the right edge of 8.5 in paper",
-                                      "1 dot of graphics past the right margin the stream set (ESC Q) were dropped, "
-                                      "as the printer drops them"}));
+            (std::vector<std::string>{
+                "1,845,450 dots beyond the right edge of 8.5 in paper",
+                "1 dot of graphics past the right margin the stream set (ESC Q) were dropped, "
+                "as the printer drops them"}));
   EXPECT_TRUE(PicturesLackDots(stats));
   paper.width_inches = 13;
   paper.max_sheets = 1000;

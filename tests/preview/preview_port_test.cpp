@@ -1,7 +1,5 @@
 // The "preview:" printer port: querno-preview run through a pipe, found on
 // PATH here (beside querno in a real run).
-#include "host/printer_ports/printer_port_preview.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 
 #include "host/dos_files/dos_error.h"
 #include "host/printer_ports/printer_port.h"
+#include "host/printer_ports/printer_port_preview.h"
 #include "preview/preview_job.h"
 #include "tests/preview/png_decode.h"
 #include "tests/preview/printer_test_support.h"
@@ -31,7 +30,8 @@ using testing::PathWithPreview;
 
 int CountPdfPages(const std::string& pdf) {
   int pages = 0;
-  for (std::size_t at = pdf.find("/Type /Page "); at != std::string::npos; at = pdf.find("/Type /Page ", at + 1)) {
+  for (std::size_t at = pdf.find("/Type /Page "); at != std::string::npos;
+       at = pdf.find("/Type /Page ", at + 1)) {
     ++pages;
   }
   return pages;
@@ -48,7 +48,8 @@ class PreviewPortTest : public ::testing::Test {
     EXPECT_EQ(status, 144);
   }
   std::size_t Files() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()));
   }
 
   PathWithPreview path_;
@@ -104,8 +105,8 @@ TEST_F(PreviewPortTest, AContinuousPictureHoldsEverySheet) {
   EXPECT_TRUE(testing::PngChunksAreWhole(fan));
   const auto whole = DecodePng(fan);
   ASSERT_TRUE(whole.has_value());
-  EXPECT_EQ(whole->width, 570);        // 8.5 + 1 inch of strips at 60 dpi
-  EXPECT_EQ(whole->height, 3 * 660);   // three sheets of 11 inches
+  EXPECT_EQ(whole->width, 570);       // 8.5 + 1 inch of strips at 60 dpi
+  EXPECT_EQ(whole->height, 3 * 660);  // three sheets of 11 inches
   auto pages = Open("page.png,tractor,dpi=60");
   Send(*pages, "one\ftwo\f" + EscL({0xFF, 0xFF}) + "\f");
   pages->Finish();
@@ -185,7 +186,8 @@ TEST_F(PreviewPortTest, BadSpecsAreRefusedBeforeAnyByte) {
   for (const std::string spec : {"", "run.txt", "run.pdf,sideways", "run.pdf,width=40"}) {
     const std::string refusal = host::PrinterTargetRefusal("preview:" + spec);
     EXPECT_NE(refusal, "") << spec;
-    EXPECT_EQ(refusal.rfind("preview:" + spec + ", whose settings querno-preview refuses: ", 0), 0u) << refusal;
+    EXPECT_EQ(refusal.rfind("preview:" + spec + ", whose settings querno-preview refuses: ", 0), 0u)
+        << refusal;
   }
   EXPECT_EQ(host::PrinterTargetRefusal("preview:run.pdf,upright,dpi=300"), "");
   EXPECT_EQ(Files(), 0u);
@@ -212,7 +214,8 @@ TEST_F(PreviewPortTest, APictureThatCannotBeWrittenIsAnErrorWithItsReason) {
 TEST_F(PreviewPortTest, AMissingProgramIsNamed) {
   PathWithPreview without(false);
   const std::string refusal = host::PrinterTargetRefusal("preview:run.pdf");
-  EXPECT_NE(refusal.find("querno-preview, which draws it, is neither beside this program ("), std::string::npos)
+  EXPECT_NE(refusal.find("querno-preview, which draws it, is neither beside this program ("),
+            std::string::npos)
       << refusal;
   EXPECT_NE(refusal.find("nor on PATH"), std::string::npos) << refusal;
   EXPECT_THROW(Open("run.pdf"), host::DosError);
@@ -230,8 +233,10 @@ TEST_F(PreviewPortTest, QuernoWithoutItsPreviewSaysSo) {
   const std::optional<int> status = querno.WaitFor(std::chrono::seconds(30));
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(test_support::ChildProcess::ShellStatus(*status), 1);
-  EXPECT_EQ(ReadFile("child.err"), "querno: LPT1 is preview:out.pdf, but querno-preview, which draws it, is neither "
-                                   "beside this program (" + dir_.path().string() + ") nor on PATH\n");
+  EXPECT_EQ(ReadFile("child.err"),
+            "querno: LPT1 is preview:out.pdf, but querno-preview, which draws it, is neither "
+            "beside this program (" +
+                dir_.path().string() + ") nor on PATH\n");
   EXPECT_FALSE(fs::exists("out.pdf"));
 }
 
@@ -254,7 +259,9 @@ TEST(PreviewPageOf, IsTheInverseOfThePageFileNames) {
     {"out.pdf", "out-2.pdf", 0}, {"out.png", "out-9999999999999.png", 0}, {"out.png", "", 0},
   };
   // clang-format on
-  for (const Case& test_case : cases) EXPECT_EQ(host::PreviewPageOf(test_case.file, test_case.name), test_case.page) << test_case.file << " " << test_case.name;
+  for (const Case& test_case : cases)
+    EXPECT_EQ(host::PreviewPageOf(test_case.file, test_case.name), test_case.page)
+        << test_case.file << " " << test_case.name;
   for (const std::int64_t page : {1, 2, 9, 10, 1000}) {
     EXPECT_EQ(host::PreviewPageOf("a.png", PageFileName("a.png", page)), page);
   }

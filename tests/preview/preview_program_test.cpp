@@ -35,8 +35,8 @@ std::vector<std::pair<std::string, std::string>> Snapshot() {
   for (const auto& entry : fs::directory_iterator(".")) {
     const std::string name = entry.path().filename().string();
     if (name == "child.out" || name == "child.err") continue;
-    files.emplace_back(name, entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
-                                                : ReadFile(entry.path()));
+    files.emplace_back(
+        name, entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string() : ReadFile(entry.path()));
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -85,7 +85,8 @@ TEST(PreviewProgram, PicturesNeverReplaceTheirStream) {
     ASSERT_TRUE(status.has_value());
     if (test_case.refused) {
       EXPECT_EQ(ChildProcess::ShellStatus(*status), 1);
-      EXPECT_NE(ReadFile("child.err").find("would replace the stream"), std::string::npos) << ReadFile("child.err");
+      EXPECT_NE(ReadFile("child.err").find("would replace the stream"), std::string::npos)
+          << ReadFile("child.err");
       EXPECT_TRUE(Snapshot() == before);
     } else {
       EXPECT_EQ(ChildProcess::ShellStatus(*status), 0) << ReadFile("child.err");
@@ -112,7 +113,9 @@ TEST(PreviewProgram, ManyPngPagesAreEachWholeInTheirPlaces) {
   EXPECT_EQ(ChildProcess::ShellStatus(*status), 0) << ReadFile("child.err");
   EXPECT_EQ(ReadFile("child.out"), "130 pages written to out.png ... out-130.png\n");
   for (int sheet = 1; sheet <= kSheets; ++sheet) {
-    const std::string name = sheet == 1 ? "out.png" : sheet == 7 ? "OUT-7.PNG" : "out-" + std::to_string(sheet) + ".png";
+    const std::string name = sheet == 1   ? "out.png"
+                             : sheet == 7 ? "OUT-7.PNG"
+                                          : "out-" + std::to_string(sheet) + ".png";
     const auto picture = testing::DecodePng(ReadFile(name));
     ASSERT_TRUE(picture.has_value()) << name;
     EXPECT_EQ(picture->width, 255) << name;  // 8.5 by 11 inches at 30 dpi

@@ -34,8 +34,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using test_support::ReadFile;
-using testing::DecodePng;
 using test_support::WriteFile;
+using testing::DecodePng;
 
 // A print run in a working directory of its own, with the program's
 // records at their defaults.
@@ -119,7 +119,8 @@ TEST_F(PrintRunPreviewTest, FontSampleOfAShippedFont) {
     large = querno::LoadFont(ui, "LARGE");
   }
   querno::SetSampleSettings(print_, querno::Rows(large.header));
-  auto target = querno::OpenPrinterTargetNamed("preview:" + (dir_.path() / "large.png").string() + ",upright");
+  auto target =
+      querno::OpenPrinterTargetNamed("preview:" + (dir_.path() / "large.png").string() + ",upright");
   Run(*target);
   ExpectPagesMatch("large", "preview_font_sample", 1);
 }
@@ -127,7 +128,8 @@ TEST_F(PrintRunPreviewTest, FontSampleOfAShippedFont) {
 // The pages of a PDF, by their MediaBox in points, in order.
 std::vector<std::string> PageSizes(const std::string& pdf) {
   std::vector<std::string> sizes;
-  for (std::size_t at = pdf.find("/MediaBox [0 0 "); at != std::string::npos; at = pdf.find("/MediaBox [0 0 ", at + 1)) {
+  for (std::size_t at = pdf.find("/MediaBox [0 0 "); at != std::string::npos;
+       at = pdf.find("/MediaBox [0 0 ", at + 1)) {
     const std::size_t start = at + 15;
     sizes.push_back(pdf.substr(start, pdf.find(']', start) - start));
   }
@@ -143,7 +145,8 @@ std::vector<std::string> PageSizes(const std::string& pdf) {
 TEST_F(PrintRunPreviewTest, ThePreviewTakesTheRunsPaper) {
   fs::copy_file(test_support::ShippedFont("NORMAL"), dir_.path() / "NORMAL.FNT");
   std::string text;
-  for (int line = 0; line < 3 * 60; ++line) text += std::string(132, static_cast<char>('A' + line % 26)) + "\r\n";
+  for (int line = 0; line < 3 * 60; ++line)
+    text += std::string(132, static_cast<char>('A' + line % 26)) + "\r\n";
   WriteFile(dir_.path() / "BIG.PRN", text);
   // clang-format off
   struct Case {
@@ -163,8 +166,8 @@ TEST_F(PrintRunPreviewTest, ThePreviewTakesTheRunsPaper) {
   };
   // clang-format on
   for (const Case& test_case : cases) {
-    SCOPED_TRACE(::testing::Message() << "/PW=" << test_case.width << " /PH=" << test_case.height << " feed " << test_case.feed << " "
-                                      << test_case.init);
+    SCOPED_TRACE(::testing::Message() << "/PW=" << test_case.width << " /PH=" << test_case.height << " feed "
+                                      << test_case.feed << " " << test_case.init);
     print_ = querno::PrintSettings{};
     print_.print_file = "BIG.PRN";
     print_.font_name = "NORMAL";
@@ -204,8 +207,9 @@ TEST_F(PrintRunPreviewTest, DotsBeyondThePaperAreReported) {
   const int status = querno::RunGo(context, request, messages);
   ::unsetenv("QUERNO_LPT1");
   EXPECT_EQ(status, 0) << messages.str();
-  const std::regex said("querno: LPT1 \\(preview:out.pdf,width=8.5\\): ([0-9,]+) dots beyond the right edge of "
-                        "8.5 in paper\n");
+  const std::regex said(
+      "querno: LPT1 \\(preview:out.pdf,width=8.5\\): ([0-9,]+) dots beyond the right edge of "
+      "8.5 in paper\n");
   std::smatch match;
   const std::string shown = messages.str();
   ASSERT_TRUE(std::regex_search(shown, match, said)) << shown;
@@ -235,7 +239,8 @@ TEST_F(PrintRunPreviewTest, DotsBeyondThePaperAreShownAfterAScreenRun) {
   context.printer = target.get();
   ASSERT_EQ(querno::PrintRun(context), querno::RunOutcome::kPrinted);
   ASSERT_EQ(console.waits.size(), 1u) << target->Remarks();
-  EXPECT_NE(console.waits.back().find("dots beyond the right edge of 8.5 in paper. Press a key."), std::string::npos)
+  EXPECT_NE(console.waits.back().find("dots beyond the right edge of 8.5 in paper. Press a key."),
+            std::string::npos)
       << console.waits.back();
 }
 
@@ -267,10 +272,10 @@ TEST_F(PrintRunPreviewTest, PassesAndStripsJoinWithoutGapOrOverlap) {
   };
   // clang-format on
   for (const Case& test_case : cases) {
-    SCOPED_TRACE(::testing::Message()
-                 << test_case.columns << " columns, W " << test_case.width_magnification << ", strips of " << test_case.strip_columns
-                 << ", feed " << test_case.feed << (test_case.double_strike ? ", double strike" : "")
-                 << (test_case.printhead_slow ? ", printhead slow" : ""));
+    SCOPED_TRACE(::testing::Message() << test_case.columns << " columns, W " << test_case.width_magnification
+                                      << ", strips of " << test_case.strip_columns << ", feed "
+                                      << test_case.feed << (test_case.double_strike ? ", double strike" : "")
+                                      << (test_case.printhead_slow ? ", printhead slow" : ""));
     const int rows = 8;
     querno::Font solid;
     solid.header.caps_height = rows - 1;
@@ -318,7 +323,8 @@ TEST_F(PrintRunPreviewTest, PassesAndStripsJoinWithoutGapOrOverlap) {
            at = target.bytes.find("\x1bU\x01", at + 1)) {
         ++starts;
       }
-      EXPECT_EQ(starts, static_cast<std::size_t>((line_length + test_case.strip_columns - 1) / test_case.strip_columns));
+      EXPECT_EQ(starts, static_cast<std::size_t>((line_length + test_case.strip_columns - 1) /
+                                                 test_case.strip_columns));
     }
 
     PaperSettings paper;
@@ -339,7 +345,8 @@ TEST_F(PrintRunPreviewTest, PassesAndStripsJoinWithoutGapOrOverlap) {
       }
     }
     const int unit = kUnitsPerInch / test_case.feed;
-    const std::size_t pins = static_cast<std::size_t>(line_length) * static_cast<std::size_t>(test_case.columns) *
+    const std::size_t pins = static_cast<std::size_t>(line_length) *
+                             static_cast<std::size_t>(test_case.columns) *
                              static_cast<std::size_t>(test_case.width_magnification);
     ASSERT_EQ(columns.size(), static_cast<std::size_t>(lines * rows));
     for (const auto& [x, ys] : columns) {

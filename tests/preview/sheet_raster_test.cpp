@@ -87,8 +87,10 @@ TEST(SheetRaster, PictureSizeFollowsThePaperAndTheResolution) {
     options.dpi = test_case.dpi;
     options.upright = test_case.upright;
     const InkImage image = RenderSheet(sheet, options);
-    EXPECT_EQ(image.width, test_case.w) << test_case.width << "x" << test_case.length << " at " << test_case.dpi;
-    EXPECT_EQ(image.height, test_case.h) << test_case.width << "x" << test_case.length << " at " << test_case.dpi;
+    EXPECT_EQ(image.width, test_case.w)
+        << test_case.width << "x" << test_case.length << " at " << test_case.dpi;
+    EXPECT_EQ(image.height, test_case.h)
+        << test_case.width << "x" << test_case.length << " at " << test_case.dpi;
   }
 }
 
@@ -212,7 +214,8 @@ TEST(SheetRaster, OnlyTheRowsOfTheDotsAreDrawn) {
     void Rows(const std::uint8_t* rows, int count) override {
       for (int r = 0; r < count; ++r) {
         bool inked = false;
-        for (std::size_t i = 0; i < layout.row_bytes(); ++i) inked |= rows[static_cast<std::size_t>(r) * layout.row_bytes() + i] != 0;
+        for (std::size_t i = 0; i < layout.row_bytes(); ++i)
+          inked |= rows[static_cast<std::size_t>(r) * layout.row_bytes() + i] != 0;
         marks.push_back(inked ? '#' : '.');
       }
     }
@@ -230,7 +233,8 @@ TEST(SheetRaster, OnlyTheRowsOfTheDotsAreDrawn) {
   options.dpi = 120;
   DrawSheet(sheet, options, recorder);
   EXPECT_EQ(recorder.layout.height, 1200);
-  EXPECT_EQ(recorder.marks.size(), static_cast<std::size_t>(recorder.layout.ink_bottom - recorder.layout.ink_top));
+  EXPECT_EQ(recorder.marks.size(),
+            static_cast<std::size_t>(recorder.layout.ink_bottom - recorder.layout.ink_top));
   EXPECT_LE(recorder.layout.ink_top, 60);
   EXPECT_GE(recorder.layout.ink_top, 55);
   EXPECT_GE(recorder.layout.ink_bottom, 1142);
@@ -251,7 +255,8 @@ TEST(SheetRaster, PngIsReadBackWithItsGreysAndResolution) {
   Sheet sheet;
   sheet.width = kUnitsPerInch;
   sheet.length = kUnitsPerInch;
-  sheet.dots = {Dot{kUnitsPerInch / 2, 0, 1, kUnitsPerInch / 10}, Dot{0, kUnitsPerInch / 2, 2, kUnitsPerInch / 10}};
+  sheet.dots = {Dot{kUnitsPerInch / 2, 0, 1, kUnitsPerInch / 10},
+                Dot{0, kUnitsPerInch / 2, 2, kUnitsPerInch / 10}};
   RenderOptions options;
   options.dpi = 120;
   const InkImage image = RenderSheet(sheet, options);

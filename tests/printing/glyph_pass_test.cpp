@@ -29,7 +29,8 @@ TEST(ExpandTest, MappingsOfEachBit) {
   };
   // clang-format on
   for (const ExpandCase& test_case : cases) {
-    EXPECT_EQ(querno::Expand(static_cast<std::uint8_t>(test_case.v), test_case.w, test_case.s), test_case.expected)
+    EXPECT_EQ(querno::Expand(static_cast<std::uint8_t>(test_case.v), test_case.w, test_case.s),
+              test_case.expected)
         << "Expand(" << test_case.v << ", W " << test_case.w << ", s " << test_case.s << ")";
   }
 }
@@ -38,7 +39,8 @@ TEST(ExpandTest, EverySetBitLandsOnExactlyWPins) {
   for (int w = 1; w <= 5; ++w) {
     for (int bit = 0; bit < 7; ++bit) {
       int pins = 0;
-      for (int s = 1; s <= w; ++s) pins += __builtin_popcount(querno::Expand(static_cast<std::uint8_t>(64 >> bit), w, s));
+      for (int s = 1; s <= w; ++s)
+        pins += __builtin_popcount(querno::Expand(static_cast<std::uint8_t>(64 >> bit), w, s));
       EXPECT_EQ(pins, w) << "bit " << (64 >> bit) << " W " << w;
     }
   }

@@ -1,6 +1,6 @@
-#include "querno/printing/print_layout.h"
-
 #include <gtest/gtest.h>
+
+#include "querno/printing/print_layout.h"
 
 namespace {
 
@@ -80,8 +80,9 @@ TEST(PrintLayoutTest, MaxLinesPerPage) {
     FontHeader h;
     h.caps_height = test_case.rows;
     h.descender_height = 0;
-    EXPECT_EQ(querno::MaxLinesPerPage(print, h), test_case.expected) << test_case.paper_width << " " << test_case.top_margin << " H "
-                                                            << test_case.height_magnification << " rows " << test_case.rows;
+    EXPECT_EQ(querno::MaxLinesPerPage(print, h), test_case.expected)
+        << test_case.paper_width << " " << test_case.top_margin << " H " << test_case.height_magnification
+        << " rows " << test_case.rows;
   }
 }
 
@@ -148,8 +149,8 @@ TEST(PrintLayoutTest, FitNoteSaysWhenTheLongestLineRunsPastTheSheet) {
     font.caps_width = test_case.columns - 1;
     const querno::PrintLayout layout = querno::ComputePrintLayout(print, querno::SetupSettings{}, font);
     EXPECT_EQ(querno::FitNote(layout, test_case.longest), test_case.note)
-        << test_case.left_margin << " " << test_case.paper_height << " W" << test_case.width_magnification << " L"
-        << test_case.between_letters << " C" << test_case.columns << " x" << test_case.longest;
+        << test_case.left_margin << " " << test_case.paper_height << " W" << test_case.width_magnification
+        << " L" << test_case.between_letters << " C" << test_case.columns << " x" << test_case.longest;
   }
 }
 

@@ -93,7 +93,10 @@ TEST(PageReaderTest, FormFeeds) {
   // The closing form feed of a DOS report starts no page.
   EXPECT_EQ(PageTexts("a\r\nb\r\n\f", 60), (Texts{{"a", "b"}}));
   EXPECT_EQ(PageTexts("a\r\nb\r\n\f\r\n", 60), (Texts{{"a", "b"}}));
-  EXPECT_EQ(PageTexts("a\r\nb\r\n\f\x1A" "more", 2), (Texts{{"a", "b"}}));
+  EXPECT_EQ(PageTexts("a\r\nb\r\n\f\x1A"
+                      "more",
+                      2),
+            (Texts{{"a", "b"}}));
   EXPECT_EQ(PageTexts(std::string("a\r\n\f\0junk", 8), 60), (Texts{{"a"}}));
   EXPECT_EQ(PageTexts("\f", 60), (Texts{}));
   // A line after it, even an empty one, is a page.
@@ -108,7 +111,10 @@ TEST(PageReaderTest, CarryLineThatFillsAOneLinePage) {
 }
 
 TEST(PageReaderTest, CodeTwentySixEndsTheText) {
-  EXPECT_EQ(PageTexts("a\r\nb\r\n\x1A" "c\r\nd\r\n", 60), (Texts{{"a", "b"}}));
+  EXPECT_EQ(PageTexts("a\r\nb\r\n\x1A"
+                      "c\r\nd\r\n",
+                      60),
+            (Texts{{"a", "b"}}));
 }
 
 TEST(PageReaderTest, StripsOfBudgetColumns) {
@@ -184,7 +190,8 @@ std::vector<std::string> ReaderTexts() {
   // just before and after it.
   for (const std::size_t at : {63'999u, 64'000u, 64'001u, 63'998u}) {
     std::string text;
-    while (text.size() + 134 < at) text += std::string(132, static_cast<char>('a' + text.size() % 26)) + "\r\n";
+    while (text.size() + 134 < at)
+      text += std::string(132, static_cast<char>('a' + text.size() % 26)) + "\r\n";
     text += std::string(at - 1 - text.size(), 'q') + "\r\n" + std::string(200, 'w') + "\r\nend";
     texts.push_back(text);
   }
@@ -269,7 +276,8 @@ TEST(PageReaderTest, StripsReadAheadAreTheStripsReadOneByOne) {
             ASSERT_EQ(strip.read.lines, read.lines);
             EXPECT_TRUE(strip.page.lines == lines.lines);
             std::string codes;
-            querno::StripCodes(std::span<const std::string>(lines.lines.data(), kLinesPerPage), read.width, codes);
+            querno::StripCodes(std::span<const std::string>(lines.lines.data(), kLinesPerPage), read.width,
+                               codes);
             EXPECT_EQ(strip.codes, codes);
             EXPECT_EQ(strip.text_end, one_by_one.end());
             if (read.lines == 0) break;

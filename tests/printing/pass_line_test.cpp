@@ -18,8 +18,9 @@ TEST(PassLineTest, LastLineFirstWithLeadAndGaps) {
   layout.columns = 7;
   const std::array<std::string, 3> lines = {"AB", "C", ""};
   // Line 3 is empty, line 2 too short for column 2: both blank.
-  EXPECT_EQ(querno::PassLine(lines, 1, 1, 1, layout, font),
-            std::string(5, '\0') + std::string(4, '\0') + std::string({1, 'C', 0, 0}) + std::string({1, 'A', 0, 0}));
+  EXPECT_EQ(querno::PassLine(lines, 1, 1, 1, layout, font), std::string(5, '\0') + std::string(4, '\0') +
+                                                                std::string({1, 'C', 0, 0}) +
+                                                                std::string({1, 'A', 0, 0}));
   EXPECT_EQ(querno::PassLine(lines, 2, 1, 1, layout, font),
             std::string(5 + 4 + 4, '\0') + std::string({1, 'B', 0, 0}));
 }
@@ -51,11 +52,12 @@ TEST(PassGlyphsTest, TablePassesAreThePassLines) {
       {22, 22, 5, 5, 9, 13, 3}, {1, 1, 3, 1, 20, 1, 4}, {12, 9, 4, 2, 2, 100, 120},
   };
   // clang-format on
-  std::vector<std::string> lines = {"Hello, world", "", "\x01\x1F !~\x7F\x80\xC4\xFE\xFF", "a", "sideways text"};
+  std::vector<std::string> lines = {"Hello, world", "", "\x01\x1F !~\x7F\x80\xC4\xFE\xFF", "a",
+                                    "sideways text"};
   lines.resize(120, "xyz");
   for (const Case& test_case : cases) {
-    const querno::Font font =
-        printing_test::MakeFont(test_case.rows, test_case.columns, [](int code, int r, int b) { return code * 7 + r * 3 + b; });
+    const querno::Font font = printing_test::MakeFont(
+        test_case.rows, test_case.columns, [](int code, int r, int b) { return code * 7 + r * 3 + b; });
     querno::PrintLayout layout;
     layout.rows = test_case.rows;
     layout.columns = test_case.columns;
@@ -70,10 +72,12 @@ TEST(PassGlyphsTest, TablePassesAreThePassLines) {
     std::string out;
     for (int k = 1; k <= 16; ++k) {
       for (std::size_t pass = 0; pass < plan.size(); ++pass) {
-        const std::string expected = querno::PassLine(page, k, plan[pass].band, plan[pass].sub_pass, layout, font);
+        const std::string expected =
+            querno::PassLine(page, k, plan[pass].band, plan[pass].sub_pass, layout, font);
         const std::size_t size = querno::BuildPassLine(out, page, k, glyphs, pass, layout, 4, 2);
         ASSERT_EQ(size, expected.size());
-        EXPECT_TRUE(out.substr(4, size) == expected) << "rows " << test_case.rows << " W " << test_case.w << " H " << test_case.h << " k " << k;
+        EXPECT_TRUE(out.substr(4, size) == expected)
+            << "rows " << test_case.rows << " W " << test_case.w << " H " << test_case.h << " k " << k;
         EXPECT_EQ(out.substr(4 + size), std::string(2, '\0'));
       }
     }
@@ -84,7 +88,10 @@ TEST(PassGlyphsTest, TransposedColumns) {
   const std::vector<std::string> lines = {"abc", "", "de"};
   std::string columns;
   querno::TransposeStrip(lines, 3, columns);
-  EXPECT_EQ(columns, "a d" "b e" "c  ");
+  EXPECT_EQ(columns,
+            "a d"
+            "b e"
+            "c  ");
 }
 
 }  // namespace

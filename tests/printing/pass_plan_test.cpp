@@ -36,7 +36,8 @@ TEST(PassPlanTest, PassesAndSpacings) {
   // clang-format on
   for (const PlanCase& test_case : cases) {
     const std::vector<Pass> plan = querno::PassPlan(test_case.columns, test_case.w, test_case.l);
-    EXPECT_EQ(plan, test_case.expected) << "C " << test_case.columns << " W " << test_case.w << " L " << test_case.l << ": " << Show(plan);
+    EXPECT_EQ(plan, test_case.expected)
+        << "C " << test_case.columns << " W " << test_case.w << " L " << test_case.l << ": " << Show(plan);
   }
 }
 

@@ -303,7 +303,7 @@ TEST_F(PrintJobScreensTest, EscNeverKeepsAValueOutsideItsRange) {
 // is computed with the height kept, not with the 6 typed.
 TEST_F(PrintJobScreensTest, AnInvalidHeightLeftWithEscDoesNotReachTheThirdScreen) {
   Keys({keys::kF10, keys::kEnter, '6', keys::kEsc});  // the second screen, Esc to the first
-  Keys({keys::kF10, keys::kF10, keys::kF10});          // first, second, third screen: print
+  Keys({keys::kF10, keys::kF10, keys::kF10});         // first, second, third screen: print
   Run(RunOutcome::kTooLarge);
   ASSERT_EQ(prints, 1);
   EXPECT_EQ(printed.height_magnification, "1");
@@ -333,7 +333,8 @@ TEST_F(PrintJobScreensTest, MaximumLinesOfTheWorkedExample) {
     prints = 0;
     EXPECT_EQ(Text(screen_at_print, 8, 7, 34), "F. Lines per page (maximum of " + test_case.want_maximum);
     EXPECT_EQ(Text(screen_at_print, 8, 71, 3), test_case.want_lines);
-    EXPECT_EQ(printed.lines_per_page, test_case.want_lines) << test_case.height_magnification << test_case.lines_per_page;
+    EXPECT_EQ(printed.lines_per_page, test_case.want_lines)
+        << test_case.height_magnification << test_case.lines_per_page;
   }
 }
 
@@ -477,8 +478,8 @@ TEST_F(PrintJobScreensTest, AfterReadyToPrintTheFirstScreenAgain) {
 std::string Place(const host::VideoMemory& shown, const host::CursorState& cursor) {
   const std::string text = host::ScreenText(shown);
   if (text.find("PRINT SIDEWAYS") != std::string::npos) {
-    const std::vector<std::pair<int, std::string>> fields = {
-        {7, "file"}, {9, "font"}, {11, "start"}, {13, "strike"}, {15, "width"}, {17, "height"}};
+    const std::vector<std::pair<int, std::string>> fields = {{7, "file"},    {9, "font"},   {11, "start"},
+                                                             {13, "strike"}, {15, "width"}, {17, "height"}};
     for (const auto& [row, name] : fields) {
       if (cursor.row == row) return "1:" + name;
     }
@@ -582,7 +583,10 @@ TEST_F(PrintJobScreensTest, KeysThatLeaveAFieldMoveByTheNavigationTables) {
     for (int key : to) Keys({key});
     for (int key : test_case.keys) Keys({key});
     // Leave from where the keys lead: one Esc per screen back to the menu.
-    const int escapes = test_case.want[0] == '1' ? 1 : test_case.want[0] == '2' ? 2 : test_case.want[0] == '3' ? 3 : 0;
+    const int escapes = test_case.want[0] == '1'   ? 1
+                        : test_case.want[0] == '2' ? 2
+                        : test_case.want[0] == '3' ? 3
+                                                   : 0;
     for (int i = 0; i < escapes; ++i) Keys({keys::kEsc});
     Run();
     const std::size_t arrived = to.size() + test_case.keys.size();

@@ -28,15 +28,23 @@ using querno::RunOutcome;
 using test_support::TempDirectory;
 using test_support::WriteFile;
 
-std::string Esc3(int n) { return std::string({27, '3', static_cast<char>(n)}); }
-std::string Spaces(int k) { return std::string(static_cast<std::size_t>(k), ' '); }
-std::string Zeros(int k) { return std::string(static_cast<std::size_t>(k), '\0'); }
+std::string Esc3(int n) {
+  return std::string({27, '3', static_cast<char>(n)});
+}
+std::string Spaces(int k) {
+  return std::string(static_cast<std::size_t>(k), ' ');
+}
+std::string Zeros(int k) {
+  return std::string(static_cast<std::size_t>(k), '\0');
+}
 std::string Graphics(const std::string& data) {
-  return std::string({27, 'L', static_cast<char>(data.size() & 0xFF), static_cast<char>(data.size() >> 8)}) + data;
+  return std::string({27, 'L', static_cast<char>(data.size() & 0xFF), static_cast<char>(data.size() >> 8)}) +
+         data;
 }
 
 std::string Without(std::string text, const std::string& part) {
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part)) text.erase(at, part.size());
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part))
+    text.erase(at, part.size());
   return text;
 }
 
@@ -208,7 +216,9 @@ TEST_F(PrintRunTest, NoBlankSheetAfterAClosingFormFeedOrAPieceEndedByCodeTwentyS
 }
 
 TEST_F(PrintRunTest, CodeTwentySixEndsTheText) {
-  EXPECT_EQ(Print("abc\r\n\x1A" "def\r\n\fghi\r\n"), Print("abc\r\n"));
+  EXPECT_EQ(Print("abc\r\n\x1A"
+                  "def\r\n\fghi\r\n"),
+            Print("abc\r\n"));
 }
 
 TEST_F(PrintRunTest, LinesLongerThan4000ArePrintedInPieces) {
@@ -238,7 +248,8 @@ TEST_F(PrintRunTest, AKeyWhileSkippingPagesGoesOnSkipping) {
   ASSERT_EQ(records_.console.waits.size(), 1u);
   const std::string& screen = records_.console.waits[0];
   EXPECT_EQ(screen.substr(0, 23), "Bypassing page number 1");
-  EXPECT_NE(screen.find("Printing interrupted. Press <Esc> to stop or any other key to continue."), std::string::npos);
+  EXPECT_NE(screen.find("Printing interrupted. Press <Esc> to stop or any other key to continue."),
+            std::string::npos);
 }
 
 TEST_F(PrintRunTest, GlueModePrintsEveryPageOnceInBands) {
@@ -347,7 +358,8 @@ TEST_F(PrintRunTest, LinesPerPageIsCorrectedBeforeThePagesAreCounted) {
 
 TEST_F(PrintRunTest, LowerLinesPerPageLosesNoLine) {
   // 15 rows of 1 dot, height 5: 75 dots a line, 960 / 75 = 12 lines.
-  querno::WriteFont("NORMAL", printing_test::MakeFont(15, 7, [](int code, int r, int) { return r == 0 ? code : 0; }));
+  querno::WriteFont("NORMAL",
+                    printing_test::MakeFont(15, 7, [](int code, int r, int) { return r == 0 ? code : 0; }));
   records_.print.height_magnification = "5";
   records_.print.lines_per_page = " 60";
   std::string text;
@@ -365,7 +377,10 @@ TEST_F(PrintRunTest, StripHighBitAndUtf8) {
             "\x05"
             "b");  // not UTF-8: a byte
   records_.setup.strip_high_bit = true;
-  EXPECT_EQ(LineOne(Decode(Print("\xC1" "b")).pages.at(0)), "Ab");
+  EXPECT_EQ(LineOne(Decode(Print("\xC1"
+                                 "b"))
+                        .pages.at(0)),
+            "Ab");
   records_.setup.strip_high_bit = false;
   // Valid UTF-8 with a character of two bytes: one letter, as UTF-8.
   EXPECT_EQ(LineOne(Decode(Print("caf\xC3\xA9!")).pages.at(0)), "caf\x05!");
@@ -397,7 +412,8 @@ TEST_F(PrintRunTest, TheReadingIsDecidedByTheWholeText) {
   for (const Case& test_case : cases) {
     WriteFile("TEXT.PRN", test_case.text);
     const host::InputFile file("TEXT.PRN");
-    EXPECT_EQ(querno::RunTextOptions(records_.print, records_.setup, file, file.Length()).utf8, test_case.utf8)
+    EXPECT_EQ(querno::RunTextOptions(records_.print, records_.setup, file, file.Length()).utf8,
+              test_case.utf8)
         << test_case.text.size() << " bytes";
   }
   records_.print.tab_stops = 4;
@@ -417,7 +433,9 @@ TEST_F(PrintRunTest, ANegativeLeadIsRefusedBeforeAnyByte) {
   EXPECT_EQ(Print("abc\r\n"), "");
   EXPECT_EQ(outcome_, RunOutcome::kRefused);
   ASSERT_EQ(records_.console.waits.size(), 1u);
-  EXPECT_NE(records_.console.waits[0].find("One line needs 2 dots across the paper; only 0 fit. Press a key."), std::string::npos)
+  EXPECT_NE(
+      records_.console.waits[0].find("One line needs 2 dots across the paper; only 0 fit. Press a key."),
+      std::string::npos)
       << records_.console.waits[0];
 }
 
@@ -433,7 +451,8 @@ TEST_F(PrintRunTest, AnEmptyFileIsReportedAndNothingSent) {
   records_.console.Push(host::keys::kEnter);
   EXPECT_EQ(Print(""), "");
   EXPECT_EQ(outcome_, RunOutcome::kEmptyFile);
-  EXPECT_NE(records_.console.waits.at(0).find("The file named TEXT.PRN is empty. Press a key."), std::string::npos);
+  EXPECT_NE(records_.console.waits.at(0).find("The file named TEXT.PRN is empty. Press a key."),
+            std::string::npos);
 }
 
 TEST_F(PrintRunTest, AMissingPrintFileEndsTheProgram) {
@@ -484,7 +503,8 @@ TEST(ProgressDisplayTest, WindowOfTwentyThreeLines) {
     if (test_case.last_non_blank < test_case.lines_per_page) {
       page.lines[static_cast<std::size_t>(test_case.lines_per_page - 1)] = std::string(80, ' ') + "x";
     }
-    EXPECT_EQ(querno::ProgressDisplay::WindowFirstLine(page, test_case.lines_per_page), test_case.expected_first)
+    EXPECT_EQ(querno::ProgressDisplay::WindowFirstLine(page, test_case.lines_per_page),
+              test_case.expected_first)
         << "P " << test_case.lines_per_page << " last " << test_case.last_non_blank;
   }
 }
@@ -544,7 +564,8 @@ TEST(ProgressDisplayTest, FollowingShowsWhatMarkingEachColumnShows) {
   std::string wide;
   for (int i = 0; i < 200; ++i) wide += static_cast<char>('A' + i % 26);
   for (const Case& test_case : cases) {
-    SCOPED_TRACE("width " + std::to_string(test_case.width) + ", up to " + std::to_string(test_case.columns.back()));
+    SCOPED_TRACE("width " + std::to_string(test_case.width) + ", up to " +
+                 std::to_string(test_case.columns.back()));
     querno::PageLines page;
     for (int v = 0; v < 30; ++v)
       page.lines[static_cast<std::size_t>(v)] =
@@ -894,7 +915,8 @@ TEST_F(GoTest, InteractiveMissingFontWaitsForAKeyAndEnds) {
   querno::PrintContext context = records_.Context(&target);
   EXPECT_THROW(querno::RunGo(context, true, messages_), querno::ProgramEnd);
   ASSERT_EQ(records_.console.waits.size(), 1u);
-  EXPECT_NE(records_.console.waits[0].find("NORMAL.FNT font file is not on the disk. Press a key."), std::string::npos);
+  EXPECT_NE(records_.console.waits[0].find("NORMAL.FNT font file is not on the disk. Press a key."),
+            std::string::npos);
 }
 
 // Every file of the current directory and its bytes.
@@ -907,12 +929,15 @@ std::map<std::string, std::string> Snapshot() {
 }
 
 // The names of the files made, removed or changed between two snapshots.
-std::string Changes(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
+std::string Changes(const std::map<std::string, std::string>& before,
+                    const std::map<std::string, std::string>& after) {
   std::string changes;
   for (const auto& [name, bytes] : after) {
     const auto old = before.find(name);
-    if (old == before.end()) changes += name + " made; ";
-    else if (old->second != bytes) changes += name + " changed; ";
+    if (old == before.end())
+      changes += name + " made; ";
+    else if (old->second != bytes)
+      changes += name + " changed; ";
   }
   for (const auto& [name, bytes] : before) {
     if (after.count(name) == 0) changes += name + " removed; ";
@@ -1018,8 +1043,9 @@ TEST_F(PrintRunTest, ReadyToPrintEscReturnsAtOnce) {
   EXPECT_EQ(target.bytes, "");
   // Three rows above the usual place: the text on row 9.
   const std::string& screen = records_.console.waits.at(0);
-  EXPECT_NE(screen.substr(8 * 81, 81).find("Ready to start printing. When the printer is ready, press a key."),
-            std::string::npos);
+  EXPECT_NE(
+      screen.substr(8 * 81, 81).find("Ready to start printing. When the printer is ready, press a key."),
+      std::string::npos);
   records_.console.Push('p');
   EXPECT_EQ(querno::ReadyToPrint(context), RunOutcome::kPrinted);
   EXPECT_EQ(target.bytes, Print("abc\r\n"));

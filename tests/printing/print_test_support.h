@@ -47,7 +47,8 @@ inline querno::Font MakeFont(int rows, int columns, const std::function<int(int,
 // character), the bottom row 1.
 constexpr int kHighCodeByte = 5;
 inline querno::Font CodeFont() {
-  return MakeFont(2, 7, [](int code, int r, int) { return r == 0 ? (code < 128 ? code : kHighCodeByte) : 1; });
+  return MakeFont(2, 7,
+                  [](int code, int r, int) { return r == 0 ? (code < 128 ? code : kHighCodeByte) : 1; });
 }
 
 // Records every byte it takes. `statuses` scripts the answer to the n-th
@@ -144,14 +145,15 @@ struct DecodedPage {
 struct DecodedRun {
   std::string start;  // the bytes before the first page (CAN DEL and PrinterInit)
   std::vector<DecodedPage> pages;
-  std::string end;    // ESC 2 CR and PrinterTerm
+  std::string end;  // ESC 2 CR and PrinterTerm
   bool well_formed = true;
 };
 
 inline DecodedRun Decode(const std::string& s) {
   DecodedRun run;
   std::size_t i = 0;
-  while (i < s.size() && !(s[i] == 27 && i + 1 < s.size() && (s[i + 1] == 'U' || s[i + 1] == '2'))) run.start += s[i++];
+  while (i < s.size() && !(s[i] == 27 && i + 1 < s.size() && (s[i + 1] == 'U' || s[i + 1] == '2')))
+    run.start += s[i++];
   int spacing = -1;
   int last_byte = 0;
   bool in_pass = false;
@@ -170,7 +172,8 @@ inline DecodedRun Decode(const std::string& s) {
         last_byte = 0;
         i += 3;
       } else if (command == 'L') {
-        const std::size_t count = static_cast<unsigned char>(s[i + 2]) + 256u * static_cast<unsigned char>(s[i + 3]);
+        const std::size_t count =
+            static_cast<unsigned char>(s[i + 2]) + 256u * static_cast<unsigned char>(s[i + 3]);
         last_byte = count > 0 ? static_cast<unsigned char>(s[i + 3 + count]) : 0;
         i += 4 + count;
       } else if (command == '2') {

@@ -12,12 +12,17 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-std::string Esc3(int n) { return std::string({27, '3', static_cast<char>(n)}); }
+std::string Esc3(int n) {
+  return std::string({27, '3', static_cast<char>(n)});
+}
 std::string Graphics(const std::string& data) {
-  return std::string({27, 'L', static_cast<char>(data.size() & 0xFF), static_cast<char>(data.size() >> 8)}) + data;
+  return std::string({27, 'L', static_cast<char>(data.size() & 0xFF), static_cast<char>(data.size() >> 8)}) +
+         data;
 }
 
-querno::PrintLayout Fast() { return {}; }
+querno::PrintLayout Fast() {
+  return {};
+}
 
 TEST(SendPassTest, WholeBlocksOfTwelveZerosBecomeSpaces) {
   // 30 lead zeros then a dot: two whole blocks, ESC L keeps the other 6 zeros.
@@ -25,7 +30,9 @@ TEST(SendPassTest, WholeBlocksOfTwelveZerosBecomeSpaces) {
   querno::OutputStrings out;
   std::int64_t counter = 100;
   querno::SendPass(out, counter, 21, data, Fast());
-  EXPECT_EQ(out.ToVector(), (Strings{Esc3(21), "  ", Graphics(std::string(6, '\0') + "\x7F" + std::string(5, '\0')) + "\r\n"}));
+  EXPECT_EQ(
+      out.ToVector(),
+      (Strings{Esc3(21), "  ", Graphics(std::string(6, '\0') + "\x7F" + std::string(5, '\0')) + "\r\n"}));
   EXPECT_EQ(counter, 121);
 }
 
@@ -211,9 +218,9 @@ TEST(EncodePassTest, SameStringsAsSendPassWithinTheRoom) {
   for (const Case& test_case : cases) {
     // Row r of a glyph is dark from column `code % 5` on, so that the first
     // dot of a pass falls in every place of a glyph.
-    const querno::Font font = printing_test::MakeFont(test_case.rows, test_case.columns, [](int code, int r, int b) {
-      return (r + b + code) % 5 == 0 ? 0 : (code * 7 + r * 3 + b) | 1;
-    });
+    const querno::Font font = printing_test::MakeFont(
+        test_case.rows, test_case.columns,
+        [](int code, int r, int b) { return (r + b + code) % 5 == 0 ? 0 : (code * 7 + r * 3 + b) | 1; });
     querno::PrintLayout layout;
     layout.rows = test_case.rows;
     layout.columns = test_case.columns;
@@ -236,9 +243,10 @@ TEST(EncodePassTest, SameStringsAsSendPassWithinTheRoom) {
         layout.double_strike = (flags & 2) != 0;
         for (int k = 1; k <= kWidth; ++k) {
           for (std::size_t pass = 0; pass < plan.size(); ++pass) {
-            SCOPED_TRACE(::testing::Message() << "rows " << test_case.rows << " W " << test_case.w << " H " << test_case.h << " N "
-                                              << test_case.between_lines << " lead " << test_case.lead << " k " << k << " pass "
-                                              << pass << " flags " << flags);
+            SCOPED_TRACE(::testing::Message()
+                         << "rows " << test_case.rows << " W " << test_case.w << " H " << test_case.h << " N "
+                         << test_case.between_lines << " lead " << test_case.lead << " k " << k << " pass "
+                         << pass << " flags " << flags);
             const std::string data =
                 querno::PassLine(lines, k, plan[pass].band, plan[pass].sub_pass, layout, font);
             querno::OutputStrings out;
@@ -251,7 +259,8 @@ TEST(EncodePassTest, SameStringsAsSendPassWithinTheRoom) {
                 querno::EncodePass(buffer.data(), encoded_counter, plan[pass].spacing, codes.data() + (k - 1),
                                    kWidth, glyphs, pass, layout);
             std::vector<std::string> strings;
-            for (std::size_t i = 0; i < encoded.count; ++i) strings.emplace_back(encoded.String(buffer.data(), i));
+            for (std::size_t i = 0; i < encoded.count; ++i)
+              strings.emplace_back(encoded.String(buffer.data(), i));
             ASSERT_EQ(strings, out.ToVector());
             EXPECT_EQ(encoded_counter, counter);
             EXPECT_LE(encoded.bytes(), room);

@@ -22,7 +22,8 @@ const std::string kPrompt = "Printer is not responding. Correct, and press <Ente
 TEST(SendToPrinterTest, Status17ResendsTheWholeString) {
   Records records;
   CaptureTarget target;
-  const std::string graphics = std::string({27, 'L', static_cast<char>(900 - 4 - 256 * 3), 3}) + std::string(896, '\x55');
+  const std::string graphics =
+      std::string({27, 'L', static_cast<char>(900 - 4 - 256 * 3), 3}) + std::string(896, '\x55');
   ASSERT_EQ(graphics.size(), 900u);
   target.statuses[899] = 17;  // the last byte
   records.console.Push(host::keys::kEnter);
@@ -36,7 +37,7 @@ TEST(SendToPrinterTest, Status17ResendsTheWholeString) {
 TEST(SendToPrinterTest, Status1ResendsTheOneByte) {
   Records records;
   CaptureTarget target;
-  target.statuses[2] = 1;  // the third byte of ESC 3 21
+  target.statuses[2] = 1;                                            // the third byte of ESC 3 21
   records.console.Push({'x', host::keys::kF1, host::keys::kEnter});  // other keys are ignored
   querno::PrinterChannel channel{target, records.ui, true};
   const std::string spacing = {27, '3', 21};

@@ -52,7 +52,8 @@ TEST(TextReaderTest, LineEnds) {
   };
   // clang-format on
   for (const LinesCase& test_case : cases) {
-    EXPECT_EQ(ReadAll(test_case.bytes).lines, test_case.lines) << "text: " << testing::PrintToString(test_case.bytes);
+    EXPECT_EQ(ReadAll(test_case.bytes).lines, test_case.lines)
+        << "text: " << testing::PrintToString(test_case.bytes);
   }
 }
 
@@ -91,7 +92,10 @@ TEST(TextReaderTest, TheLineMarksAreFoundOnTheWayToItsEnd) {
 }
 
 TEST(TextReaderTest, CodeTwentySixSetsTheEnd) {
-  EXPECT_EQ(ReadAll("abc\r\n\x1A" "def").end, 5);
+  EXPECT_EQ(ReadAll("abc\r\n\x1A"
+                    "def")
+                .end,
+            5);
   EXPECT_EQ(ReadAll("abc\r\ndef").end, 8);
 }
 
@@ -157,7 +161,8 @@ TEST(TextReaderTest, Utf8PiecesAre4000Characters) {
   // characters.
   const std::string clef = "\xF0\x9D\x84\x9E";
   EXPECT_EQ(ReadAll(times(clef, 4001), true).lines, (std::vector<std::string>{times(clef, 4000), clef}));
-  EXPECT_EQ(ReadAll(times(e_acute, 3000) + "\r\n", true).lines, (std::vector<std::string>{times(e_acute, 3000)}));
+  EXPECT_EQ(ReadAll(times(e_acute, 3000) + "\r\n", true).lines,
+            (std::vector<std::string>{times(e_acute, 3000)}));
   // A character at the 4000th place stays whole in its piece.
   EXPECT_EQ(ReadAll(std::string(3999, 'a') + e_acute + "bc", true).lines,
             (std::vector<std::string>{std::string(3999, 'a') + e_acute, "bc"}));
@@ -200,7 +205,8 @@ TEST(PrintableLineTest, Cases) {
   for (const PrintableCase& test_case : cases) {
     std::string out;
     querno::PrintableLine(test_case.raw, {test_case.utf8, test_case.strip}, out);
-    EXPECT_EQ(out, test_case.expected) << testing::PrintToString(test_case.raw) << " utf8 " << test_case.utf8 << " strip " << test_case.strip;
+    EXPECT_EQ(out, test_case.expected) << testing::PrintToString(test_case.raw) << " utf8 " << test_case.utf8
+                                       << " strip " << test_case.strip;
   }
 }
 
@@ -241,7 +247,8 @@ TEST(PrintableLineTest, TabsGoToTheNextStop) {
     options.strip_high_bit = test_case.strip;
     options.tab_stops = test_case.tab_stops;
     querno::PrintableLine(test_case.raw, options, out);
-    EXPECT_EQ(out, test_case.expected) << testing::PrintToString(test_case.raw) << " /TAB=" << test_case.tab_stops;
+    EXPECT_EQ(out, test_case.expected)
+        << testing::PrintToString(test_case.raw) << " /TAB=" << test_case.tab_stops;
   }
 }
 

@@ -62,8 +62,10 @@ TEST(FilePickerMoves, FollowTheMoveTable) {
     list.selected = test_case.s;
     list.top = test_case.t;
     EXPECT_TRUE(MoveSelection(list, test_case.v, test_case.key));
-    EXPECT_EQ(list.selected, test_case.want_s) << "n=" << test_case.n << " s=" << test_case.s << " t=" << test_case.t << " key=" << test_case.key;
-    EXPECT_EQ(list.top, test_case.want_t) << "n=" << test_case.n << " s=" << test_case.s << " t=" << test_case.t << " key=" << test_case.key;
+    EXPECT_EQ(list.selected, test_case.want_s)
+        << "n=" << test_case.n << " s=" << test_case.s << " t=" << test_case.t << " key=" << test_case.key;
+    EXPECT_EQ(list.top, test_case.want_t)
+        << "n=" << test_case.n << " s=" << test_case.s << " t=" << test_case.t << " key=" << test_case.key;
   }
 }
 

@@ -184,7 +184,7 @@ TEST_F(ScreenTest, CursorShapes) {
     int start, end;
   };
   for (const Case& test_case : {Case{false, false, 6, 7}, Case{false, true, 4, 9}, Case{true, false, 11, 12},
-                        Case{true, true, 0, 12}}) {
+                                Case{true, true, 0, 12}}) {
     ui.mono_layout = test_case.mono_layout;
     ui.insert_mode = test_case.insert;
     ShowCursor(ui);

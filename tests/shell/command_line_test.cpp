@@ -18,7 +18,9 @@ namespace {
 
 using testing::Records;
 
-std::string Flag(bool value) { return value ? "set" : "clear"; }
+std::string Flag(bool value) {
+  return value ? "set" : "clear";
+}
 
 // One command line (its arguments) and one field it must give.
 struct LineCase {
@@ -272,7 +274,8 @@ TEST(CommandLineNamesTest, LaterNamesAreFontsTextFilesOrErrors) {
     for (const std::string& f : names.more_files) more += (more.empty() ? "" : " ") + f;
     for (const std::string& e : names.errors) errors += (errors.empty() ? "" : "; ") + e;
     for (const std::string& u : line.UnknownOptions()) unknown += (unknown.empty() ? "" : " ") + u;
-    EXPECT_EQ(names.print_file + "|" + names.font + "|" + more + "|" + errors + "|" + unknown, test_case.sorted)
+    EXPECT_EQ(names.print_file + "|" + names.font + "|" + more + "|" + errors + "|" + unknown,
+              test_case.sorted)
         << ::testing::PrintToString(test_case.arguments);
   }
   EXPECT_TRUE(HasQuietOption(CommandLine({"T.PRN", "--quiet", "/GO"})));
@@ -316,7 +319,8 @@ TEST(CommandLineNamesTest, TheFileOpenedIsTheOneSpelled) {
     ApplyCommandLine(CommandLine({test_case.name, "small", "/lm=1", "/GO"}), r.ui, r.print, r.setup);
     EXPECT_EQ(r.print.print_file, test_case.name) << test_case.kind;
     EXPECT_EQ(r.print.font_name, "small") << test_case.kind;
-    EXPECT_EQ(host::ReadWholeFile(r.print.print_file), test_case.opened) << test_case.kind << ": " << test_case.name;
+    EXPECT_EQ(host::ReadWholeFile(r.print.print_file), test_case.opened)
+        << test_case.kind << ": " << test_case.name;
     EXPECT_EQ(r.print.left_margin, "   1") << test_case.kind;  // options in any case still count
   }
   ::unsetenv("QUERNO_DRIVES");

@@ -48,7 +48,8 @@ TEST(ErrorMessage, TextsByNumber) {
       {75, path},
       {76, path},
   };
-  for (const Case& test_case : cases) EXPECT_EQ(ErrorMessage(test_case.number), test_case.text) << test_case.number;
+  for (const Case& test_case : cases)
+    EXPECT_EQ(ErrorMessage(test_case.number), test_case.text) << test_case.number;
   EXPECT_EQ(ErrorMessage(9, 120), "Program error has occurred. Error 9 at line 120...Press any key.");
   EXPECT_EQ(ErrorMessage(9, -1), "Program error has occurred. Error 9 at line-1...Press any key.");
 }
@@ -145,7 +146,8 @@ TEST_F(ErrorTrapTest, EveryMessageNamesWhatFailed) {
   const Case cases[] = {
       {ErrorOf([&] { host::ReadWholeFile((dir_.path() / "MISSING.PRN").string()); }),
        "MISSING.PRN: No such file or directory"},
-      {ErrorOf([&] { host::ReplaceFile((dir_.path() / "A.PRN" / "QUERNO.PRO").string(), "x"); }), "A.PRN/QUERNO.PRO"},
+      {ErrorOf([&] { host::ReplaceFile((dir_.path() / "A.PRN" / "QUERNO.PRO").string(), "x"); }),
+       "A.PRN/QUERNO.PRO"},
       {ErrorOf([&] { host::ReplaceFile(long_dir + "/LOCKED.PRO", "y"); }), "/LOCKED.PRO: write protected"},
       {host::DosError(ErrorCode::kDeviceIoError, "printer command lp -d epson ended with status 2"),
        "printer command lp -d epson ended with status 2"},
@@ -154,7 +156,8 @@ TEST_F(ErrorTrapTest, EveryMessageNamesWhatFailed) {
     console.Push('x');
     ErrorTrap(ui, test_case.error);
     const std::string detail_row = host::RowText(console.presented(), 13);
-    EXPECT_NE(detail_row.find(test_case.named), std::string::npos) << test_case.error.what() << "\n" << detail_row;
+    EXPECT_NE(detail_row.find(test_case.named), std::string::npos) << test_case.error.what() << "\n"
+                                                                   << detail_row;
     EXPECT_NE(MessageRow().find(ErrorMessage(test_case.error.number())), std::string::npos) << MessageRow();
     EXPECT_EQ(ui.video, before_);
   }

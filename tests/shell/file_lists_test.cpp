@@ -84,7 +84,8 @@ TEST_F(FileListsTest, SharedFontsFollowTheCurrentDirectorysOwn) {
   Touch("shared/a/SMALL.FNT");
   Touch("shared/b/small.fnt");
   Touch("shared/b/LARGE.FNT");
-  const std::vector<std::string> folders = {(dir_.path() / "shared/a").string(), (dir_.path() / "shared/b").string()};
+  const std::vector<std::string> folders = {(dir_.path() / "shared/a").string(),
+                                            (dir_.path() / "shared/b").string()};
   FileList list;
   BuildFontList(list, folders);
   EXPECT_EQ(Names(list),
@@ -103,7 +104,8 @@ TEST(SortList, SortsEveryLengthByBytes) {
   for (int n = 0; n <= 60; ++n) {
     FileList list;
     for (int i = 0; i < n; ++i) {
-      std::string name = std::string(1, static_cast<char>('a' + (i * 7) % 26)) + std::to_string((i * 31) % 17);
+      std::string name =
+          std::string(1, static_cast<char>('a' + (i * 7) % 26)) + std::to_string((i * 31) % 17);
       if (i % 3 == 0) name[0] = static_cast<char>(name[0] - 32);
       name.resize(12, ' ');
       list.entries.push_back(name);

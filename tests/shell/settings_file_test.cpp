@@ -15,8 +15,12 @@ namespace {
 using test_support::TempDirectory;
 using testing::Records;
 
-std::string Number(int value) { return std::to_string(value); }
-std::string Flag(bool value) { return value ? "set" : "clear"; }
+std::string Number(int value) {
+  return std::to_string(value);
+}
+std::string Flag(bool value) {
+  return value ? "set" : "clear";
+}
 
 // One settings file (its lines) and one field it must give.
 struct LineCase {
@@ -25,7 +29,9 @@ struct LineCase {
   std::string expected;
 };
 
-void PrintTo(const LineCase& row, std::ostream* os) { *os << '"' << row.text << '"'; }
+void PrintTo(const LineCase& row, std::ostream* os) {
+  *os << '"' << row.text << '"';
+}
 
 // clang-format off
 std::string PaperWidth(const Records& r)    { return r.print.paper_width; }

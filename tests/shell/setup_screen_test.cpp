@@ -179,13 +179,15 @@ class SetupEntryTest : public SetupScreenTest, public ::testing::WithParamInterf
 
 TEST_P(SetupEntryTest, AcceptsOrRefuses) {
   const EntryCase& test_case = GetParam();
-  EXPECT_FALSE(Run(Then(Enters(test_case.enters), {keys::kCtrlY, test_case.typed, keys::kEnter, keys::kEsc})));
+  EXPECT_FALSE(
+      Run(Then(Enters(test_case.enters), {keys::kCtrlY, test_case.typed, keys::kEnter, keys::kEsc})));
   EXPECT_EQ(Field(), std::make_pair(test_case.row_after, test_case.row_after > 12 ? 23 : 37));
   EXPECT_EQ(test_case.field(r), test_case.expected);
   EXPECT_EQ(r.console.bells(), test_case.beeps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, SetupEntryTest, ::testing::ValuesIn(kEntryCases), test_support::CaseName<EntryCase>);
+INSTANTIATE_TEST_SUITE_P(Fields, SetupEntryTest, ::testing::ValuesIn(kEntryCases),
+                         test_support::CaseName<EntryCase>);
 
 // The printer strings as typed reach the settings file and come back from
 // it; the print run expands "<esc>x1" to ESC "x" "1" (letter quality), not
@@ -225,7 +227,8 @@ TEST_F(SetupScreenTest, EscOnRow12NeedsAValidPort) {
 }
 
 TEST_F(SetupScreenTest, RefusalsAreSilentWithSoundOff) {
-  EXPECT_FALSE(Run(Then(Enters(3), {"n", keys::kEnter, keys::kEnter, keys::kEnter, keys::kEnter, "x", keys::kEsc})));
+  EXPECT_FALSE(
+      Run(Then(Enters(3), {"n", keys::kEnter, keys::kEnter, keys::kEnter, keys::kEnter, "x", keys::kEsc})));
   EXPECT_EQ(r.console.bells(), 0);
 }
 
@@ -290,12 +293,13 @@ std::string Effective(const Records& r) {
   const PrintSettings& p = r.print;
   const SetupSettings& s = r.setup;
   for (int role : r.ui.colors.roles) out << role << ' ';
-  out << "|mono " << r.ui.mono_layout << "|sound " << r.ui.sound_on << "|mode " << static_cast<int>(r.ui.display_mode)
-      << "|" << p.font_name << "|" << p.double_strike << "|" << p.paper_width << "|" << p.paper_height << "|"
-      << p.width_magnification << "|" << p.height_magnification << "|" << p.left_margin << "|" << p.top_margin
-      << "|" << p.between_letters << "|" << p.between_lines << "|" << p.lines_per_page << "|" << s.data_drive
-      << "|" << s.printer_init << "|" << s.printer_term << "|" << s.paper_feed << "|slow head "
-      << s.printhead_slow << "|port " << s.printer_port;
+  out << "|mono " << r.ui.mono_layout << "|sound " << r.ui.sound_on << "|mode "
+      << static_cast<int>(r.ui.display_mode) << "|" << p.font_name << "|" << p.double_strike << "|"
+      << p.paper_width << "|" << p.paper_height << "|" << p.width_magnification << "|"
+      << p.height_magnification << "|" << p.left_margin << "|" << p.top_margin << "|" << p.between_letters
+      << "|" << p.between_lines << "|" << p.lines_per_page << "|" << s.data_drive << "|" << s.printer_init
+      << "|" << s.printer_term << "|" << s.paper_feed << "|slow head " << s.printhead_slow << "|port "
+      << s.printer_port;
   return out.str();
 }
 

@@ -213,7 +213,8 @@ ImportResult ImportFont(const SourceFont& source, const ImportOptions& options) 
       result.missing.push_back(code);
       continue;
     }
-    if (character != host::Cp437ToUnicode(static_cast<std::uint8_t>(code))) result.stand_ins.emplace_back(code, character);
+    if (character != host::Cp437ToUnicode(static_cast<std::uint8_t>(code)))
+      result.stand_ins.emplace_back(code, character);
     PutGlyph(font, code, PlaceGlyph(*found, code, header, options.pad_top));
   }
   if (source.oversized_glyphs > 0) {
@@ -221,7 +222,8 @@ ImportResult ImportFont(const SourceFont& source, const ImportOptions& options) 
                            " glyphs are far larger than any letter cell and were left out");
   }
   if (source.clipped_glyphs > 0) {
-    result.notes.push_back(std::to_string(source.clipped_glyphs) + " glyphs reach outside the cell and were cut");
+    result.notes.push_back(std::to_string(source.clipped_glyphs) +
+                           " glyphs reach outside the cell and were cut");
   }
   result.font = std::move(font);
   return result;

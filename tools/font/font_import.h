@@ -35,8 +35,8 @@ struct ImportOptions {
 
 struct ImportResult {
   std::optional<Font> font;
-  std::string error;           // when there is no font
-  std::vector<int> missing;    // codes without a glyph in the source, left blank
+  std::string error;                                // when there is no font
+  std::vector<int> missing;                         // codes without a glyph in the source, left blank
   std::vector<std::pair<int, char32_t>> stand_ins;  // codes drawn from a stand-in character
   std::vector<std::string> notes;
 };

@@ -179,7 +179,8 @@ int Import(const Streams& io, const std::vector<std::string>& args) {
     clash = "where the import keeps the old " + file_name + " (" + backup_name + ")";
   }
   if (!clash.empty()) {
-    io.Say(args[0] + ": the source is " + clash + "; nothing was written (import a copy, or choose another NAME)");
+    io.Say(args[0] + ": the source is " + clash +
+           "; nothing was written (import a copy, or choose another NAME)");
     return 1;
   }
   if (replacing && !force) {

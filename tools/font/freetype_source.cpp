@@ -56,7 +56,9 @@ std::optional<int> IntegerProperty(FT_Face face, const char* name) {
   return std::nullopt;
 }
 
-int Ceil26Dot6(FT_Pos value) { return static_cast<int>((value + 63) >> 6); }
+int Ceil26Dot6(FT_Pos value) {
+  return static_cast<int>((value + 63) >> 6);
+}
 
 std::string StrikeList(FT_Face face) {
   std::string list;
@@ -72,7 +74,8 @@ std::string StrikeList(FT_Face face) {
 std::string SelectSize(FT_Face face, int pixel_size) {
   if (FT_IS_SCALABLE(face) && !FT_HAS_FIXED_SIZES(face)) {
     if (pixel_size <= 0) return "a scalable font needs --pixel-size";
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_size)) != 0) return "the pixel size is not usable";
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_size)) != 0)
+      return "the pixel size is not usable";
     return {};
   }
   if (face->num_fixed_sizes < 1) return "the font has no size to render";
@@ -83,7 +86,8 @@ std::string SelectSize(FT_Face face, int pixel_size) {
   }
   if (chosen < 0) {
     if (FT_IS_SCALABLE(face)) {
-      if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_size)) != 0) return "the pixel size is not usable";
+      if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_size)) != 0)
+        return "the pixel size is not usable";
       return {};
     }
     return "no strike of " + std::to_string(pixel_size) + " pixels; the font has " + StrikeList(face);
@@ -146,7 +150,8 @@ SourceResult ReadFreeTypeFont(std::string_view bytes, int pixel_size, const std:
   if (FT_Select_Charmap(face.get(), FT_ENCODING_UNICODE) != 0) {
     return {std::nullopt, "the font has no Unicode character map"};
   }
-  if (std::string problem = SelectSize(face.get(), pixel_size); !problem.empty()) return {std::nullopt, problem};
+  if (std::string problem = SelectSize(face.get(), pixel_size); !problem.empty())
+    return {std::nullopt, problem};
 
   SourceFont font;
   const char* format = FT_Get_Font_Format(face.get());

@@ -82,7 +82,8 @@ std::optional<std::string> EncodePng(const Image& image, std::string& error) {
     return std::nullopt;
   }
   std::string bytes(size, '\0');
-  if (png_image_write_to_memory(&png, bytes.data(), &size, 0, image.rgb.data(), image.width * 3, nullptr) == 0) {
+  if (png_image_write_to_memory(&png, bytes.data(), &size, 0, image.rgb.data(), image.width * 3, nullptr) ==
+      0) {
     error = png.message;
     png_image_free(&png);
     return std::nullopt;

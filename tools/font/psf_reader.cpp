@@ -18,7 +18,9 @@ constexpr std::uint32_t kPsf2HeaderSize = 32;
 constexpr int kMaxDots = 64;
 constexpr std::uint32_t kMaxGlyphs = 65536;
 
-unsigned Byte(std::string_view bytes, std::size_t at) { return static_cast<unsigned char>(bytes[at]); }
+unsigned Byte(std::string_view bytes, std::size_t at) {
+  return static_cast<unsigned char>(bytes[at]);
+}
 
 // Little-endian 32-bit word. Pre: at + 4 <= bytes.size().
 std::uint32_t Word32(std::string_view bytes, std::size_t at) {
@@ -76,9 +78,12 @@ void ReadPsf1Table(std::string_view table, PsfFont& font) {
   }
 }
 
-PsfResult Fail(std::string message) { return PsfResult{std::nullopt, std::move(message)}; }
+PsfResult Fail(std::string message) {
+  return PsfResult{std::nullopt, std::move(message)};
+}
 
-void CutGlyphs(std::string_view bytes, std::size_t first, std::size_t char_size, std::size_t used, PsfFont& font) {
+void CutGlyphs(std::string_view bytes, std::size_t first, std::size_t char_size, std::size_t used,
+               PsfFont& font) {
   font.glyphs.reserve(static_cast<std::size_t>(font.glyph_count));
   for (int i = 0; i < font.glyph_count; ++i) {
     font.glyphs.emplace_back(bytes.substr(first + static_cast<std::size_t>(i) * char_size, used));
@@ -89,13 +94,15 @@ PsfResult ReadPsf1(std::string_view bytes) {
   if (bytes.size() < 4) return Fail("PSF1 header cut short");
   const int mode = static_cast<int>(Byte(bytes, 2));
   const int height = static_cast<int>(Byte(bytes, 3));
-  if (height < 1 || height > kMaxDots) return Fail("PSF1 glyph height " + std::to_string(height) + " not usable");
+  if (height < 1 || height > kMaxDots)
+    return Fail("PSF1 glyph height " + std::to_string(height) + " not usable");
   PsfFont font;
   font.version = 1;
   font.width = 8;
   font.height = height;
   font.glyph_count = (mode & kPsf1Mode512) != 0 ? 512 : 256;
-  const std::size_t glyph_bytes = static_cast<std::size_t>(font.glyph_count) * static_cast<std::size_t>(height);
+  const std::size_t glyph_bytes =
+      static_cast<std::size_t>(font.glyph_count) * static_cast<std::size_t>(height);
   if (bytes.size() - 4 < glyph_bytes) return Fail("PSF1 glyphs cut short");
   CutGlyphs(bytes, 4, static_cast<std::size_t>(height), static_cast<std::size_t>(height), font);
   font.has_unicode_table = (mode & (kPsf1ModeHasTable | kPsf1ModeHasSequences)) != 0;
@@ -115,7 +122,8 @@ PsfResult ReadPsf2(std::string_view bytes) {
   if (width < 1 || width > kMaxDots || height < 1 || height > kMaxDots) {
     return Fail("PSF2 glyph size " + std::to_string(width) + " x " + std::to_string(height) + " not usable");
   }
-  if (count < 1 || count > kMaxGlyphs) return Fail("PSF2 glyph count " + std::to_string(count) + " not usable");
+  if (count < 1 || count > kMaxGlyphs)
+    return Fail("PSF2 glyph count " + std::to_string(count) + " not usable");
   const std::uint64_t used = static_cast<std::uint64_t>((width + 7) / 8) * height;
   if (char_size < used) return Fail("PSF2 glyph length too small for its size");
   // All three factors are bounded (65536 x 2^32), so this cannot overflow.
@@ -128,14 +136,16 @@ PsfResult ReadPsf2(std::string_view bytes) {
   font.glyph_count = static_cast<int>(count);
   CutGlyphs(bytes, header_size, char_size, static_cast<std::size_t>(used), font);
   font.has_unicode_table = (flags & kPsf2HasUnicodeTable) != 0;
-  if (font.has_unicode_table) ReadPsf2Table(bytes.substr(header_size + static_cast<std::size_t>(glyph_bytes)), font);
+  if (font.has_unicode_table)
+    ReadPsf2Table(bytes.substr(header_size + static_cast<std::size_t>(glyph_bytes)), font);
   return PsfResult{std::move(font), {}};
 }
 
 }  // namespace
 
 bool PsfFont::Dot(int glyph, int row, int column) const {
-  if (glyph < 0 || glyph >= glyph_count || row < 0 || row >= height || column < 0 || column >= width) return false;
+  if (glyph < 0 || glyph >= glyph_count || row < 0 || row >= height || column < 0 || column >= width)
+    return false;
   const std::string& bytes = glyphs[static_cast<std::size_t>(glyph)];
   const auto at = static_cast<std::size_t>(row * ((width + 7) / 8) + column / 8);
   if (at >= bytes.size()) return false;

@@ -15,7 +15,7 @@
 namespace querno::font_tool {
 
 struct PsfFont {
-  int version = 0;   // 1 or 2
+  int version = 0;  // 1 or 2
   int width = 0;
   int height = 0;
   int glyph_count = 0;

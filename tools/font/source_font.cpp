@@ -46,7 +46,8 @@ SourceResult FromPsf(const PsfFont& psf, const std::vector<char32_t>& wanted, Ce
     if (found == index_of.end()) continue;
     CellBitmap cell(psf.height, psf.width);
     for (int row = 0; row < psf.height; ++row) {
-      for (int column = 0; column < psf.width; ++column) cell.Set(row, column, psf.Dot(found->second, row, column));
+      for (int column = 0; column < psf.width; ++column)
+        cell.Set(row, column, psf.Dot(found->second, row, column));
     }
     font.glyphs.emplace(code, std::move(cell));
   }

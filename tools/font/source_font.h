@@ -21,7 +21,8 @@ struct CellBitmap {
 
   CellBitmap() = default;
   CellBitmap(int rows_count, int columns_count)
-      : rows(rows_count), columns(columns_count),
+      : rows(rows_count),
+        columns(columns_count),
         dots(static_cast<std::size_t>(rows_count) * static_cast<std::size_t>(columns_count), 0) {}
   bool At(int row, int column) const {
     if (row < 0 || row >= rows || column < 0 || column >= columns) return false;
@@ -49,15 +50,15 @@ struct CellLimit {
 };
 
 struct SourceFont {
-  std::string format;      // "PCF", "BDF", "PSF2", ... for messages
-  int ascent = 0;          // rows above the baseline
-  int descent = 0;         // rows below it
-  int width = 0;           // columns of the cell
-  std::optional<int> x_height;  // the font's own X_HEIGHT, when it has one
-  std::optional<int> spacing;   // a Spacing recorded by querno-font export-bdf
+  std::string format;                     // "PCF", "BDF", "PSF2", ... for messages
+  int ascent = 0;                         // rows above the baseline
+  int descent = 0;                        // rows below it
+  int width = 0;                          // columns of the cell
+  std::optional<int> x_height;            // the font's own X_HEIGHT, when it has one
+  std::optional<int> spacing;             // a Spacing recorded by querno-font export-bdf
   std::map<char32_t, CellBitmap> glyphs;  // only the characters asked for
-  int clipped_glyphs = 0;  // glyphs with dots outside the cell, cut off
-  int oversized_glyphs = 0;  // glyphs far larger than any cell, left out
+  int clipped_glyphs = 0;                 // glyphs with dots outside the cell, cut off
+  int oversized_glyphs = 0;               // glyphs far larger than any cell, left out
 
   int rows() const { return ascent + descent; }
 };
