@@ -240,8 +240,10 @@ struct RunEnd {
   std::string message;  // the program's last word
 };
 
-// The processes whose command line holds `marker`.
-std::vector<pid_t> ProcessesWith(const std::string& marker) {
+// The processes whose command line (its arguments, each ended by a 0 byte)
+// satisfies `wanted`.
+template <typename Wanted>
+std::vector<pid_t> ProcessesWhose(const Wanted& wanted) {
   std::vector<pid_t> found;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
@@ -256,9 +258,24 @@ std::vector<pid_t> ProcessesWith(const std::string& marker) {
     } catch (const std::exception&) {
       continue;
     }
-    if (line.find(marker) != std::string::npos) found.push_back(static_cast<pid_t>(std::stoi(name)));
+    if (wanted(line)) found.push_back(static_cast<pid_t>(std::stoi(name)));
   }
   return found;
+}
+
+// The processes whose command line holds `marker`.
+std::vector<pid_t> ProcessesWith(const std::string& marker) {
+  return ProcessesWhose([&](const std::string& line) { return line.find(marker) != std::string::npos; });
+}
+
+// The processes that run `sleep marker` themselves: past their exec, so
+// that a signal to their group now reaches sleep. A shell's child that has
+// not run exec yet still has the shell's command line (and the shell's
+// traps), and a shell that gets a trapped signal before it has started its
+// child runs the trap only when that child ends.
+std::size_t SleepsRunning(const std::string& marker) {
+  const std::string sleep = std::string("sleep") + '\0' + marker + '\0';
+  return ProcessesWhose([&](const std::string& line) { return line == sleep; }).size();
 }
 
 class PrinterFaultTest : public ::testing::Test {
@@ -595,16 +612,16 @@ TEST(PrinterCommandSignalTest, ASignalThatEndsQuernoReachesTheCommandFirst) {
   const std::string traps =
       "trap 'echo INT >> got; exit 0' INT; trap 'echo TERM >> got; exit 0' TERM; "
       "trap 'echo HUP >> got; exit 0' HUP; ";
-  // It takes a little of the printout, says so, then stops reading: querno
+  // It takes a little of the printout, then stops reading: querno
   // waits for it as for a busy printer.
-  const std::string reads = "head -c 1000 >/dev/null; echo >started; MARK; echo whole >> got";
+  const std::string reads = "head -c 1000 >/dev/null; MARK; echo whole >> got";
   // clang-format off
   const std::vector<Case> cases = {
       {"Ctrl-C",                  SIGINT,  traps + reads,                 "INT\n"},
       {"SIGTERM",                 SIGTERM, traps + reads,                 "TERM\n"},
       {"SIGHUP",                  SIGHUP,  traps + reads,                 "HUP\n"},
       {"a command that ignores it", SIGINT, "trap '' INT; " + reads,       ""},
-      {"a pipeline",              SIGTERM, "head -c 1000 >/dev/null; echo >started; MARK | MARK; echo whole >> got", ""},
+      {"a pipeline",              SIGTERM, "head -c 1000 >/dev/null; MARK | MARK; echo whole >> got", ""},
   };
   // clang-format on
   test_support::TempDirectory dir("querno-command-signals");
@@ -616,19 +633,22 @@ TEST(PrinterCommandSignalTest, ASignalThatEndsQuernoReachesTheCommandFirst) {
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.what);
     fs::remove("got");
-    fs::remove("started");
     const std::string marker = "3600." + std::to_string(::getpid()) + "1" + std::to_string(++number);
     std::string command = "|" + test_case.command;
-    for (std::size_t at; (at = command.find("MARK")) != std::string::npos;)
+    std::size_t sleeps = 0;
+    for (std::size_t at; (at = command.find("MARK")) != std::string::npos; ++sleeps) {
       command.replace(at, 4, "sleep " + marker);
+    }
     test_support::ChildProcess querno(
         {QUERNO_PROGRAM, "LONG.PRN", "NORMAL", "/GO"},
         {"QUERNO_LPT1=" + command, "QUERNO_PRINTER_TIMEOUT=60", "HOME=" + fs::current_path().string()});
+    // The signal comes once the command has taken its part of the printout
+    // and each of its sleeps runs.
     const auto started_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists("started") && std::chrono::steady_clock::now() < started_by) {
+    while (SleepsRunning(marker) < sleeps && std::chrono::steady_clock::now() < started_by) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_TRUE(fs::exists("started")) << "the command never started";
+    ASSERT_EQ(SleepsRunning(marker), sleeps) << "the command never started";
     ASSERT_FALSE(querno.WaitFor(std::chrono::milliseconds(0)).has_value())
         << "querno ended before the signal";
     const auto signalled = std::chrono::steady_clock::now();
