@@ -1,5 +1,6 @@
 #include "host/dos_files/process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -13,6 +14,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <cstring>
 #include <thread>
 
 #include "host/dos_files/dos_error.h"
@@ -145,27 +148,120 @@ bool WaitForEnd(pid_t pid, int timeout_ms, bool collect, int& wait_status) {
 
 }  // namespace
 
-bool WaitForChild(pid_t pid, int timeout_ms, int& wait_status) {
-  return WaitForEnd(pid, timeout_ms, /*collect=*/true, wait_status);
+bool WaitForChild(pid_t pid, int timeout_ms, int& wait_status, bool collect) {
+  return WaitForEnd(pid, timeout_ms, collect, wait_status);
 }
+
+namespace {
+
+// The number that `text` spells in decimal, or -1 when it is not one.
+long DecimalOf(const char* text, std::size_t length) {
+  if (length == 0 || length > 9) return -1;
+  long value = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+// Whether /proc/<name>/stat (opened under the descriptor of /proc) shows a
+// live process of the group `group`. The line is "pid (name) state ppid
+// pgrp ...", where the name may hold spaces and parentheses of its own.
+bool LiveInGroup(int proc, const char* name, pid_t group) {
+  // "<name>/stat"; the name is a pid (at most 9 digits).
+  char path[32] = {};
+  std::size_t length = 0;
+  for (const char* from : {name, "/stat"}) {
+    for (; *from != '\0' && length + 1 < sizeof path; ++from) path[length++] = *from;
+  }
+  const int fd = ::openat(proc, path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;  // gone meanwhile
+  char line[512];
+  ssize_t n = 0;
+  do {
+    n = ::read(fd, line, sizeof line - 1);
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+  if (n <= 0) return false;
+  line[n] = '\0';
+  const char* at = std::strrchr(line, ')');
+  if (at == nullptr || at[1] != ' ' || at[2] == '\0') return false;
+  const char state = at[2];
+  if (state == 'Z' || state == 'X' || state == 'x') return false;
+  at += 3;
+  // ppid, then pgrp.
+  for (int field = 0; field < 2; ++field) {
+    if (*at != ' ') return false;
+    const char* number = ++at;
+    while (*at >= '0' && *at <= '9') ++at;
+    if (field == 1) return DecimalOf(number, static_cast<std::size_t>(at - number)) == group;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool GroupHasOthers(pid_t leader) {
+  const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (proc < 0) return false;
+  alignas(dirent64) char entries[4096];
+  bool found = false;
+  while (!found) {
+    const ssize_t n = ::getdents64(proc, entries, sizeof entries);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n && !found;) {
+      unsigned short record = 0;
+      std::memcpy(&record, entries + at + offsetof(dirent64, d_reclen), sizeof record);
+      if (record == 0) break;
+      const char* name = entries + at + offsetof(dirent64, d_name);
+      const long pid = DecimalOf(name, std::strlen(name));
+      found = pid > 0 && pid != leader && LiveInGroup(proc, name, leader);
+      at += record;
+    }
+  }
+  ::close(proc);
+  return found;
+}
+
+namespace {
+
+// Waits at most timeout_ms for the group that `leader` leads to end: the
+// leader (left uncollected) and every other member.
+bool WaitForGroup(pid_t leader, int timeout_ms, int& wait_status) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
+  if (!WaitForEnd(leader, timeout_ms, /*collect=*/false, wait_status)) return false;
+  while (GroupHasOthers(leader)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(left, 10)));
+  }
+  return true;
+}
+
+}  // namespace
 
 GroupEnd EndProcessGroup(pid_t pid, int grace_ms) {
   GroupEnd end;
-  if (WaitForChild(pid, grace_ms, end.wait_status)) {
-    end.reaped = true;
-    return end;
+  // Each kill() below names the group by its leader's pid. The leader is a
+  // child of this process that is not collected here, so its pid, and with
+  // it the group id, cannot be given to another process meanwhile: the
+  // group signalled is always the command's, also once the leader has
+  // ended and only members that outlived it are left.
+  if (!WaitForGroup(pid, grace_ms, end.wait_status)) {
+    ::kill(-pid, SIGTERM);
+    end.signal_sent = SIGTERM;
+    if (!WaitForGroup(pid, grace_ms, end.wait_status)) {
+      ::kill(-pid, SIGKILL);
+      end.signal_sent = SIGKILL;
+      WaitForGroup(pid, grace_ms, end.wait_status);
+    }
   }
-  // Until the leader is collected its pid is not given to anyone else, so
-  // its group id still names the command's group.
-  ::kill(-pid, SIGTERM);
-  end.signal_sent = SIGTERM;
-  if (!WaitForEnd(pid, grace_ms, /*collect=*/false, end.wait_status)) {
-    end.signal_sent = SIGKILL;
-  }
-  // A member that ignores SIGTERM (a shell's child after trap '' TERM)
-  // outlives its leader; SIGKILL takes it too.
+  // Whatever /proc did not show (none where it cannot be read) ends with
+  // the group: a SIGKILL to a group that has ended reaches only zombies.
   ::kill(-pid, SIGKILL);
-  end.reaped = WaitForChild(pid, grace_ms, end.wait_status);
+  end.ended = WaitForEnd(pid, 0, /*collect=*/false, end.wait_status);
   return end;
 }
 

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "host/dos_files/process.h"
+
 namespace host {
 
 namespace {
@@ -34,11 +36,15 @@ struct Registry {
   std::array<std::array<char, PATH_MAX>, RemovedOnSignal::kMaxFiles> paths{};
   std::array<pid_t, RemovedOnSignal::kMaxFiles> pids{};  // 0: the slot holds a path
   // A pid that leads its own group: the group is signalled, and killed
-  // when its leader has not ended within grace_ns.
+  // when it has not ended within grace_ns.
   std::array<bool, RemovedOnSignal::kMaxFiles> groups{};
   std::array<long, RemovedOnSignal::kMaxFiles> grace_ns{};
   struct sigaction previous[NSIG] = {};
   bool installed[NSIG] = {};
+  // Handlers at work. While there is one, a registered child is not
+  // collected (ChildEndedWithProgram::HandlerAtWork), so that a pid or
+  // group id the handler signals cannot be another's.
+  std::atomic<int> handling{0};
   int count = 0;     // registrations in force, and RemovalHandlerKept objects
   std::mutex mutex;  // count, slots being taken, installing
 };
@@ -67,13 +73,36 @@ bool WaitForEnd(pid_t pid, const timespec& start, long wait_ns) {
   }
 }
 
+// Waits until the process group that `leader` leads has ended (the leader,
+// not collected, and every other member), at most until `wait_ns` after
+// `start`; true when it has.
+bool WaitForGroupEnd(pid_t leader, const timespec& start, long wait_ns) {
+  if (!WaitForEnd(leader, start, wait_ns)) return false;
+  for (;;) {
+    if (!GroupHasOthers(leader)) return true;
+    if (NanosecondsSince(start) >= wait_ns) return false;
+    const timespec pause{0, 10'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
 // Async-signal-safe: unlink(), kill(), waitid(), nanosleep(),
-// clock_gettime(), sigaction() and raise() only.
+// clock_gettime(), sigaction(), raise() and GroupHasOthers() only.
+//
+// A group is signalled by its leader's pid. The slots are read after
+// `handling` is raised, and a child is collected only after its slot is
+// freed and while no handler is at work (HandlerAtWork; both sequentially
+// consistent), so
+// a child whose slot the handler finds in use is not collected before the
+// handler ends: its pid, and the group id it gives its group, cannot be
+// given to another process meanwhile, also once the leader has ended and
+// only members that outlived it are left.
 void OnEndingSignal(int signal_number) {
   const int saved_errno = errno;
+  g_registry.handling.fetch_add(1);
   bool children = false;
   for (std::size_t i = 0; i < g_registry.used.size(); ++i) {
-    if (!g_registry.used[i].load(std::memory_order_acquire)) continue;
+    if (!g_registry.used[i].load()) continue;
     if (g_registry.pids[i] > 0) {
       ::kill(g_registry.groups[i] ? -g_registry.pids[i] : g_registry.pids[i], signal_number);
       children = true;
@@ -85,25 +114,31 @@ void OnEndingSignal(int signal_number) {
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (std::size_t i = 0; i < g_registry.used.size(); ++i) {
-      if (!g_registry.used[i].load(std::memory_order_acquire) || g_registry.pids[i] <= 0) continue;
+      if (!g_registry.used[i].load() || g_registry.pids[i] <= 0) continue;
       const pid_t pid = g_registry.pids[i];
       if (!g_registry.groups[i]) {
         WaitForEnd(pid, start, kChildWaitNs);
         continue;
       }
       // A group that does not end on the signal is killed, and the
-      // program ends only after it (it holds the group's input open).
-      if (WaitForEnd(pid, start, g_registry.grace_ns[i])) continue;
+      // program ends only after it (it holds the group's input open): a
+      // member that ignores the signal is killed too when its leader has
+      // ended on it.
+      if (!WaitForGroupEnd(pid, start, g_registry.grace_ns[i])) {
+        ::kill(-pid, SIGKILL);
+        timespec killed{};
+        clock_gettime(CLOCK_MONOTONIC, &killed);
+        WaitForGroupEnd(pid, killed, g_registry.grace_ns[i]);
+      }
+      // What /proc did not show ends with the group.
       ::kill(-pid, SIGKILL);
-      timespec killed{};
-      clock_gettime(CLOCK_MONOTONIC, &killed);
-      WaitForEnd(pid, killed, g_registry.grace_ns[i]);
     }
   }
   sigaction(signal_number, &g_registry.previous[signal_number], nullptr);
   // Blocked while this handler runs; delivered to the earlier handling as
   // soon as it returns.
   raise(signal_number);
+  g_registry.handling.fetch_sub(1);
   errno = saved_errno;
 }
 
@@ -155,7 +190,8 @@ int Take(const std::string& path, pid_t pid, bool group = false, int grace_ms = 
 void Give(int& slot) {
   if (slot < 0) return;
   const std::lock_guard<std::mutex> lock(g_registry.mutex);
-  g_registry.used[static_cast<std::size_t>(slot)].store(false, std::memory_order_release);
+  // Sequentially consistent, as the handler's reads (HandlerAtWork).
+  g_registry.used[static_cast<std::size_t>(slot)].store(false);
   slot = -1;
   if (--g_registry.count == 0) RemoveHandlers();
 }
@@ -204,6 +240,10 @@ bool ChildEndedWithProgram::RegisterGroup(int pid, int grace_ms) {
 
 void ChildEndedWithProgram::Release() {
   Give(slot_);
+}
+
+bool ChildEndedWithProgram::HandlerAtWork() {
+  return g_registry.handling.load() != 0;
 }
 
 }  // namespace host

@@ -70,11 +70,18 @@ class ChildEndedWithProgram {
   bool Register(int pid);
   // The same for a child that leads a process group of its own (a printer
   // command: a shell, a pipeline): the signal goes to the whole group, and
-  // a group whose leader has not ended within `grace_ms` of it gets
-  // SIGKILL (and up to `grace_ms` more to be gone).
+  // a group that has not ended within `grace_ms` of it (its leader, and
+  // every member that outlived the leader) gets SIGKILL (and up to
+  // `grace_ms` more to be gone).
   bool RegisterGroup(int pid, int grace_ms);
   // The child has ended, or is ended otherwise: a later signal leaves it.
   void Release();
+  // Whether the handler of an ending signal is at work on the registered
+  // children. A registered child is collected only after Release() and
+  // while this is false (asked in that order); otherwise it is left
+  // uncollected, so that its pid and group id are not another's before the
+  // handler has done with them (the program is ending).
+  static bool HandlerAtWork();
 
  private:
   int slot_ = -1;

@@ -227,11 +227,20 @@ PipePrinter::Ending PipePrinter::EndCommand(int grace_ms) {
     ending.wait_status = end.wait_status;
     ending.signal_sent = end.signal_sent;
     // One that outlived SIGKILL is stuck in the kernel: not waited for
-    // again (the system collects it when this program ends).
+    // again (the system collects it when this program ends), and neither
+    // is one that a signal's handler may still be signalling.
+    int wait_status = 0;
+    if (ReleaseToCollect() && end.ended) WaitForChild(child_, 0, wait_status);
     child_ = -1;
   }
   ends_with_program_.reset();
   return ending;
+}
+
+bool PipePrinter::ReleaseToCollect() {
+  if (ends_with_program_) ends_with_program_->Release();
+  ends_with_program_.reset();
+  return !ChildEndedWithProgram::HandlerAtWork();
 }
 
 std::string PipePrinter::StoppedText(const Ending& ending, int grace_ms) const {
@@ -270,9 +279,15 @@ std::size_t PipePrinter::WriteSome(std::string_view bytes, int& status) {
         ThrowEnded(ending.wait_status);
       }
       {
+        // A command whose group has ended is collected (its number may be
+        // another's from then on). One that still runs, or whose leader
+        // has ended and left members of its group running, stays: it is
+        // brought to its end (EndCommand) before it starts again, or with
+        // the run.
         int wait_status = 0;
-        if (WaitForChild(child_, 0, wait_status)) {
-          // Collected: its number may be another's from now on.
+        if (WaitForChild(child_, 0, wait_status, /*collect=*/false) && !GroupHasOthers(child_) &&
+            ReleaseToCollect()) {
+          WaitForChild(child_, 0, wait_status);
           child_ = -1;
           ends_with_program_.reset();
         }

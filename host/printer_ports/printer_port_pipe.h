@@ -98,6 +98,10 @@ class PipePrinter : public PrinterTarget {
     int signal_sent = 0;
   };
   Ending EndCommand(int grace_ms);
+  // Drops the command's registration for this program's ending signals;
+  // true when it may be collected now
+  // (ChildEndedWithProgram::HandlerAtWork).
+  bool ReleaseToCollect();
   // Why a stopped command was stopped, for the messages.
   std::string StoppedText(const Ending& ending, int grace_ms) const;
 

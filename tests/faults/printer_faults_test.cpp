@@ -561,6 +561,12 @@ TEST_F(PrinterFaultTest, PrinterCommandThatDoesNotEndIsStopped) {
       {"a pipeline, /GO gives up",                 "MARK | MARK",                       How::kGo,           "(SIGTERM)"},
       {"closes its input and runs on, Enter, Esc", "exec 0<&-; MARK",                   How::kEnterThenEsc, "(SIGTERM)"},
       {"reads everything, does not end (/GO)",     "cat >/dev/null; MARK",              How::kGo,           "(SIGTERM)"},
+      // The shell ends with its input (or on SIGTERM) and leaves a member of
+      // its group that ignores SIGTERM: the group has not ended.
+      {"reads everything, leaves one that ignores SIGTERM (/GO)",
+       "(trap '' TERM INT HUP; exec MARK) & cat >/dev/null",                        How::kGo,           "(SIGKILL)"},
+      {"reads nothing, one ignores SIGTERM, the shell not (/GO)",
+       "(trap '' TERM INT HUP; exec MARK) & MARK",                                  How::kGo,           "(SIGKILL)"},
   };
   // clang-format on
   int number = 0;
@@ -591,6 +597,8 @@ TEST_F(PrinterFaultTest, PrinterCommandThatDoesNotEndIsStopped) {
     if (test_case.how == How::kEnterThenEsc) {
       EXPECT_EQ(console.prompts.size(), 2u);
     }
+    // One left would hold the test's output open.
+    for (const pid_t pid : ProcessesWith(marker)) ::kill(pid, SIGKILL);
   }
 }
 
@@ -622,6 +630,9 @@ TEST(PrinterCommandSignalTest, ASignalThatEndsQuernoReachesTheCommandFirst) {
       {"SIGHUP",                  SIGHUP,  traps + reads,                 "HUP\n"},
       {"a command that ignores it", SIGINT, "trap '' INT; " + reads,       ""},
       {"a pipeline",              SIGTERM, "head -c 1000 >/dev/null; MARK | MARK; echo whole >> got", ""},
+      // The shell ends on the signal; a member of its group ignores it.
+      {"one that ignores it outlives the shell", SIGTERM,
+       "(trap '' TERM INT HUP; exec MARK) & " + reads,                                ""},
   };
   // clang-format on
   test_support::TempDirectory dir("querno-command-signals");
@@ -659,8 +670,8 @@ TEST(PrinterCommandSignalTest, ASignalThatEndsQuernoReachesTheCommandFirst) {
     EXPECT_EQ(test_support::ChildProcess::ShellStatus(*status), 128 + test_case.signal_number);
     EXPECT_EQ(fs::exists("got") ? test_support::ReadFile("got") : "", test_case.recorded);
     EXPECT_TRUE(ProcessesWith(marker).empty()) << "a process of the command is left";
-    // The one that ignores it has the grace time before it is killed.
-    if (test_case.command.rfind("trap ''", 0) == 0) {
+    // One that ignores it has the grace time before it is killed.
+    if (test_case.command.find("trap ''") != std::string::npos) {
       EXPECT_GE(took, std::chrono::milliseconds(1900));
     }
     for (const pid_t pid : ProcessesWith(marker)) ::kill(pid, SIGKILL);
