@@ -17,6 +17,7 @@ querno_fuzzer(archive_listing_fuzz
   ${PROJECT_SOURCE_DIR}/host/dos_files/dos_files.cpp
   ${PROJECT_SOURCE_DIR}/host/dos_files/dos_error.cpp
   ${PROJECT_SOURCE_DIR}/host/dos_files/signal_cleanup.cpp
+  ${PROJECT_SOURCE_DIR}/host/dos_files/process.cpp
 )
 target_include_directories(archive_listing_fuzz PRIVATE ${PROJECT_SOURCE_DIR})
 querno_warnings(archive_listing_fuzz)

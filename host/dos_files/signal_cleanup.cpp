@@ -92,11 +92,10 @@ bool WaitForGroupEnd(pid_t leader, const timespec& start, long wait_ns) {
 // A group is signalled by its leader's pid. The slots are read after
 // `handling` is raised, and a child is collected only after its slot is
 // freed and while no handler is at work (HandlerAtWork; both sequentially
-// consistent), so
-// a child whose slot the handler finds in use is not collected before the
-// handler ends: its pid, and the group id it gives its group, cannot be
-// given to another process meanwhile, also once the leader has ended and
-// only members that outlived it are left.
+// consistent), so a child whose slot the handler finds in use is not
+// collected before the handler ends: its pid, and with it the group id,
+// cannot be given to another process meanwhile, also once the leader has
+// ended and only members that outlived it are left.
 void OnEndingSignal(int signal_number) {
   const int saved_errno = errno;
   g_registry.handling.fetch_add(1);
