@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "host/dos_files/dos_error.h"
@@ -46,6 +47,41 @@ std::vector<std::string> ListDirectory(const std::string& dir) {
   ::closedir(listing);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Writes the whole of `bytes` to `fd`: at `offset` when one is given, else
+// at the file's position. A failure is reported as writing `path`.
+void WriteFully(int fd, std::string_view bytes, std::optional<std::int64_t> offset, const std::string& path) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = !offset ? ::write(fd, bytes.data() + done, bytes.size() - done)
+                              : ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                         static_cast<off_t>(*offset) + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, "write " + path);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// Reads up to `count` bytes of `fd` from `offset` into `bytes`, fewer only
+// where the file ends. A failure is reported as reading `path`.
+void ReadFullyAt(int fd, std::int64_t offset, std::size_t count, std::string& bytes,
+                 const std::string& path) {
+  bytes.resize(count);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n =
+        ::pread(fd, bytes.data() + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, "read " + path);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
 }
 
 bool Exists(const std::string& path) {
@@ -390,19 +426,7 @@ std::string InputFile::ReadAt(std::int64_t offset, std::size_t count) const {
 }
 
 void InputFile::ReadAt(std::int64_t offset, std::size_t count, std::string& bytes) const {
-  bytes.resize(count);
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::pread(fd_, bytes.data() + done, count - done,
-                              static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(errno, "read " + path_);
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  bytes.resize(done);
+  ReadFullyAt(fd_, offset, count, bytes, path_);
 }
 
 void InputFile::Close() {
@@ -508,31 +532,12 @@ void LockedScratchFile::Clear() {
 }
 
 void LockedScratchFile::Write(std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(errno, "write " + path_);
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  WriteFully(fd_, bytes, std::nullopt, path_);
 }
 
 std::string LockedScratchFile::ReadAt(std::int64_t offset, std::size_t count) const {
-  std::string bytes(count, '\0');
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::pread(fd_, bytes.data() + done, count - done,
-                              static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(errno, "read " + path_);
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  bytes.resize(done);
+  std::string bytes;
+  ReadFullyAt(fd_, offset, count, bytes, path_);
   return bytes;
 }
 
@@ -670,28 +675,11 @@ ReplacementFile::~ReplacementFile() {
 }
 
 void ReplacementFile::Write(std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(errno, "write " + path_);
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  WriteFully(fd_, bytes, std::nullopt, path_);
 }
 
 void ReplacementFile::WriteAt(std::int64_t offset, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(errno, "write " + path_);
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  WriteFully(fd_, bytes, offset, path_);
 }
 
 void ReplacementFile::Commit() {
