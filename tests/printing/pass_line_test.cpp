@@ -43,9 +43,7 @@ namespace {
 // The print run builds its passes from a table made once per run; every
 // pass must be the one PassLine defines.
 TEST(PassGlyphsTest, TablePassesAreThePassLines) {
-  struct Case {
-    int rows, columns, w, h, between_lines, lead, lines_per_page;
-  };
+  using Case = printing_test::LayoutCase;
   // clang-format off
   const Case cases[] = {
       {15, 6, 1, 1, 1, 0, 60}, {15, 10, 1, 1, 1, 160, 50}, {2, 7, 2, 3, 0, 7, 5},
@@ -58,14 +56,7 @@ TEST(PassGlyphsTest, TablePassesAreThePassLines) {
   for (const Case& test_case : cases) {
     const querno::Font font = printing_test::MakeFont(
         test_case.rows, test_case.columns, [](int code, int r, int b) { return code * 7 + r * 3 + b; });
-    querno::PrintLayout layout;
-    layout.rows = test_case.rows;
-    layout.columns = test_case.columns;
-    layout.width_magnification = test_case.w;
-    layout.height_magnification = test_case.h;
-    layout.between_lines = test_case.between_lines;
-    layout.lead_dots = test_case.lead;
-    layout.lines_per_page = test_case.lines_per_page;
+    const querno::PrintLayout layout = printing_test::LayoutOf(test_case);
     const std::vector<querno::Pass> plan = querno::PassPlan(test_case.columns, test_case.w, 1);
     const querno::PassGlyphs glyphs(font, layout, plan);
     const std::span<const std::string> page(lines.data(), static_cast<std::size_t>(test_case.lines_per_page));

@@ -15,6 +15,7 @@
 #include "host/terminal/scripted_console.h"
 #include "querno/fonts/font.h"
 #include "querno/fonts/font_file.h"
+#include "querno/printing/print_layout.h"
 #include "querno/printing/print_run.h"
 #include "querno/printing/print_settings.h"
 #include "querno/screen/screen.h"
@@ -40,6 +41,25 @@ inline querno::Font MakeFont(int rows, int columns, const std::function<int(int,
     }
   }
   return font;
+}
+
+// A layout of a table of pass cases: the font's size, the magnifications
+// (W across, H along), the dots between lines, the lead dots and the lines
+// of a page.
+struct LayoutCase {
+  int rows, columns, w, h, between_lines, lead, lines_per_page;
+};
+
+inline querno::PrintLayout LayoutOf(const LayoutCase& layout_case) {
+  querno::PrintLayout layout;
+  layout.rows = layout_case.rows;
+  layout.columns = layout_case.columns;
+  layout.width_magnification = layout_case.w;
+  layout.height_magnification = layout_case.h;
+  layout.between_lines = layout_case.between_lines;
+  layout.lead_dots = layout_case.lead;
+  layout.lines_per_page = layout_case.lines_per_page;
+  return layout;
 }
 
 // One band, two rows: the top row holds the character's code, 5 for codes

@@ -198,9 +198,7 @@ namespace {
 // blank lines first, a wholly blank column, table entries of one to five
 // blocks and wider, and gaps wider than a glyph.
 TEST(EncodePassTest, SameStringsAsSendPassWithinTheRoom) {
-  struct Case {
-    int rows, columns, w, h, between_lines, lead, lines_per_page;
-  };
+  using Case = printing_test::LayoutCase;
   // clang-format off
   const Case cases[] = {
       {12, 6, 1, 1, 4, 0, 60},  {15, 6, 1, 1, 1, 0, 60},   {15, 10, 1, 1, 1, 160, 50}, {2, 7, 2, 3, 0, 7, 5},
@@ -221,14 +219,7 @@ TEST(EncodePassTest, SameStringsAsSendPassWithinTheRoom) {
     const querno::Font font = printing_test::MakeFont(
         test_case.rows, test_case.columns,
         [](int code, int r, int b) { return (r + b + code) % 5 == 0 ? 0 : (code * 7 + r * 3 + b) | 1; });
-    querno::PrintLayout layout;
-    layout.rows = test_case.rows;
-    layout.columns = test_case.columns;
-    layout.width_magnification = test_case.w;
-    layout.height_magnification = test_case.h;
-    layout.between_lines = test_case.between_lines;
-    layout.lead_dots = test_case.lead;
-    layout.lines_per_page = test_case.lines_per_page;
+    querno::PrintLayout layout = printing_test::LayoutOf(test_case);
     const std::vector<querno::Pass> plan = querno::PassPlan(test_case.columns, test_case.w, 1);
     const querno::PassGlyphs glyphs(font, layout, plan);
     const std::size_t room = querno::EncodedPassRoom(glyphs, layout);
