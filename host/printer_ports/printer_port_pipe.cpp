@@ -169,6 +169,7 @@ void PipePrinter::Start() {
   }
   child_ = pid;
   fd_ = ends[1];
+  room_.Reset();
   mark_fd_ = mark[1];
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
   // A signal that ends this program reaches the command before its input
@@ -261,6 +262,7 @@ std::size_t PipePrinter::WriteSome(std::string_view bytes, int& status) {
   }
   const StreamWrite result = WriteWithTimeout(fd_, bytes, timeout_ms_);
   sizer_.Learn(bytes.size(), result);
+  room_.Learn(fd_, bytes.size(), result.elapsed, result.outcome == StreamWrite::Outcome::kAll);
   switch (result.outcome) {
     case StreamWrite::Outcome::kAll:
       break;

@@ -112,6 +112,7 @@ class PipePrinter : public PrinterTarget {
   int mark_fd_ = -1;      // the end mark's pipe (end_mark)
   int messages_fd_ = -1;  // the anonymous file of its messages (keeps_messages)
   WriteSizer sizer_;
+  PipeRoom room_;
   pid_t child_ = -1;
   std::unique_ptr<ChildEndedWithProgram> ends_with_program_;
   std::string remarks_;

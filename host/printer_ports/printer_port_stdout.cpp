@@ -1,8 +1,10 @@
 #include "host/printer_ports/printer_port_stdout.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "host/dos_files/dos_error.h"
 #include "host/printer_ports/printer_port_stream.h"
@@ -25,6 +27,8 @@ StdoutPrinter::StdoutPrinter() {
   // A reader that goes away must not end the program before it can say so.
   IgnoreSigpipe();
   buffer_.reserve(kBufferBytes);
+  struct stat out {};
+  pipe_ = ::fstat(STDOUT_FILENO, &out) == 0 && S_ISFIFO(out.st_mode);
 }
 
 StdoutPrinter::~StdoutPrinter() {
@@ -74,8 +78,10 @@ std::size_t StdoutPrinter::WriteSome(std::string_view bytes, int& status) {
   if (buffer_.empty() && bytes.size() >= kBufferBytes) {
     // Gathered already: written as it stands, and answered for the byte
     // where the reader went away.
+    const auto start = std::chrono::steady_clock::now();
     const std::size_t done = WriteOut(bytes);
     if (gone_) status = kStatusTimeOut;
+    if (pipe_) room_.Learn(STDOUT_FILENO, bytes.size(), std::chrono::steady_clock::now() - start, !gone_);
     return done;
   }
   buffer_.append(bytes);

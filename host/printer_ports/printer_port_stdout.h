@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/printer_ports/printer_port_stream.h"
 #include "host/printer_ports/printer_target.h"
 
 namespace host {
@@ -15,7 +16,8 @@ namespace host {
 // reader owns the pace, as a backend does), so a slow reader is no
 // time-out. A reader that has gone away (EPIPE) is a time-out, so a run
 // without anybody to answer is given up; other write failures (a full disk
-// behind "> FILE") throw DosError.
+// behind "> FILE") throw DosError. A pipe whose reader keeps up gets more
+// room (PipeRoom).
 //
 // Pre: standard output is not a terminal (StandardOutputIsTerminal): the
 // bytes would spoil it.
@@ -43,6 +45,8 @@ class StdoutPrinter : public PrinterTarget {
 
   std::string buffer_;
   bool gone_ = false;
+  bool pipe_ = false;  // standard output is a pipe, whose room grows for a fast reader
+  PipeRoom room_;
 };
 
 // True when the process's standard output is a terminal.

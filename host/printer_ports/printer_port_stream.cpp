@@ -1,5 +1,6 @@
 #include "host/printer_ports/printer_port_stream.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -84,6 +85,17 @@ void WriteSizer::Learn(std::size_t offered, const StreamWrite& result) {
                                 std::chrono::duration<double>(result.elapsed).count();
   const auto fitting = static_cast<std::size_t>(std::min(per_write_time, static_cast<double>(kLargest)));
   bytes_.store(std::clamp(fitting, kSmallest, kLargest), std::memory_order_relaxed);
+}
+
+void PipeRoom::Learn(int fd, std::size_t offered, std::chrono::steady_clock::duration elapsed, bool whole) {
+  const bool fast = whole && offered >= WriteSizer::kLargest && elapsed <= WriteSizer::kWriteTime / 2;
+  if (state_ == State::kUsual && fast) {
+    // Refused (EPERM over the user's limit): not asked again for this pipe.
+    state_ = ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(kFast)) >= 0 ? State::kFast : State::kRefused;
+  } else if (state_ == State::kFast && (!whole || elapsed > WriteSizer::kWriteTime)) {
+    // EBUSY while the pipe holds more than the smaller room: next time.
+    if (::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(kUsual)) >= 0) state_ = State::kUsual;
+  }
 }
 
 void IgnoreSigpipe() {

@@ -43,6 +43,29 @@ class WriteSizer {
   std::atomic<std::size_t> bytes_{64 << 10};
 };
 
+// The room of a pipe whose reader keeps up. A pipe starts with 64 KB, so a
+// reader that takes a 512 KB write is woken eight times for it; one that
+// takes such a write within 25 ms (20 MB/s or more: a program, not a
+// printer) gets 1 MB of room instead, which it empties in under 50 ms, so
+// that a pause still comes about as soon as it would. A reader that slows
+// down later gets the 64 KB back once the pipe holds less than that.
+// Failures leave the pipe as it was (a user over the kernel's pipe limits).
+class PipeRoom {
+ public:
+  static constexpr std::size_t kUsual = 64 << 10;
+  static constexpr std::size_t kFast = 1 << 20;
+
+  // After a write to `fd` (a pipe) of `offered` bytes that took `elapsed`;
+  // `whole`: every byte was taken.
+  void Learn(int fd, std::size_t offered, std::chrono::steady_clock::duration elapsed, bool whole);
+  // A new pipe.
+  void Reset() { state_ = State::kUsual; }
+
+ private:
+  enum class State { kUsual, kFast, kRefused };
+  State state_ = State::kUsual;
+};
+
 // Pre: fd is open for writing with O_NONBLOCK. Other write errors throw
 // DosError. SIGPIPE must be ignored (IgnoreSigpipe) for a pipe.
 StreamWrite WriteWithTimeout(int fd, std::string_view bytes, int timeout_ms);

@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/dos_files/dos_error.h"
 #include "host/printer_ports/printer_port_device.h"
 #include "host/printer_ports/printer_port_file.h"
 #include "host/printer_ports/printer_port_pipe.h"
 #include "host/printer_ports/printer_port_stdout.h"
+#include "host/printer_ports/printer_port_stream.h"
 #include "tests/support/fifo_reader.h"
 #include "tests/support/files.h"
 #include "tests/support/standard_output.h"
@@ -324,6 +326,68 @@ TEST(StdoutPrinterTest, ASlowReaderIsWaitedFor) {
   ::close(ends[0]);
   EXPECT_EQ(received.size(), bytes.size());
   EXPECT_TRUE(received == bytes);
+}
+
+// A pipe's room grows for a reader that takes 512 KB within 25 ms and comes
+// back to 64 KB once it is slower, never while the pipe holds more than that.
+TEST(PipeRoomTest, GrowsForAFastReaderOnly) {
+  using std::chrono::milliseconds;
+  constexpr std::size_t kLarge = host::WriteSizer::kLargest;
+  struct Write {
+    std::size_t offered;
+    milliseconds took;
+    bool whole;
+    int room_after;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Write> writes;
+  };
+  constexpr int kUsual = static_cast<int>(host::PipeRoom::kUsual);
+  constexpr int kFast = static_cast<int>(host::PipeRoom::kFast);
+  const Case cases[] = {
+      {"fast", {{kLarge, milliseconds(2), true, kFast}}},
+      {"small writes say nothing", {{kLarge / 2, milliseconds(1), true, kUsual}}},
+      {"slow from the start", {{kLarge, milliseconds(30), true, kUsual}}},
+      {"a time-out is not fast", {{kLarge, milliseconds(1), false, kUsual}}},
+      {"fast, then slow",
+       {{kLarge, milliseconds(2), true, kFast},
+        {kLarge, milliseconds(40), true, kFast},
+        {kLarge, milliseconds(60), true, kUsual}}},
+      {"fast, then a time-out",
+       {{kLarge, milliseconds(2), true, kFast}, {4096, milliseconds(0), false, kUsual}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    host::PipeRoom room;
+    for (const Write& write : c.writes) {
+      room.Learn(ends[1], write.offered, write.took, write.whole);
+      EXPECT_EQ(::fcntl(ends[1], F_GETPIPE_SZ), write.room_after);
+    }
+    ::close(ends[0]);
+    ::close(ends[1]);
+  }
+}
+
+TEST(PipeRoomTest, ShrinksOnlyOnceThePipeHoldsLessThanTheUsualRoom) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  host::PipeRoom room;
+  room.Learn(ends[1], host::WriteSizer::kLargest, std::chrono::milliseconds(1), true);
+  ASSERT_EQ(::fcntl(ends[1], F_GETPIPE_SZ), static_cast<int>(host::PipeRoom::kFast));
+  const std::string held(host::PipeRoom::kUsual * 2, 'x');
+  ASSERT_EQ(::write(ends[1], held.data(), held.size()), static_cast<ssize_t>(held.size()));
+  room.Learn(ends[1], 4096, std::chrono::milliseconds(0), false);
+  EXPECT_EQ(::fcntl(ends[1], F_GETPIPE_SZ), static_cast<int>(host::PipeRoom::kFast));
+  std::string drained(held.size(), '\0');
+  ASSERT_EQ(::read(ends[0], drained.data(), drained.size()), static_cast<ssize_t>(held.size()));
+  EXPECT_TRUE(drained == held);
+  room.Learn(ends[1], 4096, std::chrono::milliseconds(0), false);
+  EXPECT_EQ(::fcntl(ends[1], F_GETPIPE_SZ), static_cast<int>(host::PipeRoom::kUsual));
+  ::close(ends[0]);
+  ::close(ends[1]);
 }
 
 }  // namespace
