@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/dos_files/dos_files.h"
 #include "host/terminal/scripted_console.h"
 #include "querno/fonts/font_file.h"
 #include "querno/printing/page_reader.h"
@@ -144,6 +145,38 @@ void BM_LongestLine(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_LongestLine)->Unit(benchmark::kMillisecond);
+
+// The same from a file (in the page cache), as the run reads it: in windows
+// read at explicit positions.
+class TextOnDisk {
+ public:
+  explicit TextOnDisk(const std::string& text) {
+    char name[] = "/tmp/querno-bench-XXXXXX";
+    dir_ = ::mkdtemp(name);
+    path_ = dir_ / "WIDE.PRN";
+    std::ofstream(path_, std::ios::binary) << text;
+  }
+  ~TextOnDisk() { std::filesystem::remove_all(dir_); }
+  TextOnDisk(const TextOnDisk&) = delete;
+  TextOnDisk& operator=(const TextOnDisk&) = delete;
+  std::string path() const { return path_.string(); }
+
+ private:
+  std::filesystem::path dir_;
+  std::filesystem::path path_;
+};
+
+void BM_LongestLineFromFile(benchmark::State& state) {
+  const std::string text = ThousandPages();
+  const TextOnDisk disk(text);
+  const host::InputFile input(disk.path());
+  for (auto _ : state) {
+    querno::TextFile file(input, input.Length(), querno::TextReading::kByContent);
+    benchmark::DoNotOptimize(querno::LongestLine(file, {}));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_LongestLineFromFile)->Unit(benchmark::kMillisecond);
 
 void BM_PrintRun100Pages(benchmark::State& state) {
   char name[] = "/tmp/querno-bench-XXXXXX";

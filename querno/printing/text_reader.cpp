@@ -5,6 +5,10 @@
 #include <cstring>
 #include <optional>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "host/dos_files/cp437.h"
 #include "host/dos_files/utf8.h"
 
@@ -20,6 +24,10 @@ constexpr char kTab = 9;
 constexpr std::size_t kPeekBytes = 2;
 // Blocks read from the file at once.
 constexpr std::size_t kWindowBytes = 16 * kTextBlockBytes;
+// Bytes read from the file at once for the look over many plain lines,
+// which reads a text from its start to its end (fewer system calls; still
+// within the processor's own cache when the look reaches them).
+constexpr std::size_t kLookWindowBytes = 256 * 1024;
 // The most bytes a UTF-8 character takes.
 constexpr std::size_t kMaxUtf8Bytes = 4;
 
@@ -102,6 +110,96 @@ std::size_t FirstHighByteOrStop(std::string_view bytes) {
     if (c > 127 || c == kStop) return i;
   }
   return bytes.size();
+}
+
+// Bytes the look over plain lines tests at a time.
+constexpr std::size_t kLookBlockBytes = 64;
+
+// Bit i set for each byte at[i] of the 64 from `at` that is not an
+// ordinary character: one at or below CR, code 26, or one above 127.
+inline std::uint64_t SpecialBytes(const unsigned char* at) {
+#ifdef __SSE2__
+  const __m128i above_cr = _mm_set1_epi8(kCr + 1);
+  const __m128i stop = _mm_set1_epi8(kEndOfText);
+  std::uint64_t mask = 0;
+  for (std::size_t part = 0; part < kLookBlockBytes / 16; ++part) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+    // Compared as signed bytes, those above 127 are below CR + 1 too.
+    const __m128i hits = _mm_or_si128(_mm_cmplt_epi8(chunk, above_cr), _mm_cmpeq_epi8(chunk, stop));
+    mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * part);
+  }
+  return mask;
+#else
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < kLookBlockBytes; ++i) {
+    const unsigned char c = at[i];
+    if (c <= kCr || c == kEndOfText || c > 127) mask |= std::uint64_t{1} << i;
+  }
+  return mask;
+#endif
+}
+
+// What a look over the plain lines of bytes [from, to) found.
+struct PlainLinesLook {
+  std::size_t line = 0;     // where the first line that is not taken starts
+  std::size_t longest = 0;  // the most bytes of a line taken
+  bool stopped = false;     // that line is not a plain line (or may not be: see at_edge)
+  bool at_edge = false;     // stopped at a CR that is the last of the bytes: an LF may follow
+};
+
+// The plain lines from `from` on (see TextFile::LongestPlainLines), the
+// special bytes of 64 at a time found at once.
+PlainLinesLook LookAtPlainLines(const unsigned char* bytes, std::size_t from, std::size_t to) {
+  PlainLinesLook look;
+  look.line = from;
+  std::size_t next = from;  // where the look goes on (past an LF that belongs to a CR)
+  // The special byte at `i`: a line's end, or the end of the lines taken
+  // here (false).
+  const auto take = [&](std::size_t i) {
+    if (i < next) return true;
+    const unsigned char c = bytes[i];
+    if (c != kCr && c != kLf) {
+      // Other control codes print as they stand (blank).
+      return c != 0 && c != kTab && c != kFormFeed && c != kEndOfText && c <= 127;
+    }
+    const std::size_t length = i - look.line;
+    std::size_t after = i + 1;
+    if (c == kCr) {
+      if (after >= to) {  // an LF may follow that is not read yet
+        look.at_edge = true;
+        return false;
+      }
+      if (bytes[after] == kLf) ++after;
+    }
+    if (length > kTextBlockBytes) return false;  // a piece of a long line
+    look.longest = std::max(look.longest, length);
+    look.line = after;
+    next = after;
+    return true;
+  };
+  std::size_t i = from;
+  for (; to - i >= kLookBlockBytes; i += kLookBlockBytes) {
+    for (std::uint64_t mask = SpecialBytes(bytes + i); mask != 0; mask &= mask - 1) {
+      if (!take(i + static_cast<std::size_t>(__builtin_ctzll(mask)))) {
+        look.stopped = true;
+        return look;
+      }
+    }
+    // No end within kTextBlockBytes + 1 bytes: a piece of a long line.
+    if (i + kLookBlockBytes > look.line + kTextBlockBytes) {
+      look.stopped = true;
+      return look;
+    }
+  }
+  for (; i < to; ++i) {
+    const unsigned char c = bytes[i];
+    if ((c <= kCr || c == kEndOfText || c > 127) && !take(i)) {
+      look.stopped = true;
+      return look;
+    }
+  }
+  if (to > look.line + kTextBlockBytes) look.stopped = true;
+  return look;
 }
 
 // Pieces a text is read in for a look of its own (the detector's).
@@ -407,7 +505,23 @@ bool TextFile::DecideReading() {
   return utf8_;
 }
 
+void TextFile::ReadWindow(std::int64_t position, std::size_t bytes) {
+  const std::int64_t available = length_ - position;
+  const auto want =
+      static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(bytes), available));
+  file_->ReadAt(position, want, window_);
+  window_start_ = position;
+  window_stop_source_ = nullptr;
+  // A file that became shorter than it was at the start ends early.
+  window_reaches_end_ = window_.size() < want || static_cast<std::int64_t>(want) == available;
+}
+
 std::string_view TextFile::Bytes(std::int64_t position, std::size_t count, bool& file_ends) {
+  return Bytes(position, count, file_ends, kWindowBytes);
+}
+
+std::string_view TextFile::Bytes(std::int64_t position, std::size_t count, bool& file_ends,
+                                 std::size_t window_bytes) {
   position = std::clamp<std::int64_t>(position, 0, length_);
   const std::int64_t available = length_ - position;
   if (file_ == nullptr) {
@@ -418,15 +532,7 @@ std::string_view TextFile::Bytes(std::int64_t position, std::size_t count, bool&
   const std::int64_t window_end = window_start_ + static_cast<std::int64_t>(window_.size());
   const bool inside = position >= window_start_ && position <= window_end &&
                       (position + static_cast<std::int64_t>(count) <= window_end || window_reaches_end_);
-  if (!inside) {
-    const auto want = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(std::max(kWindowBytes, count)), available));
-    file_->ReadAt(position, want, window_);
-    window_start_ = position;
-    window_stop_source_ = nullptr;
-    // A file that became shorter than it was at the start ends early.
-    window_reaches_end_ = window_.size() < want || static_cast<std::int64_t>(want) == available;
-  }
+  if (!inside) ReadWindow(position, std::max(window_bytes, count));
   const auto offset = static_cast<std::size_t>(position - window_start_);
   const std::string_view bytes = std::string_view(window_).substr(offset, count);
   file_ends = window_reaches_end_ && offset + bytes.size() == window_.size();
@@ -435,73 +541,37 @@ std::string_view TextFile::Bytes(std::int64_t position, std::size_t count, bool&
 
 std::int64_t TextFile::LongestPlainLines(std::int64_t& position) {
   if (position < 0 || position >= end_) return 0;
-  // The bytes in memory from `position`: the window, read for a line there
-  // when it does not hold it.
-  bool file_ends = false;
-  Bytes(position, TextReadBytes(utf8_), file_ends);
-  const std::string_view source = file_ == nullptr ? memory_ : std::string_view(window_);
-  const std::int64_t source_start = file_ == nullptr ? 0 : window_start_;
-  const auto from = static_cast<std::size_t>(position - source_start);
-  const std::size_t to = std::min(source.size(), static_cast<std::size_t>(end_ - source_start));
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(source.data());
-  using Bytes16 = unsigned char __attribute__((vector_size(16)));
-  constexpr std::uint64_t kHighs = 0x8080808080808080;
-  std::size_t line = from;  // where the line being looked at starts
-  std::size_t next = from;  // where the look goes on (past an LF that belongs to a CR)
-  std::int64_t longest = 0;
-  bool stopped = false;
-  // A byte that is not an ordinary character (one at or below CR, code 26,
-  // or above 127): a line's end, or the end of the lines taken here.
-  const auto special = [&](std::size_t i) {
-    if (i < next) return;
-    const unsigned char c = bytes[i];
-    if (c == kCr || c == kLf) {
-      const std::size_t length = i - line;
-      std::size_t after = i + 1;
-      if (c == kCr) {
-        if (after >= to) {  // an LF may follow that is not read yet
-          stopped = true;
-          return;
-        }
-        if (bytes[after] == kLf) ++after;
-      }
-      if (length > kTextBlockBytes) {  // a piece of a long line
-        stopped = true;
-        return;
-      }
-      longest = std::max<std::int64_t>(longest, static_cast<std::int64_t>(length));
-      line = after;
-      next = after;
-      return;
+  const std::int64_t look_start = position;
+  std::size_t longest = 0;
+  // Window after window: the bytes in memory from `position`, read from
+  // there when the window does not hold a line at it.
+  bool refill = false;
+  for (;;) {
+    if (refill) {
+      ReadWindow(position, kLookWindowBytes);
+    } else {
+      bool file_ends = false;
+      Bytes(position, TextReadBytes(utf8_), file_ends, kLookWindowBytes);
     }
-    if (c == 0 || c == kTab || c == kFormFeed || c == kEndOfText || c > 127) stopped = true;
-  };
-  std::size_t i = from;
-  for (; !stopped && to - i >= 16; i += 16) {
-    Bytes16 chunk;
-    std::memcpy(&chunk, bytes + i, 16);
-    const auto hits = (chunk <= static_cast<unsigned char>(kCr)) |
-                      (chunk == static_cast<unsigned char>(kEndOfText)) | (chunk > 127);
-    std::uint64_t halves[2];
-    std::memcpy(halves, &hits, 16);
-    for (std::size_t half = 0; half < 2 && !stopped; ++half) {
-      for (std::uint64_t mask = halves[half] & kHighs; mask != 0 && !stopped; mask &= mask - 1) {
-        special(i + half * 8 + static_cast<std::size_t>(__builtin_ctzll(mask)) / 8);
-      }
-    }
-    if (!stopped && i + 16 - line > kTextBlockBytes + 1) stopped = true;
+    const std::string_view source = file_ == nullptr ? memory_ : std::string_view(window_);
+    const std::int64_t source_start = file_ == nullptr ? 0 : window_start_;
+    const auto from = static_cast<std::size_t>(position - source_start);
+    const std::size_t to = std::min(source.size(), static_cast<std::size_t>(end_ - source_start));
+    const PlainLinesLook look =
+        LookAtPlainLines(reinterpret_cast<const unsigned char*>(source.data()), from, to);
+    longest = std::max(longest, look.longest);
+    position = source_start + static_cast<std::int64_t>(look.line);
+    // The look goes on in the next window from the line that the window's
+    // end cut, unless these bytes reach the text's end.
+    const bool last = file_ == nullptr || window_reaches_end_ ||
+                      source_start + static_cast<std::int64_t>(to) >= end_ || position >= end_;
+    if (last || (look.stopped && !look.at_edge)) break;
+    refill = true;
   }
-  for (; !stopped && i < to; ++i) {
-    const unsigned char c = bytes[i];
-    if (c <= kCr || c == kEndOfText || c > 127) special(i);
-  }
-  position = source_start + static_cast<std::int64_t>(line);
   // What was passed is plain ASCII: the reading by content need not look at
   // it again.
-  if (deciding_ && position > checked_ && checked_ >= source_start + static_cast<std::int64_t>(from)) {
-    checked_ = position;
-  }
-  return longest;
+  if (deciding_ && position > checked_ && checked_ >= look_start) checked_ = position;
+  return static_cast<std::int64_t>(longest);
 }
 
 std::string_view TextFile::ReadLine(std::int64_t& position, LineMarks* marks) {

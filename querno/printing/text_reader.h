@@ -141,13 +141,19 @@ class TextFile {
   // From the line at `position` on, the lines that ReadLine would give as
   // they stand, each its bytes up to its CR or LF: every byte below 128 and
   // none of them code 0, a tab, a form feed or code 26, at most 4000 of them,
-  // and the line's end among the bytes already read (the window). Returns
-  // the most bytes of one of them (0: none), `position` moved past them.
-  // Sixteen bytes are looked at at a time, not line by line.
+  // and a line end after them (a CR not the text's last byte). Returns the
+  // most bytes of one of them (0: none), `position` moved past them. The
+  // bytes of 64 at a time are looked at at once, not line by line, and the
+  // file is read in windows larger than ReadLine's, one after another.
   std::int64_t LongestPlainLines(std::int64_t& position);
 
  private:
   std::string_view Bytes(std::int64_t position, std::size_t count, bool& file_ends);
+  // The same, `window_bytes` read at once when the window does not hold
+  // the bytes.
+  std::string_view Bytes(std::int64_t position, std::size_t count, bool& file_ends, std::size_t window_bytes);
+  // The window: `bytes` of the file from `position` (fewer at its end).
+  void ReadWindow(std::int64_t position, std::size_t bytes);
   // By content, before the line at `position` is looked at: the bytes
   // from `checked_` on that are in memory (at least up to `needed`) looked
   // at for the first byte above 127 or code 26.

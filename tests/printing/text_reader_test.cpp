@@ -420,3 +420,114 @@ TEST(TextFileTest, ReadByContentReadsAsTheWholeTextDecides) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plain lines from `position` on, byte by byte (what
+// TextFile::LongestPlainLines takes): their most bytes, `position` moved to
+// the first line that is not one.
+std::int64_t PlainLinesOneByOne(const std::string& text, std::int64_t end, std::int64_t& position) {
+  if (position >= end) return 0;
+  auto line = static_cast<std::size_t>(position);
+  const auto size = static_cast<std::size_t>(end);
+  std::size_t longest = 0;
+  for (;;) {
+    std::size_t i = line;
+    for (; i < size && text[i] != '\r' && text[i] != '\n'; ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c == 0 || c == '\t' || c == '\f' || c == 26 || c > 127) {
+        position = static_cast<std::int64_t>(line);
+        return static_cast<std::int64_t>(longest);
+      }
+    }
+    // No end, a piece of a longer line, or a CR that may yet be a CR LF.
+    if (i >= size || i - line > querno::kTextBlockBytes || (text[i] == '\r' && i + 1 == size)) break;
+    longest = std::max(longest, i - line);
+    line = i + (text[i] == '\r' && text[i + 1] == '\n' ? 2 : 1);
+  }
+  position = static_cast<std::int64_t>(line);
+  return static_cast<std::int64_t>(longest);
+}
+
+// Plain lines up to byte `at`, `piece` from there (the line before it cut
+// short), and plain lines after it (more than ReadLine reads at once).
+std::string Around(std::size_t at, const std::string& piece) {
+  const std::string filler = "The quick brown fox jumps over the lazy dog, 0123456789 times over again!\r\n";
+  std::string text;
+  while (text.size() + filler.size() < at) text += filler;
+  text.append(at - text.size(), 'p');
+  text += piece;
+  for (int i = 0; i < 1000; ++i) text += filler;
+  return text;
+}
+
+// The look over plain lines at 64 bytes a time, window after window of the
+// file, stops at the same line as a look byte by byte and finds the same
+// longest line: line ends, bytes that stop it and long lines at the end of
+// a window (a CR there with its LF in the next one), at the edges of the 64
+// bytes it takes at once, and at the text's end. Looked at as the fit note
+// does, one line read after each stop.
+TEST(TextFileTest, TheLookOverPlainLinesStopsWhereALookByteByByteDoes) {
+  // Where the look's first window of the file ends (256 KB) and where
+  // ReadLine's windows (16 blocks) and the 64 bytes taken at once end.
+  const std::vector<std::size_t> edges = {262144, 64000, 128, 64};
+  const std::vector<std::string> pieces = {
+      "\r\n", "\r", "\n", "\rx", "\r\r\n", "\t", std::string(1, '\0'), "\f", "\x1A", "\xC4", "\x01\x07\x0B",
+  };
+  std::vector<std::string> texts;
+  for (const std::size_t edge : edges) {
+    for (const std::string& piece : pieces) {
+      for (const std::size_t before : {2, 1, 0}) texts.push_back(Around(edge - before, piece));
+    }
+    if (edge < 4001) continue;
+    const std::string x(4000, 'x');
+    texts.push_back(Around(edge - 2002, "\r\n" + x + "x\r\n"));  // a piece of a long line over the edge
+    // A line of exactly 4000, its CR past the edge, the first byte past it
+    // and the last before it.
+    texts.push_back(Around(edge - 4001, "\r\n" + x + "\r\n"));
+    texts.push_back(Around(edge - 4002, "\r\n" + x + "\r\n"));
+    texts.push_back(Around(edge - 4003, "\r\n" + x + "\r\n"));
+  }
+  // Many stops, each window ending in another place among them.
+  std::string mixed;
+  for (int i = 0; mixed.size() < 700'000; ++i) {
+    mixed += std::string(static_cast<std::size_t>(i * 37 % 190), static_cast<char>('a' + i % 26));
+    mixed += pieces[static_cast<std::size_t>(i) % pieces.size()];
+    if (i % 7 == 0) mixed += "\r\n";
+    // Lines of 4000 and 4001 bytes, starting anywhere among the 64 bytes
+    // taken at once.
+    if (i % 50 == 0) mixed += "\n" + std::string(4000 + static_cast<std::size_t>(i / 50 % 2), 'y') + "\n";
+  }
+  texts.push_back(mixed);
+  for (const std::string end : {"abc\r", "abc\n", "abc\r\n", "abc", "abc\r\n\x1A", "abc\t\r\n"}) {
+    texts.push_back(Around(262144, "") + end);
+  }
+
+  test_support::TempDirectory dir("querno-plain-lines");
+  for (std::size_t t = 0; t < texts.size(); ++t) {
+    const std::string& text = texts[t];
+    SCOPED_TRACE("text " + std::to_string(t) + ", " + std::to_string(text.size()) + " bytes");
+    test_support::WriteFile("TEXT.PRN", text);
+    const host::InputFile file("TEXT.PRN");
+    for (const querno::TextReading reading : {querno::TextReading::kCp437, querno::TextReading::kByContent}) {
+      querno::TextFile memory(text, reading);
+      querno::TextFile from_file(file, file.Length(), reading);
+      for (querno::TextFile* looked : {&memory, &from_file}) {
+        querno::TextFile& look = *looked;
+        std::int64_t position = 0;
+        while (position < look.end()) {
+          const std::int64_t from = position;
+          std::int64_t expected_position = position;
+          const std::int64_t expected = PlainLinesOneByOne(text, look.end(), expected_position);
+          ASSERT_EQ(look.LongestPlainLines(position), expected) << "from " << from;
+          ASSERT_EQ(position, expected_position) << "from " << from;
+          look.ReadLine(position);
+        }
+      }
+      EXPECT_EQ(memory.end(), from_file.end());
+      EXPECT_EQ(memory.utf8(), from_file.utf8());
+    }
+  }
+}
+
+}  // namespace
