@@ -142,6 +142,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         joined[static_cast<std::size_t>(i)] += page.lines[static_cast<std::size_t>(i)];
       }
       const std::span<const std::string> lines(page.lines.data(), static_cast<std::size_t>(lines_per_page));
+      // The codes written as the lines are read, over a buffer that held
+      // some other strip's.
+      std::string codes(static_cast<std::size_t>(data[0]) * static_cast<std::size_t>(lines_per_page), '#');
+      const StripRead coded =
+          ReadStrip(memory_text, start, f, strip_budget, lines_per_page, options, nullptr, &codes);
+      std::string expected_codes;
+      StripCodes(lines, read.width, expected_codes);
+      Check(coded.width == read.width && codes == expected_codes);
       for (int k = 1; k <= read.width && k <= 4 && f <= 4 * strip_budget; ++k) {
         for (const Pass& pass : plan) {
           BuildPassLine(pass_bytes, lines, k, pass.band, pass.sub_pass, layout, font);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
-#include <span>
+#include <cstring>
+#include <optional>
 
 #include "host/dos_files/dos_files.h"
-#include "querno/printing/pass_line.h"
 
 namespace querno {
 
@@ -13,15 +13,77 @@ namespace {
 
 constexpr char kFormFeed = 12;
 
+// A strip's codes written as its lines are read, in StripCodes' layout, each
+// line's codes copied once: row v (from 0) at v x stride, ' ' after the
+// line's codes to the row's end. The stride is a guess (the width the buffer
+// last held) until a line makes the strip wider: then the rows written are
+// spread out, the stride growing by half at the least, so that the lines of
+// a page that grow one by one are not spread out for each; the rows are
+// closed up to the strip's width at the end.
+class StripCodesWriter {
+ public:
+  StripCodesWriter(std::string& codes, int lines_per_page, std::int64_t budget)
+      : codes_(codes),
+        rows_(static_cast<std::size_t>(lines_per_page)),
+        most_(static_cast<std::size_t>(budget)) {
+    stride_ = std::min(codes.size() / rows_, most_);
+    codes_.resize(rows_ * stride_);
+  }
+
+  // The next line's codes; `width` the strip's width with that line (at
+  // least codes.size()).
+  void Add(std::string_view codes, std::size_t width) {
+    if (width > stride_) Widen(width);
+    char* row = codes_.data() + written_ * stride_;
+    if (!codes.empty()) std::memcpy(row, codes.data(), codes.size());
+    std::memset(row + codes.size(), ' ', stride_ - codes.size());
+    ++written_;
+  }
+
+  // The rows closed up to `width` (the strip's), those of no line blank.
+  void Finish(std::size_t width) {
+    if (width > stride_) Widen(width);
+    if (width < stride_) {
+      for (std::size_t v = 1; v < written_; ++v) {
+        std::memmove(codes_.data() + v * width, codes_.data() + v * stride_, width);
+      }
+    }
+    stride_ = width;
+    codes_.resize(rows_ * width);
+    std::memset(codes_.data() + written_ * width, ' ', (rows_ - written_) * width);
+  }
+
+ private:
+  void Widen(std::size_t width) {
+    const std::size_t stride = std::max(width, std::min(most_, stride_ + stride_ / 2));
+    codes_.resize(rows_ * stride);
+    // From the last row back: each moves to a place past its old one.
+    for (std::size_t v = written_; v-- > 0;) {
+      char* row = codes_.data() + v * stride;
+      std::memmove(row, codes_.data() + v * stride_, stride_);
+      std::memset(row + stride_, ' ', stride - stride_);
+    }
+    stride_ = stride;
+  }
+
+  std::string& codes_;
+  std::size_t rows_;
+  std::size_t most_;
+  std::size_t stride_ = 0;
+  std::size_t written_ = 0;
+};
+
 }  // namespace
 
 StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std::int64_t budget,
-                    int lines_per_page, const TextOptions& options, PageLines* page) {
+                    int lines_per_page, const TextOptions& options, PageLines* page, std::string* codes) {
   StripRead read;
   std::int64_t position = page_start;
   std::string printable;
   TextOptions reading = options;
   const int most = std::clamp(lines_per_page, 1, kMostLinesPerPage);
+  std::optional<StripCodesWriter> writer;
+  if (codes != nullptr) writer.emplace(*codes, most, std::max<std::int64_t>(budget, 1));
   for (;;) {
     const std::int64_t line_start = position;
     LineMarks marks;
@@ -58,14 +120,14 @@ StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std
     if (length > read.longest) read.longest = static_cast<int>(length);
     read.width =
         static_cast<int>(budget >= read.longest ? read.longest : std::min(budget, read.longest - f + 1));
-    if (page != nullptr) {
-      std::string& entry = page->lines[static_cast<std::size_t>(read.lines)];
-      if (length >= f) {
-        entry.assign(line.substr(static_cast<std::size_t>(f - 1),
-                                 static_cast<std::size_t>(std::min(budget, length - f + 1))));
-      } else {
-        entry.clear();
-      }
+    if (page != nullptr || writer) {
+      const std::string_view shown =
+          length >= f ? line.substr(static_cast<std::size_t>(f - 1),
+                                    static_cast<std::size_t>(std::min(budget, length - f + 1)))
+                      : std::string_view();
+      if (page != nullptr) page->lines[static_cast<std::size_t>(read.lines)].assign(shown);
+      // (Past the first strip the width is below 0 until a line reaches it.)
+      if (writer) writer->Add(shown, static_cast<std::size_t>(std::max(read.width, 0)));
     }
     ++read.lines;
     // A form feed inside the line ends the page after it (and prints blank).
@@ -75,6 +137,7 @@ StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std
     if (position >= text.end() || read.lines >= most) break;
   }
   read.page_end = position;
+  if (writer) writer->Finish(static_cast<std::size_t>(std::max(read.width, 0)));
   return read;
 }
 
@@ -121,13 +184,14 @@ std::int64_t LongestLine(TextFile& text, const TextOptions& options) {
 }
 
 StripsAhead::StripsAhead(TextFile& text, std::int64_t start, std::int64_t budget, int lines_per_page,
-                         const TextOptions& options, std::int64_t most_pages)
+                         const TextOptions& options, std::int64_t most_pages, bool keep_lines)
     : text_(text),
       start_(start),
       budget_(std::max<std::int64_t>(budget, 1)),
       lines_per_page_(std::clamp(lines_per_page, 1, kMostLinesPerPage)),
       options_(options),
-      most_pages_(most_pages) {
+      most_pages_(most_pages),
+      keep_lines_(keep_lines) {
   reader_ = std::thread([this] {
     // Signals that end the program are the run's thread's to take.
     const host::EndingSignalsHeld held;
@@ -157,7 +221,10 @@ void StripsAhead::Publish() {
   {
     std::lock_guard lock(mutex_);
     ++produced_;
-    wake = run_waits_;
+    // A run that waits is woken for half the slots at once, not for each
+    // strip (which would cost it and this thread a wake-up a strip), unless
+    // it has waited long (Next).
+    wake = run_waits_ && (run_waits_for_any_ || produced_ - consumed_ >= kSlots / 2);
   }
   if (wake) changed_.notify_all();
 }
@@ -165,12 +232,13 @@ void StripsAhead::Publish() {
 void StripsAhead::ReadAll() {
   try {
     const auto read_into = [this](Strip& strip, std::int64_t page_start, std::int64_t f) {
-      strip.page.Clear();
-      strip.read = ReadStrip(text_, page_start, f, budget_, lines_per_page_, options_, &strip.page);
+      PageLines* lines = nullptr;
+      if (keep_lines_) {
+        strip.page.Clear();
+        lines = &strip.page;
+      }
+      strip.read = ReadStrip(text_, page_start, f, budget_, lines_per_page_, options_, lines, &strip.codes);
       strip.text_end = text_.end();
-      StripCodes(
-          std::span<const std::string>(strip.page.lines.data(), static_cast<std::size_t>(lines_per_page_)),
-          strip.read.width, strip.codes);
       return strip.read;
     };
     std::int64_t position = start_;
@@ -211,9 +279,14 @@ StripsAhead::Strip& StripsAhead::Next() {
     // The reader is woken when half the slots are free, not for each.
     if (reader_waits_ && produced_ - consumed_ <= kSlots / 2) changed_.notify_all();
   }
-  run_waits_ = true;
-  changed_.wait(lock, [this] { return produced_ > consumed_ || done_; });
-  run_waits_ = false;
+  if (produced_ == consumed_ && !done_) {
+    run_waits_ = true;
+    changed_.wait_for(lock, kLongestWait, [this] { return produced_ - consumed_ >= kSlots / 2 || done_; });
+    run_waits_for_any_ = true;
+    changed_.wait(lock, [this] { return produced_ > consumed_ || done_; });
+    run_waits_ = false;
+    run_waits_for_any_ = false;
+  }
   if (produced_ > consumed_) {
     taken_ = true;
     return slots_[consumed_ % kSlots];

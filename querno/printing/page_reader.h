@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -41,9 +42,13 @@ struct StripRead {
 // text's closing form feed: that page is not printed. Each line keeps its characters f .. f + B - 1
 // (counted from 1) in `page` (nullptr: the lines are only counted). Reading
 // the same page again for its next strip reads the same lines. The lines
-// are read as the text is (TextFile::utf8, not options.utf8).
+// are read as the text is (TextFile::utf8, not options.utf8). `codes`, when
+// given, gets the strip's codes as StripCodes makes them from `page`'s
+// lines (lines_per_page rows of the strip's width), each line's codes
+// copied there once.
 StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std::int64_t budget,
-                    int lines_per_page, const TextOptions& options, PageLines* page);
+                    int lines_per_page, const TextOptions& options, PageLines* page,
+                    std::string* codes = nullptr);
 
 // The start of every page of the text, as the print run reads them (page 1
 // starts at 0), the number of text lines and the longest line (as
@@ -66,18 +71,20 @@ std::int64_t LongestLine(TextFile& text, const TextOptions& options);
 // f = 1, 1 + B, 1 + 2B, ... while the page's longest line reaches f), up to
 // the page whose strip has no lines (the text's closing form feed), the
 // page that ends at the end of the text, or `most_pages` pages (0: no
-// limit). The text is the thread's while the object lives.
+// limit). The text is the thread's while the object lives. A strip's lines
+// are kept (for the picture of the page on the screen) only when asked:
+// the run prints from the strip's codes.
 class StripsAhead {
  public:
   struct Strip {
     StripRead read;
-    PageLines page;
+    PageLines page;             // the strip's lines, when kept; else as they were
     std::string codes;          // StripCodes of the strip's lines
     std::int64_t text_end = 0;  // the text's end() once the strip was read
   };
 
   StripsAhead(TextFile& text, std::int64_t start, std::int64_t budget, int lines_per_page,
-              const TextOptions& options, std::int64_t most_pages);
+              const TextOptions& options, std::int64_t most_pages, bool keep_lines);
   ~StripsAhead();
   StripsAhead(const StripsAhead&) = delete;
   StripsAhead& operator=(const StripsAhead&) = delete;
@@ -88,6 +95,9 @@ class StripsAhead {
 
  private:
   static constexpr std::size_t kSlots = 16;
+  // How long a run that waits for strips waits at most for half the slots
+  // to fill, before it takes one.
+  static constexpr std::chrono::microseconds kLongestWait{500};
   // The slot for the next strip, waited for; nullptr when stopping.
   Strip* FreeSlot();
   void Publish();
@@ -99,6 +109,7 @@ class StripsAhead {
   int lines_per_page_;
   TextOptions options_;
   std::int64_t most_pages_;
+  bool keep_lines_;
 
   std::array<Strip, kSlots> slots_;
   std::mutex mutex_;
@@ -110,6 +121,7 @@ class StripsAhead {
   bool stopping_ = false;
   bool reader_waits_ = false;
   bool run_waits_ = false;
+  bool run_waits_for_any_ = false;  // the run has waited kLongestWait: woken for one strip
   std::exception_ptr error_;
   std::thread reader_;
 };

@@ -372,7 +372,8 @@ void PrintJob::PrintPages(TextFile& text) {
   // The pages that print are read by a thread of their own a few pages
   // ahead, while the run makes the passes of the ones before.
   StripsAhead ahead(text, position, budget_, lines_per_page_, options_,
-                    end_page > 0 ? std::max<std::int64_t>(end_page - page_number + 1, 0) : 0);
+                    end_page > 0 ? std::max<std::int64_t>(end_page - page_number + 1, 0) : 0,
+                    /*keep_lines=*/context_.interactive);
   for (;; ++page_number) {
     const std::int64_t page_start = position;
     StripsAhead::Strip& strip = ahead.Next();

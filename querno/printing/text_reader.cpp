@@ -33,59 +33,73 @@ constexpr std::size_t kMaxUtf8Bytes = 4;
 
 constexpr char kFormFeed = 12;
 
+// Bytes looked at a time by the looks for line ends.
+constexpr std::size_t kLookBlockBytes = 64;
+
+// Bit i set for each byte at[i] of the 64 from `at` that is at or below CR
+// or above 127, and with `stops` also for code 26.
+template <bool kStops>
+inline std::uint64_t LowOrHighBytes(const unsigned char* at) {
+#ifdef __SSE2__
+  const __m128i above_cr = _mm_set1_epi8(kCr + 1);
+  const __m128i stop = _mm_set1_epi8(kEndOfText);
+  std::uint64_t mask = 0;
+  for (std::size_t part = 0; part < kLookBlockBytes / 16; ++part) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+    // Compared as signed bytes, those above 127 are below CR + 1 too.
+    __m128i hits = _mm_cmplt_epi8(chunk, above_cr);
+    if constexpr (kStops) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, stop));
+    mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * part);
+  }
+  return mask;
+#else
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < kLookBlockBytes; ++i) {
+    const unsigned char c = at[i];
+    if (c <= kCr || c > 127 || (kStops && c == kEndOfText)) mask |= std::uint64_t{1} << i;
+  }
+  return mask;
+#endif
+}
+
 // Looks at bytes [from, to) and stops at the first CR or LF (`end`), noting
 // on the way the first code 0, form feed and tab before it and whether a
-// byte above 127 is among them. Nearly all bytes of a text are above CR:
-// sixteen at a time are seen to be so.
+// byte above 127 is among them. Nearly all bytes of a text are above CR and
+// below 128: 64 at a time are seen to be so.
 struct LineScan {
   std::size_t end = std::string_view::npos;
   LineMarks marks;
 };
 void Scan(std::string_view bytes, std::size_t from, std::size_t to, LineScan& scan) {
-  constexpr auto kHighest = static_cast<unsigned char>(kCr);
-  // Sixteen bytes compared at once (GCC's vector types: SSE2 on x86-64,
-  // plain code elsewhere).
-  using Bytes16 = unsigned char __attribute__((vector_size(16)));
-  // The bytes looked at, OR-ed together: bit 7 says a byte above 127.
-  Bytes16 seen{};
-  unsigned char seen_one = 0;
-  std::size_t i = from;
-  while (i < to && scan.end == std::string_view::npos) {
-    if (to - i >= 16) {
-      Bytes16 chunk;
-      std::memcpy(&chunk, bytes.data() + i, 16);
-      const Bytes16 low = chunk <= kHighest;
-      std::uint64_t halves[2];
-      std::memcpy(halves, &low, 16);
-      if ((halves[0] | halves[1]) == 0) {
-        seen |= chunk;
-        i += 16;
-        continue;
-      }
+  if (scan.end != std::string_view::npos) return;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  // A byte at or below CR or above 127: true at the line's end.
+  const auto look = [&](std::size_t i) {
+    const unsigned char c = data[i];
+    if (c > 127) {
+      scan.marks.high_bytes = true;
+    } else if (c == kCr || c == kLf) {
+      scan.end = i;
+      return true;
+    } else if (c == 0) {
+      if (scan.marks.first_nul == std::string_view::npos) scan.marks.first_nul = i;
+    } else if (c == kFormFeed) {
+      if (scan.marks.first_form_feed == std::string_view::npos) scan.marks.first_form_feed = i;
+    } else if (c == kTab && scan.marks.first_tab == std::string_view::npos) {
+      scan.marks.first_tab = i;
     }
-    const std::size_t chunk_end = std::min(i + 16, to);
-    for (; i < chunk_end; ++i) {
-      const auto c = static_cast<unsigned char>(bytes[i]);
-      if (c > kHighest) {
-        seen_one |= c;
-        continue;
-      }
-      if (c == kCr || c == kLf) {
-        scan.end = i;
-        break;
-      }
-      if (c == 0) {
-        if (scan.marks.first_nul == std::string_view::npos) scan.marks.first_nul = i;
-      } else if (c == kFormFeed) {
-        if (scan.marks.first_form_feed == std::string_view::npos) scan.marks.first_form_feed = i;
-      } else if (c == kTab && scan.marks.first_tab == std::string_view::npos) {
-        scan.marks.first_tab = i;
-      }
+    return false;
+  };
+  std::size_t i = from;
+  for (; i < to && to - i >= kLookBlockBytes; i += kLookBlockBytes) {
+    for (std::uint64_t mask = LowOrHighBytes<false>(data + i); mask != 0; mask &= mask - 1) {
+      if (look(i + static_cast<std::size_t>(__builtin_ctzll(mask)))) return;
     }
   }
-  std::uint64_t halves[2];
-  std::memcpy(halves, &seen, 16);
-  if (((halves[0] | halves[1] | seen_one) & 0x8080808080808080) != 0) scan.marks.high_bytes = true;
+  for (; i < to; ++i) {
+    const unsigned char c = data[i];
+    if ((c <= kCr || c > 127) && look(i)) return;
+  }
 }
 
 // The index of the first byte of `bytes` above 127 or of the first code
@@ -110,33 +124,6 @@ std::size_t FirstHighByteOrStop(std::string_view bytes) {
     if (c > 127 || c == kStop) return i;
   }
   return bytes.size();
-}
-
-// Bytes the look over plain lines tests at a time.
-constexpr std::size_t kLookBlockBytes = 64;
-
-// Bit i set for each byte at[i] of the 64 from `at` that is not an
-// ordinary character: one at or below CR, code 26, or one above 127.
-inline std::uint64_t SpecialBytes(const unsigned char* at) {
-#ifdef __SSE2__
-  const __m128i above_cr = _mm_set1_epi8(kCr + 1);
-  const __m128i stop = _mm_set1_epi8(kEndOfText);
-  std::uint64_t mask = 0;
-  for (std::size_t part = 0; part < kLookBlockBytes / 16; ++part) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
-    // Compared as signed bytes, those above 127 are below CR + 1 too.
-    const __m128i hits = _mm_or_si128(_mm_cmplt_epi8(chunk, above_cr), _mm_cmpeq_epi8(chunk, stop));
-    mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * part);
-  }
-  return mask;
-#else
-  std::uint64_t mask = 0;
-  for (std::size_t i = 0; i < kLookBlockBytes; ++i) {
-    const unsigned char c = at[i];
-    if (c <= kCr || c == kEndOfText || c > 127) mask |= std::uint64_t{1} << i;
-  }
-  return mask;
-#endif
 }
 
 // What a look over the plain lines of bytes [from, to) found.
@@ -179,7 +166,7 @@ PlainLinesLook LookAtPlainLines(const unsigned char* bytes, std::size_t from, st
   };
   std::size_t i = from;
   for (; to - i >= kLookBlockBytes; i += kLookBlockBytes) {
-    for (std::uint64_t mask = SpecialBytes(bytes + i); mask != 0; mask &= mask - 1) {
+    for (std::uint64_t mask = LowOrHighBytes<true>(bytes + i); mask != 0; mask &= mask - 1) {
       if (!take(i + static_cast<std::size_t>(__builtin_ctzll(mask)))) {
         look.stopped = true;
         return look;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "host/dos_files/dos_files.h"
@@ -260,9 +261,11 @@ TEST(PageReaderTest, StripsReadAheadAreTheStripsReadOneByOne) {
     for (const std::int64_t budget : {std::int64_t{7}, std::int64_t{5000}}) {
       for (const std::int64_t most_pages : {std::int64_t{0}, std::int64_t{2}}) {
         constexpr int kLinesPerPage = 5;
+        // The lines are kept for the screen's picture of the page only.
+        const bool keep_lines = most_pages == 0;
         querno::TextFile one_by_one(file, file.Length(), querno::TextReading::kByContent);
         querno::TextFile ahead_text(file, file.Length(), querno::TextReading::kByContent);
-        querno::StripsAhead ahead(ahead_text, 0, budget, kLinesPerPage, {}, most_pages);
+        querno::StripsAhead ahead(ahead_text, 0, budget, kLinesPerPage, {}, most_pages, keep_lines);
         std::int64_t position = 0;
         for (std::int64_t page = 1;; ++page) {
           const std::int64_t page_start = position;
@@ -274,7 +277,9 @@ TEST(PageReaderTest, StripsReadAheadAreTheStripsReadOneByOne) {
             ASSERT_EQ(strip.read.page_end, read.page_end) << "page " << page << " strip " << f;
             ASSERT_EQ(strip.read.width, read.width);
             ASSERT_EQ(strip.read.lines, read.lines);
-            EXPECT_TRUE(strip.page.lines == lines.lines);
+            if (keep_lines) {
+              EXPECT_TRUE(strip.page.lines == lines.lines);
+            }
             std::string codes;
             querno::StripCodes(std::span<const std::string>(lines.lines.data(), kLinesPerPage), read.width,
                                codes);
@@ -285,6 +290,60 @@ TEST(PageReaderTest, StripsReadAheadAreTheStripsReadOneByOne) {
           if (read.lines == 0) break;
           position = read.page_end;
           if (position >= one_by_one.end() || page == most_pages) break;
+        }
+      }
+    }
+  }
+}
+
+// The codes that ReadStrip writes as it reads the lines are those that
+// StripCodes makes of the lines it gives, whatever the buffer held before
+// (a strip narrower or wider than this one): lines that make the strip
+// wider one by one or all at once, narrower ones after them, strips past
+// the first, tabs, a page cut by a form feed and a text that ends early.
+TEST(PageReaderTest, TheCodesWrittenAsTheLinesAreReadAreTheStripsCodes) {
+  std::string growing;
+  for (int i = 1; i <= 60; ++i)
+    growing += std::string(static_cast<std::size_t>(i), static_cast<char>('!' + i)) + "\r\n";
+  std::string shrinking;
+  for (int i = 60; i >= 1; --i) shrinking += std::string(static_cast<std::size_t>(i * 3), 'k') + "\n";
+  const std::vector<std::string> texts = {
+      growing,
+      shrinking,
+      "short\r\n" + std::string(300, 'w') + "\r\nab\r\n" + std::string(900, 'z') + "\r\n",
+      "a\tb\r\n\t\t\tc\r\nxy\fz\r\nnext page\r\n",
+      "\fone\r\n\f\r\ntwo\x1A three\r\n",
+      "",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(testing::PrintToString(text.substr(0, 40)));
+    for (const int lines_per_page : {1, 7, 60}) {
+      for (const std::int64_t budget : {std::int64_t{3}, std::int64_t{40}, std::int64_t{10'000}}) {
+        for (const std::size_t before : {std::size_t{0}, std::size_t{3}, std::size_t{5000}}) {
+          querno::TextFile pages(text, false);
+          std::int64_t start = 0;
+          do {
+            querno::PageLines lines;
+            querno::StripRead read = querno::ReadStrip(pages, start, 1, budget, lines_per_page, {}, &lines);
+            for (std::int64_t f = 1; read.lines > 0 && read.longest >= f; f += budget) {
+              lines = {};
+              read = querno::ReadStrip(pages, start, f, budget, lines_per_page, {}, &lines);
+              std::string expected;
+              querno::StripCodes(
+                  std::span<const std::string>(lines.lines.data(), static_cast<std::size_t>(lines_per_page)),
+                  read.width, expected);
+              std::string codes(before * static_cast<std::size_t>(lines_per_page), '#');
+              querno::TextFile again(text, false);
+              const querno::StripRead written =
+                  querno::ReadStrip(again, start, f, budget, lines_per_page, {}, nullptr, &codes);
+              ASSERT_EQ(codes, expected) << lines_per_page << " lines, budget " << budget << ", from " << f
+                                         << ", " << before << " before";
+              ASSERT_EQ(written.width, read.width);
+              ASSERT_EQ(written.page_end, read.page_end);
+            }
+            if (read.lines == 0) break;
+            start = read.page_end;
+          } while (start < pages.end());
         }
       }
     }

@@ -58,8 +58,8 @@ TEST(TextReaderTest, LineEnds) {
 }
 
 // The one look for a line's end notes its first code 0 and form feed, at
-// every place the look passes: the sixteen bytes it takes at once, the
-// bytes after them, a piece of a long line; and never one past the end.
+// every place the look passes: the bytes it takes at once (sixteen or 64),
+// the bytes after them, a piece of a long line; and never one past the end.
 TEST(TextReaderTest, TheLineMarksAreFoundOnTheWayToItsEnd) {
   const std::size_t npos = std::string_view::npos;
   struct Case {
@@ -74,6 +74,9 @@ TEST(TextReaderTest, TheLineMarksAreFoundOnTheWayToItsEnd) {
       {"\f\fabc\r"s,                       5,    npos, 0},
       {"0123456789abcdef\fz\x00\n"s,        19,   18,   16},   // after sixteen plain bytes
       {"0123456789abcde\f0123456789\n"s,   26,   npos, 15},   // the last of sixteen
+      {std::string(63, 'a') + "\f\x00\n"s,  65,   64,   63},   // the last of 64 and the next
+      {std::string(64, 'a') + "\x00\f\r"s,  66,   64,   65},
+      {std::string(127, 'a') + "\n\f"s,     127,  npos, npos}, // the end the last of 128
       {"abc\n\f\x00"s,                      3,    npos, npos}, // past the end: the next line's
       {x.substr(0, 3990) + "\f" + x,       4000, npos, 3990}, // a piece of a long line
       {x + "\f",                           4000, npos, npos}, // the piece ends before it
@@ -312,6 +315,9 @@ TEST(TextReaderTest, TheLookNotesTabsAndHighBytes) {
       {"0123456789abcdef\tz\xC4\n",           16,   true},   // after sixteen plain bytes
       {"0123456789abcde\xC4" "0123456789\n",  npos, true},   // the last of sixteen
       {"\xC4" "0123456789abcdef0123\n",        npos, true},   // among sixteen taken at once
+      {std::string(63, 'b') + "\xC4\t\n",       64,   true},   // the last of 64, a tab after it
+      {std::string(64, 'b') + "\t\xC4\n",       64,   true},   // the first of the next 64
+      {std::string(63, 'b') + "\n\t\xC4",       npos, false},  // past an end that is the last of 64
       {"abc\n\t\xC4",                          npos, false},  // past the end: the next line's
       {"0123456789abcde\n\xC4" "0123456789",  npos, false},  // the same sixteen as the end
       {std::string(20, 'y') + "\x1A\t\xC4\n",   npos, false},  // code 26 ends the text first
