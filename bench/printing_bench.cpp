@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <span>
@@ -17,6 +19,7 @@
 #include "querno/printing/page_reader.h"
 #include "querno/printing/pass_line.h"
 #include "querno/printing/pass_plan.h"
+#include "querno/printing/print_layout.h"
 #include "querno/printing/print_run.h"
 #include "querno/printing/printer_commands.h"
 #include "querno/printing/text_reader.h"
@@ -84,6 +87,64 @@ void BM_EncodePass(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodePass);
 
+// Line `number` of the text of bench/print_pages.py: 132 columns.
+std::string WideLine(int number) {
+  const std::string words =
+      " Sideways printing of a wide listing: the quick brown fox jumps over the lazy dog 0123456789 ";
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%07d", number);
+  return (digits + words + digits + words).substr(0, 132);
+}
+
+// The repository's fonts/, which holds the shipped fonts.
+std::string ShippedFonts() {
+  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "fonts").string();
+}
+
+// The shipped NORMAL, as a run loads it.
+querno::Font ShippedNormal() {
+  host::ScriptedConsole console;
+  querno::Ui ui(console);
+  return querno::LoadFont(ui, "NORMAL", {ShippedFonts()});
+}
+
+// Every pass of the first page of that text (a strip of 132 columns, as
+// the print run encodes it: one column's codes 132 bytes apart) in the
+// shipped NORMAL with the settings of `querno TEXT NORMAL /GO`, into a
+// buffer of argument 0 bytes filled from its start again when full, as the
+// gathered buffer is (0: one pass's room, used again for every pass).
+void BM_EncodeStrip(benchmark::State& state) {
+  const querno::Font font = ShippedNormal();
+  const querno::PrintLayout layout = querno::ComputePrintLayout({}, {}, font.header);
+  const std::vector<querno::Pass> plan =
+      querno::PassPlan(layout.columns, layout.width_magnification, layout.between_letters);
+  const querno::PassGlyphs glyphs(font, layout, plan);
+  std::vector<std::string> lines(static_cast<std::size_t>(layout.lines_per_page));
+  for (std::size_t v = 0; v < lines.size(); ++v) lines[v] = WideLine(static_cast<int>(v));
+  std::string codes;
+  querno::StripCodes(lines, 132, codes);
+  const std::size_t room = querno::EncodedPassRoom(glyphs, layout);
+  std::string buffer(std::max<std::size_t>(room, static_cast<std::size_t>(state.range(0))), '\0');
+  std::size_t used = 0;
+  std::int64_t counter = 0;
+  std::size_t sent = 0;
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < 132; ++k) {
+      for (std::size_t pass = 0; pass < plan.size(); ++pass) {
+        if (state.range(0) == 0 || used + room > buffer.size()) used = 0;
+        const querno::EncodedPass encoded = querno::EncodePass(
+            buffer.data() + used, counter, plan[pass].spacing, codes.data() + k, 132, glyphs, pass, layout);
+        used += encoded.bytes();
+        sent += encoded.bytes();
+      }
+    }
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  benchmark::DoNotOptimize(sent);
+  state.SetBytesProcessed(static_cast<std::int64_t>(sent));
+}
+BENCHMARK(BM_EncodeStrip)->Arg(0)->Arg(512 << 10)->Unit(benchmark::kMicrosecond);
+
 // The first page of 60 lines of 132 columns of a longer text, with the line
 // ends of argument 0: CR LF (DOS), LF (Linux), CR (old Macintosh).
 void BM_ReadPage(benchmark::State& state) {
@@ -104,19 +165,25 @@ void BM_ReadPage(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadPage)->Arg(0)->Arg(1)->Arg(2);
 
-// A printer that takes every byte at once: the run's own work alone.
+// A printer that takes every byte at once, in writes of `gather` bytes (0:
+// string by string): the run's own work alone. Gathered, it is /dev/null
+// as a device: each write takes no time, so the run writes them itself.
 class NullPrinter : public host::PrinterTarget {
  public:
+  explicit NullPrinter(std::size_t gather = 0) : gather_(gather) {}
   int Write(std::uint8_t) override { return host::kStatusSelected | host::kStatusNotBusy; }
   std::size_t WriteSome(std::string_view bytes, int& status) override {
     status = host::kStatusSelected | host::kStatusNotBusy;
     taken += bytes.size();
     return bytes.size();
   }
+  std::size_t GatherBytes() const override { return gather_; }
   std::size_t taken = 0;
+
+ private:
+  std::size_t gather_;
 };
 
-// A whole /GO run of 100 pages of 60 lines of 132 columns, in the process.
 // What a /GO run reads before its first page: the whole text once to
 // decide its reading (UTF-8 or code page 437), and once more for its
 // longest line (the note on lines longer than the sheet). 1,000 pages of 60
@@ -224,15 +291,22 @@ void BM_StripsAhead1000Pages(benchmark::State& state) {
 }
 BENCHMARK(BM_StripsAhead1000Pages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PrintRun100Pages(benchmark::State& state) {
+// A whole /GO run of argument 0 pages of 60 lines of 132 columns, in the
+// process, to a NullPrinter that takes argument 1 bytes a write (0: each
+// output string by itself, as a test's capture takes them; 512 KB: as
+// /dev/null as a device).
+void BM_PrintRun(benchmark::State& state) {
+  const int pages = static_cast<int>(state.range(0));
   char name[] = "/tmp/querno-bench-XXXXXX";
   const std::filesystem::path dir = ::mkdtemp(name);
   const std::filesystem::path old = std::filesystem::current_path();
   std::filesystem::current_path(dir);
-  querno::WriteFont("NORMAL", BenchFont());
+  // The shipped NORMAL and the text of bench/print_pages.py: the run's
+  // blank passes and dots as in a real one.
+  std::filesystem::copy_file(std::filesystem::path(ShippedFonts()) / "NORMAL.FNT", "NORMAL.FNT");
   {
     std::ofstream text("WIDE.PRN", std::ios::binary);
-    for (int i = 0; i < 6000; ++i) text << std::string(132, static_cast<char>('A' + i % 26)) << "\r\n";
+    for (int i = 0; i < pages * 60; ++i) text << WideLine(i) << "\r\n";
   }
   host::ScriptedConsole console;
   querno::Ui ui(console);
@@ -241,7 +315,7 @@ void BM_PrintRun100Pages(benchmark::State& state) {
   querno::SetupSettings setup;
   querno::Font font;
   bool top_of_sheet = true;
-  NullPrinter printer;
+  NullPrinter printer(static_cast<std::size_t>(state.range(1)));
   for (auto _ : state) {
     querno::PrintContext context(print, setup, ui, font, top_of_sheet);
     context.printer = &printer;
@@ -249,14 +323,18 @@ void BM_PrintRun100Pages(benchmark::State& state) {
     context.interactive = false;
     benchmark::DoNotOptimize(querno::PrintRun(context));
   }
-  state.counters["pages/s"] =
-      benchmark::Counter(100.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["bytes/page"] =
-      static_cast<double>(printer.taken) / (100.0 * static_cast<double>(state.iterations()));
+  const double printed = pages * static_cast<double>(state.iterations());
+  state.counters["pages/s"] = benchmark::Counter(printed, benchmark::Counter::kIsRate);
+  state.counters["bytes/page"] = static_cast<double>(printer.taken) / printed;
   std::filesystem::current_path(old);
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_PrintRun100Pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintRun)
+    ->Args({100, 0})
+    ->Args({100, 512 << 10})
+    ->Args({1000, 0})
+    ->Args({1000, 512 << 10})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
