@@ -44,6 +44,7 @@ PassGlyphs::PassGlyphs(const Font& font, const PrintLayout& layout, const std::v
   stride_ = (glyph_bytes_ + gap_ + 15) / 16 * 16;
   bytes_.reserve(plan.size() * 256 * stride_);
   first_dot_.reserve(plan.size() * 256);
+  blank_.reserve(plan.size() * 256);
   for (const Pass& pass : plan) {
     for (int code = 0; code < 256; ++code) {
       const std::size_t before = bytes_.size();
@@ -52,6 +53,7 @@ PassGlyphs::PassGlyphs(const Font& font, const PrintLayout& layout, const std::v
       bytes_.resize(before + stride_, '\0');
       const auto glyph = std::string_view(bytes_).substr(before, glyph_bytes_);
       first_dot_.push_back(static_cast<std::uint32_t>(std::min(glyph.find_first_not_of('\0'), glyph_bytes_)));
+      blank_.push_back(first_dot_.back() == glyph_bytes_ ? 1 : 0);
     }
   }
 }

@@ -41,7 +41,9 @@ class PassGlyphs {
   // The index of the first of those bytes that is not 0; glyph_bytes()
   // when all are.
   std::size_t FirstDot(std::size_t pass, unsigned char code) const { return first_dot_[Slot(pass, code)]; }
-  bool Blank(std::size_t pass, unsigned char code) const { return FirstDot(pass, code) == glyph_bytes_; }
+  bool Blank(std::size_t pass, unsigned char code) const { return blank_[Slot(pass, code)] != 0; }
+  // Blank() of the codes 0 to 255 in pass `pass`, 1 where blank.
+  const std::uint8_t* BlankCodes(std::size_t pass) const { return blank_.data() + Slot(pass, 0); }
   std::size_t glyph_bytes() const { return glyph_bytes_; }
   // The blank dots between two lines (PrintLayout::between_lines).
   std::size_t gap() const { return gap_; }
@@ -57,6 +59,7 @@ class PassGlyphs {
   std::size_t stride_ = 0;
   std::string bytes_;
   std::vector<std::uint32_t> first_dot_;
+  std::vector<std::uint8_t> blank_;
 };
 
 // The pass data of one text column from the table (what PassLine makes),
@@ -112,7 +115,21 @@ inline void CopyLines(char* at, const char* codes, std::size_t step, const PassG
   const std::size_t stride = kBlocks > 0 ? kBlocks * 16 : glyphs.stride();
   const char* const table = glyphs.Bytes(pass, 0);
   const char* code = codes + (lines - 1 - first) * step;
-  for (std::size_t i = first; i < lines; ++i, at += unit, code -= step) {
+  std::size_t i = first;
+  if constexpr (kBlocks > 0) {
+    // Four lines a turn: the loop's own work is less than the copies'.
+    for (; i + 4 <= lines; i += 4, at += 4 * unit, code -= 4 * step) {
+      const char* from0 = table + static_cast<unsigned char>(code[0]) * stride;
+      const char* from1 = table + static_cast<unsigned char>(*(code - step)) * stride;
+      const char* from2 = table + static_cast<unsigned char>(*(code - 2 * step)) * stride;
+      const char* from3 = table + static_cast<unsigned char>(*(code - 3 * step)) * stride;
+      std::memcpy(at, from0, kBlocks * 16);
+      std::memcpy(at + unit, from1, kBlocks * 16);
+      std::memcpy(at + 2 * unit, from2, kBlocks * 16);
+      std::memcpy(at + 3 * unit, from3, kBlocks * 16);
+    }
+  }
+  for (; i < lines; ++i, at += unit, code -= step) {
     const char* from = table + static_cast<unsigned char>(*code) * stride;
     if constexpr (kBlocks > 0) {
       std::memcpy(at, from, kBlocks * 16);
@@ -134,8 +151,24 @@ inline std::size_t PassFirstDot(const char* codes, std::size_t step, const PassG
   const std::size_t lead = static_cast<std::size_t>(std::max(0, layout.lead_dots));
   const std::size_t unit = glyphs.glyph_bytes() + glyphs.gap();
   const auto lines = static_cast<std::size_t>(std::max(0, layout.lines_per_page));
-  for (std::size_t i = 0; i < lines; ++i) {
-    const std::size_t dot = glyphs.FirstDot(pass, static_cast<unsigned char>(codes[(lines - 1 - i) * step]));
+  if (lines == 0) return lead;
+  const std::uint8_t* const blank = glyphs.BlankCodes(pass);
+  const char* code = codes + (lines - 1) * step;
+  // Most passes print on their first line.
+  if (const std::size_t dot = glyphs.FirstDot(pass, static_cast<unsigned char>(*code));
+      dot < glyphs.glyph_bytes())
+    return lead + dot;
+  std::size_t i = 1;
+  code -= step;
+  // Then eight lines a look, without a branch for each: a pass may print
+  // nothing on most of its lines, or on all of them.
+  for (; i + 8 <= lines; i += 8, code -= 8 * step) {
+    unsigned all = 1;
+    for (std::size_t j = 0; j < 8; ++j) all &= blank[static_cast<unsigned char>(*(code - j * step))];
+    if (all == 0) break;
+  }
+  for (; i < lines; ++i, code -= step) {
+    const std::size_t dot = glyphs.FirstDot(pass, static_cast<unsigned char>(*code));
     if (dot < glyphs.glyph_bytes()) return lead + i * unit + dot;
   }
   return lead + lines * unit;
