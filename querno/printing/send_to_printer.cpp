@@ -195,11 +195,15 @@ class GatheredWrites {
       // The last write took no time (nothing was copied: /dev/null):
       // handing the next to the thread would cost more than writing it.
       if (write_here_) {
-        std::swap(here_, filling_);
-        filling_.Clear();
-        const Outcome outcome = Write(here_);
-        if (outcome.error || IsPrinterTimeOut(outcome.status)) Answer(outcome, here_);
-        here_.Clear();
+        // Written where it was gathered, and gathered into again: the
+        // buffer stays in the core's cache. However the write ends, its
+        // bytes are done with (a failed write's are given up).
+        struct Emptied {
+          StringBuffer& buffer;
+          ~Emptied() { buffer.Clear(); }
+        } emptied{filling_};
+        const Outcome outcome = Write(filling_);
+        if (outcome.error || IsPrinterTimeOut(outcome.status)) Answer(outcome, filling_);
         return;
       }
       lock.lock();
@@ -349,7 +353,6 @@ class GatheredWrites {
 
   PrinterChannel& channel_;
   StringBuffer filling_;
-  StringBuffer here_;  // a quick write's, on the run's thread
 
   std::mutex mutex_;
   std::condition_variable changed_;
