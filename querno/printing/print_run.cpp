@@ -40,6 +40,8 @@ constexpr std::int64_t kReservedTextMemory = 19000;
 constexpr int kFailureStatus = 1;
 constexpr std::size_t kLongestMessage = 74;
 constexpr int kMostCopies = 99;
+// The passes a run without a screen encodes into one room.
+constexpr std::size_t kBatchPasses = 16;
 
 // The paper a run is laid out for, for the printer target: its width, its
 // sheet length (0 when sheets end at a form feed) and its feed units.
@@ -73,7 +75,9 @@ class PrintJob {
  public:
   // Pre: context.session is set.
   explicit PrintJob(PrintContext& context)
-      : context_(context), ui_(context.ui), display_(context.ui), session_(context.session) {}
+      : context_(context), ui_(context.ui), display_(context.ui), session_(context.session) {
+    batch_ends_.reserve(kBatchPasses * EncodedPass::kMostStrings);
+  }
 
   RunOutcome Run();
 
@@ -93,6 +97,11 @@ class PrintJob {
   void PrintPage(TextFile& text, std::int64_t page_start, StripRead read, StripsAhead* ahead = nullptr);
   // The lines and codes of a strip read ahead, now the page's.
   void TakeStrip(StripsAhead::Strip& strip);
+  // The passes of the strip in codes_, `width` text columns, to the
+  // printer: with a screen one by one, each followed on it, with a poll for
+  // a key after it; without one, several at a time into one room.
+  void SendStripPassesOneByOne(int width);
+  void SendStripPasses(int width);
   void EndSheet();
   // From the start-of-run bytes to the end of the run.
   // The run's bytes from its start to its end; the session finishes the
@@ -132,6 +141,8 @@ class PrintJob {
   std::string codes_;                // the strip's codes line by line (StripCodes)
   std::int64_t strip_text_end_ = 0;  // the text's end when the last strip read ahead was read
   OutputStrings out_;
+  // Where the strings of SendStripPasses's passes end in their room.
+  std::vector<std::uint32_t> batch_ends_;
   std::int64_t feed_counter_ = 0;
   bool too_large_ = false;
   // The text column being printed and the strip's width; 0 between pages.
@@ -284,7 +295,11 @@ bool PrintJob::BypassPage(const StripRead& read, std::int64_t end, std::int64_t 
 }
 
 void PrintJob::TakeStrip(StripsAhead::Strip& strip) {
-  for (std::size_t i = 0; i < page_.lines.size(); ++i) page_.lines[i].swap(strip.page.lines[i]);
+  // The lines are for the screen's picture; the passes are made from the
+  // codes.
+  if (context_.interactive) {
+    for (std::size_t i = 0; i < page_.lines.size(); ++i) page_.lines[i].swap(strip.page.lines[i]);
+  }
   codes_.swap(strip.codes);
   strip_text_end_ = strip.text_end;
 }
@@ -301,23 +316,10 @@ void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read
     Send(out_);
     // A strip read ahead comes with its codes.
     if (ahead == nullptr) StripCodes(lines, read.width, codes_);
-    const auto step = static_cast<std::size_t>(read.width);
-    const std::size_t room = EncodedPassRoom(*glyphs_, layout_);
-    for (int k = 1; k <= read.width; ++k) {
-      const char* column = codes_.data() + (k - 1);
-      for (std::size_t pass = 0; pass < plan_.size(); ++pass) {
-        column_ = k;
-        strip_width_ = read.width;
-        if (context_.interactive) display_.Follow(page_, k, read.width);
-        // The pass's strings are made where they are gathered for the
-        // printer, not copied there.
-        const EncodedPass encoded = EncodePass(StringRoom(*channel_, room), feed_counter_,
-                                               plan_[pass].spacing, column, step, *glyphs_, pass, layout_);
-        SendStringsInRoom(*channel_, std::span<const std::uint32_t>(encoded.ends, encoded.count));
-        if (context_.interactive) HideCursor(ui_);
-        Progress();
-        Poll();
-      }
+    if (!context_.interactive) {
+      SendStripPasses(read.width);
+    } else {
+      SendStripPassesOneByOne(read.width);
     }
     f += budget_;
     if (read.longest < f) return;
@@ -331,6 +333,58 @@ void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read
     }
     page_.Clear();
     read = ReadStrip(text, page_start, f, budget_, lines_per_page_, options_, &page_);
+  }
+}
+
+void PrintJob::SendStripPassesOneByOne(int width) {
+  const auto step = static_cast<std::size_t>(width);
+  const std::size_t room = EncodedPassRoom(*glyphs_, layout_);
+  for (int k = 1; k <= width; ++k) {
+    const char* column = codes_.data() + (k - 1);
+    for (std::size_t pass = 0; pass < plan_.size(); ++pass) {
+      column_ = k;
+      strip_width_ = width;
+      display_.Follow(page_, k, width);
+      // The pass's strings are made where they are gathered for the
+      // printer, not copied there.
+      const EncodedPass encoded = EncodePass(StringRoom(*channel_, room), feed_counter_, plan_[pass].spacing,
+                                             column, step, *glyphs_, pass, layout_);
+      SendStringsInRoom(*channel_, std::span<const std::uint32_t>(encoded.ends, encoded.count));
+      HideCursor(ui_);
+      Progress();
+      Poll();
+    }
+  }
+}
+
+void PrintJob::SendStripPasses(int width) {
+  const auto step = static_cast<std::size_t>(width);
+  const std::size_t room = EncodedPassRoom(*glyphs_, layout_);
+  const std::size_t passes = plan_.size();
+  std::size_t k = 0;     // the next pass's text column, from 0
+  std::size_t pass = 0;  // and its pass
+  while (k < step) {
+    // A batch ends early where the gathered strings fill a write, so that
+    // the writes are the same as when the passes go one by one.
+    const std::size_t before_write = BytesBeforeWrite(*channel_);
+    const std::size_t most =
+        before_write < (kBatchPasses - 1) * room ? before_write + room : kBatchPasses * room;
+    char* const at = StringRoom(*channel_, most);
+    std::size_t used = 0;
+    batch_ends_.clear();
+    for (std::size_t n = 0; n < kBatchPasses && k < step && used < before_write; ++n) {
+      const EncodedPass encoded = EncodePass(at + used, feed_counter_, plan_[pass].spacing, codes_.data() + k,
+                                             step, *glyphs_, pass, layout_);
+      for (std::size_t i = 0; i < encoded.count; ++i)
+        batch_ends_.push_back(static_cast<std::uint32_t>(used + encoded.ends[i]));
+      used += encoded.bytes();
+      if (++pass == passes) {
+        pass = 0;
+        ++k;
+      }
+    }
+    SendStringsInRoom(*channel_, batch_ends_);
+    Progress();
   }
 }
 

@@ -161,6 +161,11 @@ class GatheredWrites {
     if (filling_.size >= channel_.target.GatherBytes()) HandOver();
   }
 
+  std::size_t BytesBeforeWrite() const {
+    const std::size_t gather = channel_.target.GatherBytes();
+    return filling_.size < gather ? gather - filling_.size : 1;
+  }
+
   // Everything gathered written, time-outs answered.
   void Flush() {
     Settle();
@@ -412,6 +417,12 @@ void SendStringsInRoom(PrinterChannel& channel, std::span<const std::uint32_t> e
     if (end > begin) SendBytes(channel, std::string_view(channel.room.get() + begin, end - begin), {});
     begin = end;
   }
+}
+
+std::size_t BytesBeforeWrite(const PrinterChannel& channel) {
+  if (channel.gathered) return channel.gathered->BytesBeforeWrite();
+  const std::size_t gather = channel.target.GatherBytes();
+  return gather > 0 ? gather : SIZE_MAX;
 }
 
 void FlushPrinter(PrinterChannel& channel) {

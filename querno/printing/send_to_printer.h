@@ -76,6 +76,12 @@ char* StringRoom(PrinterChannel& channel, std::size_t most);
 // SendToPrinter sends them.
 void SendStringsInRoom(PrinterChannel& channel, std::span<const std::uint32_t> ends);
 
+// How many more bytes of strings the gathered ones take before they fill a
+// write (which SendStringsInRoom then makes): a caller that writes several
+// passes into one room ends it there, so that the writes are the same as
+// pass by pass. SIZE_MAX for a target that takes each string by itself.
+std::size_t BytesBeforeWrite(const PrinterChannel& channel);
+
 // Sends the gathered strings now (before a pause, at the end of a run), so
 // that the printer stops only where the strings sent so far end.
 void FlushPrinter(PrinterChannel& channel);

@@ -885,6 +885,54 @@ TEST_F(GoTest, EveryFailureIsAMessageAndStatusOne) {
   }
 }
 
+// Without a screen the passes go to the printer several at a time, each
+// still an output string of its own: the printout and its writes are those
+// of a run that sends them one by one (with a screen and no key), and a
+// printer that times out in the middle of them has had every byte before
+// that one and nothing after it, and is given up, for either time-out
+// status.
+TEST_F(GoTest, PassesSentSeveralAtATimeArriveAsOneByOne) {
+  std::string text;
+  for (int line = 0; line < 150; ++line)
+    text += "line " + std::to_string(line) + " of a text in three pages\r\n";
+  WriteFile("TEXT.PRN", text);
+  struct Sent {
+    std::string bytes;
+    std::vector<std::size_t> writes;
+  };
+  const auto one_by_one = [](std::size_t gather) {
+    Records records;
+    records.print.print_file = "TEXT.PRN";
+    records.print.between_lines = "0";
+    printing_test::GatheringTarget target(gather);
+    querno::PrintContext context = records.Context(&target);
+    EXPECT_EQ(querno::PrintRun(context), RunOutcome::kPrinted);
+    EXPECT_EQ(records.console.waits.size(), 0u);
+    return Sent{target.bytes, target.write_sizes};
+  };
+  const std::string whole = one_by_one(0).bytes;
+  for (const std::size_t gather : {std::size_t{0}, std::size_t{4096}, std::size_t{1} << 20}) {
+    SCOPED_TRACE("gathered into " + std::to_string(gather));
+    const Sent want = one_by_one(gather);
+    printing_test::GatheringTarget target(gather);
+    EXPECT_EQ(Go(Quiet(), target), 0);
+    EXPECT_TRUE(target.bytes == whole) << target.bytes.size() << " bytes for " << whole.size();
+    EXPECT_EQ(target.write_sizes, want.writes);
+    for (const int status : {1, 17}) {
+      for (const std::size_t at : {whole.size() / 3, whole.size() / 2 + 7}) {
+        SCOPED_TRACE("status " + std::to_string(status) + " at byte " + std::to_string(at));
+        messages_.str("");
+        printing_test::GatheringTarget timing_out(gather);
+        timing_out.statuses = {{static_cast<std::int64_t>(at), status}};
+        EXPECT_EQ(Go(Quiet(), timing_out), 1);
+        EXPECT_TRUE(timing_out.bytes == whole.substr(0, at)) << timing_out.bytes.size() << " bytes";
+        EXPECT_EQ(messages_.str(), "querno: Printer is not responding (status " + std::to_string(status) +
+                                       "); printing given up.\n");
+      }
+    }
+  }
+}
+
 TEST_F(GoTest, APrinterThatTimesOutIsGivenUp) {
   CaptureTarget target;
   target.statuses = {{5, 1}};

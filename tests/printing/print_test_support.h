@@ -104,9 +104,11 @@ class GatheringTarget : public CaptureTarget {
   std::size_t GatherBytes() const override { return gather_; }
   std::size_t WriteSome(std::string_view some, int& status) override {
     ++writes;
+    write_sizes.push_back(some.size());
     return CaptureTarget::WriteSome(some, status);
   }
   int writes = 0;
+  std::vector<std::size_t> write_sizes;  // the bytes offered by each write
 
  private:
   std::size_t gather_;
