@@ -98,6 +98,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TextFile memory_text(text_bytes, options.utf8);
   const auto pages = AllPages(memory_text, lines_per_page, options);
+  // Without form feeds the pages hold the text's lines as ReadLine reads
+  // them one by one (the plain ones are taken many at once).
+  if (!text_bytes.empty() && text_bytes.find('\f') == std::string_view::npos) {
+    TextFile one_by_one(text_bytes, options.utf8);
+    std::vector<std::string> lines;
+    for (std::int64_t position = 0; position < one_by_one.end();) {
+      PrintableLine(one_by_one.ReadLine(position), options, lines.emplace_back());
+    }
+    std::vector<std::string> joined;
+    for (const auto& page : pages) joined.insert(joined.end(), page.begin(), page.end());
+    Check(joined == lines);
+  }
 
   host::ReplaceFile(ScratchFile(), text_bytes);
   const host::InputFile file(ScratchFile());

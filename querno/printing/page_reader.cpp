@@ -1,9 +1,11 @@
 #include "querno/printing/page_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 #include <optional>
+#include <span>
 
 #include "host/dos_files/dos_files.h"
 
@@ -84,7 +86,33 @@ StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std
   const int most = std::clamp(lines_per_page, 1, kMostLinesPerPage);
   std::optional<StripCodesWriter> writer;
   if (codes != nullptr) writer.emplace(*codes, most, std::max<std::int64_t>(budget, 1));
+  // A line of the page, as it prints.
+  const auto take = [&](std::string_view line) {
+    ++read.text_lines;
+    const auto length = static_cast<std::int64_t>(line.size());
+    if (length > read.longest) read.longest = static_cast<int>(length);
+    read.width =
+        static_cast<int>(budget >= read.longest ? read.longest : std::min(budget, read.longest - f + 1));
+    if (page != nullptr || writer) {
+      const std::string_view shown =
+          length >= f ? line.substr(static_cast<std::size_t>(f - 1),
+                                    static_cast<std::size_t>(std::min(budget, length - f + 1)))
+                      : std::string_view();
+      if (page != nullptr) page->lines[static_cast<std::size_t>(read.lines)].assign(shown);
+      // (Past the first strip the width is below 0 until a line reaches it.)
+      if (writer) writer->Add(shown, static_cast<std::size_t>(std::max(read.width, 0)));
+    }
+    ++read.lines;
+  };
+  std::array<std::string_view, kMostLinesPerPage> plain_lines;
   for (;;) {
+    // Most lines print as their bytes stand, without a form feed: many of
+    // them are taken at once.
+    const std::size_t plain_count = text.ReadPlainLines(
+        position, std::span(plain_lines.data(), static_cast<std::size_t>(most - read.lines)));
+    for (std::size_t i = 0; i < plain_count; ++i) take(plain_lines[i]);
+    if (plain_count > 0 && (position >= text.end() || read.lines >= most)) break;
+
     const std::int64_t line_start = position;
     LineMarks marks;
     std::string_view raw = text.ReadLine(position, &marks);
@@ -109,27 +137,13 @@ StripRead ReadStrip(TextFile& text, std::int64_t page_start, std::int64_t f, std
       // end of a DOS report): it starts no page, so no blank sheet follows.
       if (raw.empty() && position >= text.end()) break;
     }
-    ++read.text_lines;
-    // Most lines print as their bytes stand: they are not copied to be read.
+    // A plain line is not copied to be read.
     std::string_view line = raw;
     if (!plain) {
       PrintableLine(raw, reading, printable);
       line = printable;
     }
-    const auto length = static_cast<std::int64_t>(line.size());
-    if (length > read.longest) read.longest = static_cast<int>(length);
-    read.width =
-        static_cast<int>(budget >= read.longest ? read.longest : std::min(budget, read.longest - f + 1));
-    if (page != nullptr || writer) {
-      const std::string_view shown =
-          length >= f ? line.substr(static_cast<std::size_t>(f - 1),
-                                    static_cast<std::size_t>(std::min(budget, length - f + 1)))
-                      : std::string_view();
-      if (page != nullptr) page->lines[static_cast<std::size_t>(read.lines)].assign(shown);
-      // (Past the first strip the width is below 0 until a line reaches it.)
-      if (writer) writer->Add(shown, static_cast<std::size_t>(std::max(read.width, 0)));
-    }
-    ++read.lines;
+    take(line);
     // A form feed inside the line ends the page after it (and prints blank).
     // The leading line of a page that began with a form feed is only taken
     // in: the page goes on with the lines read after it.

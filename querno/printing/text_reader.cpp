@@ -132,17 +132,22 @@ struct PlainLinesLook {
   std::size_t longest = 0;  // the most bytes of a line taken
   bool stopped = false;     // that line is not a plain line (or may not be: see at_edge)
   bool at_edge = false;     // stopped at a CR that is the last of the bytes: an LF may follow
+  bool text_ends = false;   // a code 26 follows the last line taken: the text ends there
 };
 
 // The plain lines from `from` on (see TextFile::LongestPlainLines), the
-// special bytes of 64 at a time found at once.
-PlainLinesLook LookAtPlainLines(const unsigned char* bytes, std::size_t from, std::size_t to) {
+// special bytes of 64 at a time found at once; `take(start, length)` is
+// told of each line and returns false to stop after it. `whole_lines`: a
+// line is taken only when the byte after its end is among the bytes too,
+// and a code 26 there ends the text (as ReadLine would find them).
+template <bool kWholeLines, typename Take>
+PlainLinesLook LookAtPlainLines(const unsigned char* bytes, std::size_t from, std::size_t to, Take&& take) {
   PlainLinesLook look;
   look.line = from;
   std::size_t next = from;  // where the look goes on (past an LF that belongs to a CR)
   // The special byte at `i`: a line's end, or the end of the lines taken
   // here (false).
-  const auto take = [&](std::size_t i) {
+  const auto special = [&](std::size_t i) {
     if (i < next) return true;
     const unsigned char c = bytes[i];
     if (c != kCr && c != kLf) {
@@ -159,15 +164,24 @@ PlainLinesLook LookAtPlainLines(const unsigned char* bytes, std::size_t from, st
       if (bytes[after] == kLf) ++after;
     }
     if (length > kTextBlockBytes) return false;  // a piece of a long line
+    if (kWholeLines && after >= to) {
+      look.at_edge = true;
+      return false;
+    }
     look.longest = std::max(look.longest, length);
+    const bool more = take(look.line, length);
     look.line = after;
     next = after;
-    return true;
+    if (kWholeLines && bytes[after] == static_cast<unsigned char>(kEndOfText)) {
+      look.text_ends = true;
+      return false;
+    }
+    return more;
   };
   std::size_t i = from;
   for (; to - i >= kLookBlockBytes; i += kLookBlockBytes) {
     for (std::uint64_t mask = LowOrHighBytes<true>(bytes + i); mask != 0; mask &= mask - 1) {
-      if (!take(i + static_cast<std::size_t>(__builtin_ctzll(mask)))) {
+      if (!special(i + static_cast<std::size_t>(__builtin_ctzll(mask)))) {
         look.stopped = true;
         return look;
       }
@@ -180,7 +194,7 @@ PlainLinesLook LookAtPlainLines(const unsigned char* bytes, std::size_t from, st
   }
   for (; i < to; ++i) {
     const unsigned char c = bytes[i];
-    if ((c <= kCr || c == kEndOfText || c > 127) && !take(i)) {
+    if ((c <= kCr || c == kEndOfText || c > 127) && !special(i)) {
       look.stopped = true;
       return look;
     }
@@ -545,7 +559,8 @@ std::int64_t TextFile::LongestPlainLines(std::int64_t& position) {
     const auto from = static_cast<std::size_t>(position - source_start);
     const std::size_t to = std::min(source.size(), static_cast<std::size_t>(end_ - source_start));
     const PlainLinesLook look =
-        LookAtPlainLines(reinterpret_cast<const unsigned char*>(source.data()), from, to);
+        LookAtPlainLines<false>(reinterpret_cast<const unsigned char*>(source.data()), from, to,
+                                [](std::size_t, std::size_t) { return true; });
     longest = std::max(longest, look.longest);
     position = source_start + static_cast<std::int64_t>(look.line);
     // The look goes on in the next window from the line that the window's
@@ -559,6 +574,27 @@ std::int64_t TextFile::LongestPlainLines(std::int64_t& position) {
   // it again.
   if (deciding_ && position > checked_ && checked_ >= look_start) checked_ = position;
   return static_cast<std::int64_t>(longest);
+}
+
+std::size_t TextFile::ReadPlainLines(std::int64_t& position, std::span<std::string_view> lines) {
+  if (lines.empty() || position < 0 || position >= end_) return 0;
+  bool file_ends = false;
+  Bytes(position, TextReadBytes(utf8_), file_ends);
+  const std::string_view source = file_ == nullptr ? memory_ : std::string_view(window_);
+  const std::int64_t source_start = file_ == nullptr ? 0 : window_start_;
+  const auto from = static_cast<std::size_t>(position - source_start);
+  const std::size_t to = std::min(source.size(), static_cast<std::size_t>(end_ - source_start));
+  std::size_t count = 0;
+  const PlainLinesLook look = LookAtPlainLines<true>(reinterpret_cast<const unsigned char*>(source.data()),
+                                                     from, to, [&](std::size_t start, std::size_t length) {
+                                                       lines[count++] = source.substr(start, length);
+                                                       return count < lines.size();
+                                                     });
+  const std::int64_t look_start = position;
+  position = source_start + static_cast<std::int64_t>(look.line);
+  if (look.text_ends) end_ = position;
+  if (deciding_ && position > checked_ && checked_ >= look_start) checked_ = position;
+  return count;
 }
 
 std::string_view TextFile::ReadLine(std::int64_t& position, LineMarks* marks) {

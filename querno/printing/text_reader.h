@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -146,6 +147,15 @@ class TextFile {
   // bytes of 64 at a time are looked at at once, not line by line, and the
   // file is read in windows larger than ReadLine's, one after another.
   std::int64_t LongestPlainLines(std::int64_t& position);
+
+  // The lines from `position` on that ReadLine would give as they stand (as
+  // LongestPlainLines takes them), at most lines.size() of them, among the
+  // bytes of the window (read for a line at `position` when it holds none)
+  // and each with the byte after its end among them too: their bytes
+  // (valid until the next read), `position` moved past them; a code 26 just
+  // after the last one ends the text there, as ReadLine would find it.
+  // Returns how many.
+  std::size_t ReadPlainLines(std::int64_t& position, std::span<std::string_view> lines);
 
  private:
   std::string_view Bytes(std::int64_t position, std::size_t count, bool& file_ends);

@@ -350,4 +350,76 @@ TEST(PageReaderTest, TheCodesWrittenAsTheLinesAreReadAreTheStripsCodes) {
   }
 }
 
+// Pages of many plain lines taken at once are the pages of the lines read
+// one by one (ReadLine): at the end of a window of the file, with a line
+// end, a code 26 just after a line's end, or a line that is not plain
+// there, in memory and from the file, read by content or as code page 437.
+TEST(PageReaderTest, PlainLinesTakenAtOnceAreTheLinesReadOneByOne) {
+  // Pages of 120 lines of 600 bytes: each longer than a window of the file.
+  std::string filler;
+  while (filler.size() < 598) filler += "Plain lines of a report, 0123456789, taken many at once. ";
+  filler.resize(598);
+  filler += "\r\n";
+  const auto around = [&](std::size_t at, const std::string& piece) {
+    std::string text;
+    while (text.size() + filler.size() < at) text += filler;
+    text.append(at - text.size(), 'p');
+    text += piece;
+    for (int i = 0; i < 150; ++i) text += filler;
+    return text;
+  };
+  std::vector<std::string> texts;
+  // Where the first window of the file ends (16 blocks of 4000 bytes), in
+  // the first page.
+  const std::size_t edge = 64'000;
+  const std::vector<std::string> pieces = {"\r\n"s, "\r"s, "\n"s,   "\r\n\x1A"s, "\n\x1A"s,  "\r\x1A"s,
+                                           "\t"s,   "\0"s, "\x01"s, "\r\n\r\n"s, "\xC3\xA9"s};
+  for (const std::string& piece : pieces) {
+    for (const std::size_t before : {3, 2, 1, 0}) texts.push_back(around(edge - before, piece));
+  }
+  texts.push_back(around(edge - 2000, "\r\n" + std::string(4500, 'x') + "\r\n"));
+  texts.push_back(around(edge - 4003, "\r\n" + std::string(4000, 'x') + "\r\n"));
+  texts.push_back(around(100, "\r\n\x1A"));
+  texts.push_back(filler + filler + "\x1A");
+  texts.push_back(filler + filler);
+  texts.push_back(filler + "last");
+
+  test_support::TempDirectory dir("querno-plain-pages");
+  for (std::size_t t = 0; t < texts.size(); ++t) {
+    const std::string& text = texts[t];
+    SCOPED_TRACE("text " + std::to_string(t));
+    test_support::WriteFile("TEXT.PRN", text);
+    const host::InputFile file("TEXT.PRN");
+    for (const querno::TextReading reading : {querno::TextReading::kCp437, querno::TextReading::kByContent}) {
+      // The lines one by one, as they print.
+      std::vector<std::string> expected;
+      querno::TextFile one_by_one(text, reading);
+      for (std::int64_t position = 0; position < one_by_one.end();) {
+        const std::string_view raw = one_by_one.ReadLine(position);
+        querno::TextOptions options;
+        options.utf8 = one_by_one.utf8();
+        querno::PrintableLine(raw, options, expected.emplace_back());
+      }
+      querno::TextFile memory(text, reading);
+      querno::TextFile from_file(file, file.Length(), reading);
+      for (querno::TextFile* pages : {&memory, &from_file}) {
+        std::vector<std::string> lines;
+        std::int64_t start = 0;
+        std::int64_t text_lines = 0;
+        do {
+          querno::PageLines page;
+          const querno::StripRead read = querno::ReadStrip(*pages, start, 1, 10'000, 120, {}, &page);
+          ASSERT_GT(read.lines, 0);
+          for (int i = 0; i < read.lines; ++i) lines.push_back(page.lines[static_cast<std::size_t>(i)]);
+          text_lines += read.text_lines;
+          start = read.page_end;
+        } while (start < pages->end());
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(text_lines, static_cast<std::int64_t>(expected.size()));
+        EXPECT_EQ(pages->end(), one_by_one.end());
+      }
+    }
+  }
+}
+
 }  // namespace
