@@ -40,7 +40,9 @@ constexpr std::int64_t kReservedTextMemory = 19000;
 constexpr int kFailureStatus = 1;
 constexpr std::size_t kLongestMessage = 74;
 constexpr int kMostCopies = 99;
-// The passes a run without a screen encodes into one room.
+// The passes a run without a screen encodes into one room; with a screen,
+// the passes from one look of the picture and the progress at the clock to
+// the next.
 constexpr std::size_t kBatchPasses = 16;
 
 // The paper a run is laid out for, for the printer target: its width, its
@@ -145,6 +147,7 @@ class PrintJob {
   std::vector<std::uint32_t> batch_ends_;
   std::int64_t feed_counter_ = 0;
   bool too_large_ = false;
+  std::size_t passes_one_by_one_ = 0;  // the passes of SendStripPassesOneByOne so far
   // The text column being printed and the strip's width; 0 between pages.
   int column_ = 0;
   int strip_width_ = 0;
@@ -344,14 +347,17 @@ void PrintJob::SendStripPassesOneByOne(int width) {
     for (std::size_t pass = 0; pass < plan_.size(); ++pass) {
       column_ = k;
       strip_width_ = width;
-      display_.Follow(page_, k, width);
+      // The picture and the progress, which look at the clock, are brought
+      // up every few passes (a pause brings the picture up at once).
+      const bool follow = passes_one_by_one_++ % kBatchPasses == 0;
+      if (follow) display_.Follow(page_, k, width);
       // The pass's strings are made where they are gathered for the
       // printer, not copied there.
       const EncodedPass encoded = EncodePass(StringRoom(*channel_, room), feed_counter_, plan_[pass].spacing,
                                              column, step, *glyphs_, pass, layout_);
       SendStringsInRoom(*channel_, std::span<const std::uint32_t>(encoded.ends, encoded.count));
       HideCursor(ui_);
-      Progress();
+      if (follow) Progress();
       Poll();
     }
   }

@@ -60,9 +60,9 @@ class PrintSession {
   // The pages of the last run's text as far as it read them.
   std::int64_t text_pages = 0;
 
-  // Called after every printhead pass (without a screen, after every few,
-  // which go to the printer together) with the page and the sheet being
-  // printed (counted from 1 over the session); the callee keeps the pace.
+  // Called after the first printhead pass and then after every few (16)
+  // with the page and the sheet being printed (counted from 1 over the
+  // session); the callee keeps the pace.
   std::function<void(const PrintSession&, std::int64_t page, std::int64_t sheet)> progress;
 
  private:

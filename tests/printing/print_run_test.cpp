@@ -12,6 +12,7 @@
 #include "host/terminal/keys.h"
 #include "print_test_support.h"
 #include "querno/fonts/font_file.h"
+#include "querno/printing/pass_plan.h"
 #include "querno/printing/progress_display.h"
 #include "querno/screen/program_end.h"
 #include "tests/support/files.h"
@@ -641,6 +642,39 @@ TEST_F(PrintRunTest, GatheredWritesPrintTheSameAndPauseAtThePassEnd) {
     EXPECT_TRUE(gathered.bytes == one_by_one.bytes);
     EXPECT_EQ(gathered.at_pause, one_by_one.at_pause);
     EXPECT_LT(gathered.writes, one_by_one.writes / 10);
+  }
+}
+
+// At a pause the picture shows where the printout stopped: every text
+// column up to the one of the last pass is marked, and the next is not.
+TEST_F(PrintRunTest, APauseShowsTheColumnThePrintoutStoppedAt) {
+  std::string text;
+  for (int line = 0; line < 50; ++line)
+    text += "line " + std::to_string(line) + std::string(60, '.') + "\r\n";
+  WriteFile("TEXT.PRN", text);
+  const std::size_t passes_per_column = querno::PassPlan(7, 1, 1).size();
+  for (const int polls_before : {0, 20, 45}) {
+    SCOPED_TRACE(std::to_string(polls_before) + " polls before the key");
+    Records records;
+    records.print.print_file = "TEXT.PRN";
+    records.print.between_lines = "0";
+    CaptureTarget target;
+    for (int i = 0; i < polls_before; ++i) records.console.Push(host::ScriptedConsole::kIdle);
+    records.console.Push({'x', ' '});
+    std::vector<int> row_one;  // the attributes of screen row 1 at the pause
+    records.console.on_wait = [&](const std::string& screen) {
+      if (screen.find("Printing interrupted.") == std::string::npos) return;
+      for (int column = 1; column <= 60; ++column)
+        row_one.push_back(records.ui.video.At(1, column).attribute);
+    };
+    querno::PrintContext context = records.Context(&target);
+    EXPECT_EQ(querno::PrintRun(context), RunOutcome::kPrinted);
+    ASSERT_EQ(row_one.size(), 60u);
+    // The key comes at the poll after pass polls_before + 1.
+    const std::size_t column = static_cast<std::size_t>(polls_before) / passes_per_column + 1;
+    const int highlight = records.ui.colors[querno::Role::kHeading];
+    for (std::size_t c = 1; c <= column; ++c) EXPECT_EQ(row_one[c - 1], highlight) << "column " << c;
+    EXPECT_NE(row_one[column], highlight) << "column " << column + 1;
   }
 }
 
