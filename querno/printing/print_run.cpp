@@ -94,11 +94,12 @@ class PrintJob {
   // A page before StartPage, just read: returns false when it was the
   // text's last, which finishes the run.
   bool BypassPage(const StripRead& read, std::int64_t end, std::int64_t page_number);
-  // `ahead`: the page's further strips come from there; nullptr: they are
-  // read here.
-  void PrintPage(TextFile& text, std::int64_t page_start, StripRead read, StripsAhead* ahead = nullptr);
-  // The lines and codes of a strip read ahead, now the page's.
-  void TakeStrip(StripsAhead::Strip& strip);
+  // `read`: the page's first strip, its codes in codes_; the page's
+  // further strips are read here.
+  void PrintPage(TextFile& text, std::int64_t page_start, StripRead read);
+  // A strip of the page at `page_start` read into codes_ (and into page_
+  // when the screen shows the page).
+  StripRead ReadStripAt(TextFile& text, std::int64_t page_start, std::int64_t f);
   // The passes of the strip in codes_, `width` text columns, to the
   // printer: with a screen one by one, each followed on it, with a poll for
   // a key after it; without one, several at a time into one room.
@@ -140,8 +141,7 @@ class PrintJob {
   std::unique_ptr<PrinterChannel> channel_;
   std::int64_t page_number_ = 0;  // the page being printed
   PageLines page_{};
-  std::string codes_;                // the strip's codes line by line (StripCodes)
-  std::int64_t strip_text_end_ = 0;  // the text's end when the last strip read ahead was read
+  std::string codes_;  // the strip's codes line by line (StripCodes)
   OutputStrings out_;
   // Where the strings of SendStripPasses's passes end in their room.
   std::vector<std::uint32_t> batch_ends_;
@@ -297,19 +297,17 @@ bool PrintJob::BypassPage(const StripRead& read, std::int64_t end, std::int64_t 
   return true;
 }
 
-void PrintJob::TakeStrip(StripsAhead::Strip& strip) {
-  // The lines are for the screen's picture; the passes are made from the
-  // codes.
+StripRead PrintJob::ReadStripAt(TextFile& text, std::int64_t page_start, std::int64_t f) {
+  PageLines* shown = nullptr;
   if (context_.interactive) {
-    for (std::size_t i = 0; i < page_.lines.size(); ++i) page_.lines[i].swap(strip.page.lines[i]);
+    page_.Clear();
+    shown = &page_;
   }
-  codes_.swap(strip.codes);
-  strip_text_end_ = strip.text_end;
+  return ReadStrip(text, page_start, f, budget_, lines_per_page_, options_, shown, &codes_);
 }
 
-void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read, StripsAhead* ahead) {
+void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read) {
   ++session_->pages;
-  const std::span<const std::string> lines(page_.lines.data(), static_cast<std::size_t>(lines_per_page_));
   std::int64_t f = 1;
   for (;;) {
     if (context_.interactive) display_.ShowPage(page_, lines_per_page_);
@@ -317,8 +315,6 @@ void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read
     StartOfPageBytes(out_);
     if (f == 1 && context_.top_of_sheet) FeedLeftMargin(out_, feed_counter_, layout_);
     Send(out_);
-    // A strip read ahead comes with its codes.
-    if (ahead == nullptr) StripCodes(lines, read.width, codes_);
     if (!context_.interactive) {
       SendStripPasses(read.width);
     } else {
@@ -328,14 +324,7 @@ void PrintJob::PrintPage(TextFile& text, std::int64_t page_start, StripRead read
     if (read.longest < f) return;
     // The next strip: the page read again from its start, the strip's
     // columns following the last ones on the paper without a gap.
-    if (ahead != nullptr) {
-      StripsAhead::Strip& strip = ahead->Next();
-      TakeStrip(strip);
-      read = strip.read;
-      continue;
-    }
-    page_.Clear();
-    read = ReadStrip(text, page_start, f, budget_, lines_per_page_, options_, &page_);
+    read = ReadStripAt(text, page_start, f);
   }
 }
 
@@ -429,28 +418,25 @@ void PrintJob::PrintPages(TextFile& text) {
     session_->text_pages = page_number;
     if (!BypassPage(read, text.end(), page_number)) return;
   }
-  // The pages that print are read by a thread of their own a few pages
-  // ahead, while the run makes the passes of the ones before.
-  StripsAhead ahead(text, position, budget_, lines_per_page_, options_,
-                    end_page > 0 ? std::max<std::int64_t>(end_page - page_number + 1, 0) : 0,
-                    /*keep_lines=*/context_.interactive);
+  // The pages that print are read here, page by page between their
+  // passes: each strip's codes written once, where the passes read them.
+  // (Read by a thread of their own, the codes cost more in going from one
+  // processor's cache to the other's than the reading itself.)
   for (;; ++page_number) {
     const std::int64_t page_start = position;
-    StripsAhead::Strip& strip = ahead.Next();
-    TakeStrip(strip);
-    const StripRead read = strip.read;
+    const StripRead read = ReadStripAt(text, position, 1);
     if (read.lines == 0) return;  // only the text's closing form feed was left
     position = read.page_end;
     session_->text_pages = page_number;
     page_number_ = page_number;
-    PrintPage(text, page_start, read, &ahead);
+    PrintPage(text, page_start, read);
     column_ = 0;
     EndSheet();
     if (context_.interactive) {
       UseRole(ui_, Role::kMenu);
       ClearScreen(ui_);
     }
-    if (position >= strip_text_end_ || page_number == end_page) return;
+    if (position >= text.end() || page_number == end_page) return;
   }
 }
 
@@ -479,9 +465,8 @@ void PrintJob::PrintGluedBands(TextFile& text) {
       continue;
     }
     for (std::int64_t page = band; page <= page_count; page += stride) {
-      page_.Clear();
       const std::int64_t start = index_.starts[static_cast<std::size_t>(page - 1)];
-      const StripRead read = ReadStrip(text, start, 1, budget_, lines_per_page_, options_, &page_);
+      const StripRead read = ReadStripAt(text, start, 1);
       page_number_ = page;
       PrintPage(text, start, read);
       column_ = 0;
