@@ -246,9 +246,9 @@ void BM_LongestLineFromFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LongestLineFromFile)->Unit(benchmark::kMillisecond);
 
-// The page reader's thread's work for 1,000 pages of 60 lines of 132
-// columns from a file: each page's strip read and its codes made, as
-// StripsAhead does, here on the bench's own thread. (The run's reading of
+// The page reader's work for 1,000 pages of 60 lines of 132 columns from
+// a file: each page's strip read and its codes made, as the run does
+// between the pages' passes. (The run's reading of
 // such a text is decided by the fit note's look before the pages: code
 // page 437 here.)
 void BM_ReadStrips1000Pages(benchmark::State& state) {
@@ -268,28 +268,6 @@ void BM_ReadStrips1000Pages(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_ReadStrips1000Pages)->Unit(benchmark::kMillisecond);
-
-// The same read by StripsAhead's thread, taken by this one as the run takes
-// them (each strip's codes read once, every 64th byte).
-void BM_StripsAhead1000Pages(benchmark::State& state) {
-  const std::string text = ThousandPages();
-  const TextOnDisk disk(text);
-  const host::InputFile input(disk.path());
-  for (auto _ : state) {
-    querno::TextFile file(input, input.Length(), querno::TextReading::kCp437);
-    querno::StripsAhead ahead(file, 0, 17'000, 60, {}, 0, false);
-    unsigned sum = 0;
-    for (;;) {
-      const querno::StripsAhead::Strip& strip = ahead.Next();
-      for (std::size_t i = 0; i < strip.codes.size(); i += 64)
-        sum += static_cast<unsigned char>(strip.codes[i]);
-      if (strip.read.lines == 0 || strip.read.page_end >= strip.text_end) break;
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
-}
-BENCHMARK(BM_StripsAhead1000Pages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A whole /GO run of argument 0 pages of 60 lines of 132 columns, in the
 // process, to a NullPrinter that takes argument 1 bytes a write (0: each

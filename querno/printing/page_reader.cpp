@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cstring>
 #include <optional>
 #include <span>
-
-#include "host/dos_files/dos_files.h"
 
 namespace querno {
 
@@ -195,121 +192,6 @@ std::int64_t LongestLine(TextFile& text, const TextOptions& options) {
     longest = std::max(longest, static_cast<std::int64_t>(length));
   }
   return longest;
-}
-
-StripsAhead::StripsAhead(TextFile& text, std::int64_t start, std::int64_t budget, int lines_per_page,
-                         const TextOptions& options, std::int64_t most_pages, bool keep_lines)
-    : text_(text),
-      start_(start),
-      budget_(std::max<std::int64_t>(budget, 1)),
-      lines_per_page_(std::clamp(lines_per_page, 1, kMostLinesPerPage)),
-      options_(options),
-      most_pages_(most_pages),
-      keep_lines_(keep_lines) {
-  reader_ = std::thread([this] {
-    // Signals that end the program are the run's thread's to take.
-    const host::EndingSignalsHeld held;
-    ReadAll();
-  });
-}
-
-StripsAhead::~StripsAhead() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  reader_.join();
-}
-
-StripsAhead::Strip* StripsAhead::FreeSlot() {
-  std::unique_lock lock(mutex_);
-  reader_waits_ = true;
-  changed_.wait(lock, [this] { return stopping_ || produced_ - consumed_ < kSlots; });
-  reader_waits_ = false;
-  return stopping_ ? nullptr : &slots_[produced_ % kSlots];
-}
-
-void StripsAhead::Publish() {
-  bool wake = false;
-  {
-    std::lock_guard lock(mutex_);
-    ++produced_;
-    // A run that waits is woken for half the slots at once, not for each
-    // strip (which would cost it and this thread a wake-up a strip), unless
-    // it has waited long (Next).
-    wake = run_waits_ && (run_waits_for_any_ || produced_ - consumed_ >= kSlots / 2);
-  }
-  if (wake) changed_.notify_all();
-}
-
-void StripsAhead::ReadAll() {
-  try {
-    const auto read_into = [this](Strip& strip, std::int64_t page_start, std::int64_t f) {
-      PageLines* lines = nullptr;
-      if (keep_lines_) {
-        strip.page.Clear();
-        lines = &strip.page;
-      }
-      strip.read = ReadStrip(text_, page_start, f, budget_, lines_per_page_, options_, lines, &strip.codes);
-      strip.text_end = text_.end();
-      return strip.read;
-    };
-    std::int64_t position = start_;
-    for (std::int64_t page = 1;; ++page) {
-      const std::int64_t page_start = position;
-      Strip* strip = FreeSlot();
-      if (strip == nullptr) return;
-      StripRead read = read_into(*strip, page_start, 1);
-      std::int64_t text_end = strip->text_end;
-      Publish();
-      if (read.lines == 0) break;  // only the text's closing form feed was left
-      position = read.page_end;
-      for (std::int64_t f = 1 + budget_; read.longest >= f; f += budget_) {
-        strip = FreeSlot();
-        if (strip == nullptr) return;
-        read = read_into(*strip, page_start, f);
-        text_end = strip->text_end;
-        Publish();
-      }
-      if (position >= text_end || page == most_pages_) break;
-    }
-  } catch (...) {
-    std::lock_guard lock(mutex_);
-    error_ = std::current_exception();
-  }
-  {
-    std::lock_guard lock(mutex_);
-    done_ = true;
-  }
-  changed_.notify_all();
-}
-
-StripsAhead::Strip& StripsAhead::Next() {
-  std::unique_lock lock(mutex_);
-  if (taken_) {
-    taken_ = false;
-    ++consumed_;
-    // The reader is woken when half the slots are free, not for each.
-    if (reader_waits_ && produced_ - consumed_ <= kSlots / 2) changed_.notify_all();
-  }
-  if (produced_ == consumed_ && !done_) {
-    run_waits_ = true;
-    changed_.wait_for(lock, kLongestWait, [this] { return produced_ - consumed_ >= kSlots / 2 || done_; });
-    run_waits_for_any_ = true;
-    changed_.wait(lock, [this] { return produced_ > consumed_ || done_; });
-    run_waits_ = false;
-    run_waits_for_any_ = false;
-  }
-  if (produced_ > consumed_) {
-    taken_ = true;
-    return slots_[consumed_ % kSlots];
-  }
-  if (error_) std::rethrow_exception(error_);
-  // The run asks only for the strips it would have read.
-  assert(false && "StripsAhead::Next past the last strip");
-  static Strip none;
-  return none;
 }
 
 }  // namespace querno

@@ -1,13 +1,8 @@
 #pragma once
 
 #include <array>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "querno/printing/text_reader.h"
@@ -64,66 +59,5 @@ PageIndex IndexPages(TextFile& text, int lines_per_page, const TextOptions& opti
 // The longest line of the whole text in characters as the print run prints
 // them (at least 1; a piece of a longer line counts as a line).
 std::int64_t LongestLine(TextFile& text, const TextOptions& options);
-
-// The strips of the pages from `start` on, read by a thread of its own a
-// few pages ahead of the run that prints them: the ReadStrip calls the run
-// would make, in its order (each page from the budget `budget` on: strips
-// f = 1, 1 + B, 1 + 2B, ... while the page's longest line reaches f), up to
-// the page whose strip has no lines (the text's closing form feed), the
-// page that ends at the end of the text, or `most_pages` pages (0: no
-// limit). The text is the thread's while the object lives. A strip's lines
-// are kept (for the picture of the page on the screen) only when asked:
-// the run prints from the strip's codes.
-class StripsAhead {
- public:
-  struct Strip {
-    StripRead read;
-    PageLines page;             // the strip's lines, when kept; else as they were
-    std::string codes;          // StripCodes of the strip's lines
-    std::int64_t text_end = 0;  // the text's end() once the strip was read
-  };
-
-  StripsAhead(TextFile& text, std::int64_t start, std::int64_t budget, int lines_per_page,
-              const TextOptions& options, std::int64_t most_pages, bool keep_lines);
-  ~StripsAhead();
-  StripsAhead(const StripsAhead&) = delete;
-  StripsAhead& operator=(const StripsAhead&) = delete;
-
-  // The next strip, waited for; valid until the next call. Throws what
-  // reading it threw (host::DosError), where the run would have read it.
-  Strip& Next();
-
- private:
-  static constexpr std::size_t kSlots = 16;
-  // How long a run that waits for strips waits at most for half the slots
-  // to fill, before it takes one.
-  static constexpr std::chrono::microseconds kLongestWait{500};
-  // The slot for the next strip, waited for; nullptr when stopping.
-  Strip* FreeSlot();
-  void Publish();
-  void ReadAll();
-
-  TextFile& text_;
-  std::int64_t start_;
-  std::int64_t budget_;
-  int lines_per_page_;
-  TextOptions options_;
-  std::int64_t most_pages_;
-  bool keep_lines_;
-
-  std::array<Strip, kSlots> slots_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::size_t produced_ = 0;  // strips read
-  std::size_t consumed_ = 0;  // strips the run is done with
-  bool taken_ = false;        // the run holds slots_[consumed_ % kSlots]
-  bool done_ = false;
-  bool stopping_ = false;
-  bool reader_waits_ = false;
-  bool run_waits_ = false;
-  bool run_waits_for_any_ = false;  // the run has waited kLongestWait: woken for one strip
-  std::exception_ptr error_;
-  std::thread reader_;
-};
 
 }  // namespace querno

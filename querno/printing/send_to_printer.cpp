@@ -197,8 +197,8 @@ class GatheredWrites {
     if (problem_ || (write_here_ && handed_.empty() && !busy_)) {
       lock.unlock();
       Settle();
-      // The last write took no time (nothing was copied: /dev/null):
-      // handing the next to the thread would cost more than writing it.
+      // The last write was quick (a file, /dev/null, a command that keeps
+      // up): handing the next to the thread would cost more than writing it.
       if (write_here_) {
         // Written where it was gathered, and gathered into again: the
         // buffer stays in the core's cache. However the write ends, its
@@ -349,8 +349,12 @@ class GatheredWrites {
     }
   }
 
-  // A write quicker than this costs less than waking the thread for it.
-  static constexpr std::chrono::microseconds kQuickWrite{50};
+  // A write quicker than this is made on the run's own thread, from the
+  // buffer it was gathered in: making the next 512 KB takes about 50 us,
+  // less than handing a buffer to the thread costs (waking it, and the
+  // bytes going from one processor's cache to the other's), so only a
+  // printer that takes its time gains from the thread.
+  static constexpr std::chrono::milliseconds kQuickWrite{5};
   // A write quicker than this is a fast one.
   static constexpr std::chrono::milliseconds kFastWrite{5};
   // Buffers handed over and not yet written, at most, while writes are fast.

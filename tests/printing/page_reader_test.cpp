@@ -248,54 +248,6 @@ TEST(PageReaderTest, TheLongestLineIsTheLongestThePagesHold) {
   }
 }
 
-// Read ahead by a thread of their own, the strips are those the run reads
-// itself, in its order: a page's strips of B columns while its longest line
-// reaches them, page after page, up to the text's end, its closing form
-// feed or the last page asked for.
-TEST(PageReaderTest, StripsReadAheadAreTheStripsReadOneByOne) {
-  test_support::TempDirectory dir("querno-ahead");
-  for (const std::string& text : ReaderTexts()) {
-    SCOPED_TRACE(testing::PrintToString(text.substr(0, 60)) + ", " + std::to_string(text.size()) + " bytes");
-    test_support::WriteFile("TEXT.PRN", text);
-    const host::InputFile file("TEXT.PRN");
-    for (const std::int64_t budget : {std::int64_t{7}, std::int64_t{5000}}) {
-      for (const std::int64_t most_pages : {std::int64_t{0}, std::int64_t{2}}) {
-        constexpr int kLinesPerPage = 5;
-        // The lines are kept for the screen's picture of the page only.
-        const bool keep_lines = most_pages == 0;
-        querno::TextFile one_by_one(file, file.Length(), querno::TextReading::kByContent);
-        querno::TextFile ahead_text(file, file.Length(), querno::TextReading::kByContent);
-        querno::StripsAhead ahead(ahead_text, 0, budget, kLinesPerPage, {}, most_pages, keep_lines);
-        std::int64_t position = 0;
-        for (std::int64_t page = 1;; ++page) {
-          const std::int64_t page_start = position;
-          querno::StripRead read;
-          for (std::int64_t f = 1; f == 1 || read.longest >= f; f += budget) {
-            querno::PageLines lines;
-            read = querno::ReadStrip(one_by_one, page_start, f, budget, kLinesPerPage, {}, &lines);
-            querno::StripsAhead::Strip& strip = ahead.Next();
-            ASSERT_EQ(strip.read.page_end, read.page_end) << "page " << page << " strip " << f;
-            ASSERT_EQ(strip.read.width, read.width);
-            ASSERT_EQ(strip.read.lines, read.lines);
-            if (keep_lines) {
-              EXPECT_TRUE(strip.page.lines == lines.lines);
-            }
-            std::string codes;
-            querno::StripCodes(std::span<const std::string>(lines.lines.data(), kLinesPerPage), read.width,
-                               codes);
-            EXPECT_EQ(strip.codes, codes);
-            EXPECT_EQ(strip.text_end, one_by_one.end());
-            if (read.lines == 0) break;
-          }
-          if (read.lines == 0) break;
-          position = read.page_end;
-          if (position >= one_by_one.end() || page == most_pages) break;
-        }
-      }
-    }
-  }
-}
-
 // The codes that ReadStrip writes as it reads the lines are those that
 // StripCodes makes of the lines it gives, whatever the buffer held before
 // (a strip narrower or wider than this one): lines that make the strip
