@@ -194,12 +194,12 @@ class GatheredWrites {
 
   void HandOver() {
     std::unique_lock lock(mutex_);
-    if (problem_ || (write_here_ && handed_.empty() && !busy_)) {
+    if (problem_ || (quick_writes_ && handed_.empty() && !busy_)) {
       lock.unlock();
       Settle();
       // The last write was quick (a file, /dev/null, a command that keeps
       // up): handing the next to the thread would cost more than writing it.
-      if (write_here_) {
+      if (quick_writes_) {
         // Written where it was gathered, and gathered into again: the
         // buffer stays in the core's cache. However the write ends, its
         // bytes are done with (a failed write's are given up).
@@ -213,12 +213,12 @@ class GatheredWrites {
       }
       lock.lock();
     }
-    // While writes are quick (a file, a fast command), up to kHandedMost
-    // buffers wait or are written while the next fills, so that the thread
-    // finds the next one ready instead of being woken for it. A slow
+    // While writes are quick and the thread is still at one, up to
+    // kHandedMost buffers wait or are written while the next fills, so that
+    // the thread finds the next one ready instead of being woken for it. A slow
     // printer has one written at a time, so that a pause, which writes all
     // that is gathered first, comes as soon as it did.
-    const std::size_t most = fast_writes_ ? kHandedMost : 1;
+    const std::size_t most = quick_writes_ ? kHandedMost : 1;
     changed_.wait(lock, [this, most] { return handed_.size() < most || problem_; });
     if (problem_) {
       lock.unlock();
@@ -322,8 +322,7 @@ class GatheredWrites {
     const auto took = std::chrono::steady_clock::now() - start;
     const bool whole = outcome.status == 0 && !outcome.error;
     std::lock_guard lock(mutex_);
-    write_here_ = whole && took < kQuickWrite;
-    fast_writes_ = whole && took < kFastWrite;
+    quick_writes_ = whole && took < kQuickWrite;
     return outcome;
   }
 
@@ -355,8 +354,6 @@ class GatheredWrites {
   // bytes going from one processor's cache to the other's), so only a
   // printer that takes its time gains from the thread.
   static constexpr std::chrono::milliseconds kQuickWrite{5};
-  // A write quicker than this is a fast one.
-  static constexpr std::chrono::milliseconds kFastWrite{5};
   // Buffers handed over and not yet written, at most, while writes are fast.
   static constexpr std::size_t kHandedMost = 3;
 
@@ -374,9 +371,9 @@ class GatheredWrites {
   bool dropping_ = false;
   bool stopping_ = false;
   Outcome outcome_;
-  // The last write was quick: the next is written on the run's thread.
-  bool write_here_ = false;
-  bool fast_writes_ = false;  // the last write was fast (kFastWrite)
+  // The last write was quick (kQuickWrite): the next is written on the
+  // run's thread, or waits with others while the thread is at one.
+  bool quick_writes_ = false;
   std::thread writer_;
 };
 
