@@ -137,7 +137,9 @@ struct StringBuffer {
 // anything later is written.
 class GatheredWrites {
  public:
-  explicit GatheredWrites(PrinterChannel& channel) : channel_(channel) {}
+  // Without a screen nothing waits on the run's thread while it writes: the
+  // writes are made there from the first, until one is slow.
+  explicit GatheredWrites(PrinterChannel& channel) : channel_(channel), quick_writes_(!channel.interactive) {}
   ~GatheredWrites() {
     {
       // The write under way ends; nothing more is taken.
@@ -371,8 +373,9 @@ class GatheredWrites {
   bool dropping_ = false;
   bool stopping_ = false;
   Outcome outcome_;
-  // The last write was quick (kQuickWrite): the next is written on the
-  // run's thread, or waits with others while the thread is at one.
+  // The last write was quick (kQuickWrite), or there was none yet in a run
+  // without a screen: the next is written on the run's thread, or waits
+  // with others while the thread is at one.
   bool quick_writes_ = false;
   std::thread writer_;
 };

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/dos_files/dos_error.h"
@@ -209,6 +211,42 @@ TEST(SendToPrinterTest, GatheredStringsWaitForAFlush) {
   querno::DropGathered(channel);
   querno::FlushPrinter(channel);
   EXPECT_EQ(target.bytes, "ESCAB") << "dropped";
+}
+
+// Without a screen the writes are made on the caller's thread for as long
+// as they are quick; after a slow one the next goes to the thread that
+// writes. With a screen the first write is already that thread's.
+TEST(SendToPrinterTest, WithoutAScreenQuickWritesStayOnTheRunsThread) {
+  class SlowThirdWrite : public GatheringTarget {
+   public:
+    SlowThirdWrite() : GatheringTarget(1000) {}
+    std::size_t WriteSome(std::string_view some, int& status) override {
+      threads.push_back(std::this_thread::get_id());
+      if (threads.size() == 3) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      return GatheringTarget::WriteSome(some, status);
+    }
+    std::vector<std::thread::id> threads;
+  };
+  const std::vector<std::string> strings = ManyStrings();
+  std::string all;
+  for (const std::string& s : strings) all += s;
+  for (const bool interactive : {false, true}) {
+    SCOPED_TRACE(interactive ? "with a screen" : "without one");
+    Records records;
+    SlowThirdWrite target;
+    querno::PrinterChannel channel{target, records.ui, interactive};
+    for (const std::string& s : strings) querno::SendToPrinter(channel, s);
+    querno::FlushPrinter(channel);
+    EXPECT_TRUE(target.bytes == all);
+    ASSERT_GT(target.threads.size(), 5u);
+    const std::thread::id run = std::this_thread::get_id();
+    if (interactive) {
+      EXPECT_NE(target.threads[0], run);
+      continue;
+    }
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(target.threads[i], run) << "write " << i;
+    EXPECT_NE(target.threads[3], run) << "the write after the slow one";
+  }
 }
 
 // A target that fails in the thread that writes: the failure reaches the
