@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/dos_files/dos_files.h"
+#include "print_test_support.h"
 #include "querno/printing/pass_line.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_directory.h"
@@ -313,12 +314,7 @@ TEST(PageReaderTest, PlainLinesTakenAtOnceAreTheLinesReadOneByOne) {
   filler.resize(598);
   filler += "\r\n";
   const auto around = [&](std::size_t at, const std::string& piece) {
-    std::string text;
-    while (text.size() + filler.size() < at) text += filler;
-    text.append(at - text.size(), 'p');
-    text += piece;
-    for (int i = 0; i < 150; ++i) text += filler;
-    return text;
+    return printing_test::TextAround(filler, at, piece, 150);
   };
   std::vector<std::string> texts;
   // Where the first window of the file ends (16 blocks of 4000 bytes), in

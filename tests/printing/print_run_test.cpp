@@ -29,6 +29,14 @@ using querno::RunOutcome;
 using test_support::TempDirectory;
 using test_support::WriteFile;
 
+// 150 numbered lines: three pages of 50.
+std::string ThreePagesOfLines() {
+  std::string text;
+  for (int line = 0; line < 150; ++line)
+    text += "line " + std::to_string(line) + " of a text in three pages\r\n";
+  return text;
+}
+
 std::string Esc3(int n) {
   return std::string({27, '3', static_cast<char>(n)});
 }
@@ -607,10 +615,7 @@ TEST(ProgressDisplayTest, FollowingWaitsFiftyMilliseconds) {
 // printout is the same, and at a pause everything up to the end of the
 // pass before it has been written, as when each string is sent by itself.
 TEST_F(PrintRunTest, GatheredWritesPrintTheSameAndPauseAtThePassEnd) {
-  std::string text;
-  for (int line = 0; line < 150; ++line)
-    text += "line " + std::to_string(line) + " of a text in three pages\r\n";
-  WriteFile("TEXT.PRN", text);
+  WriteFile("TEXT.PRN", ThreePagesOfLines());
   struct Run {
     std::string bytes;
     std::size_t at_pause = 0;
@@ -926,10 +931,7 @@ TEST_F(GoTest, EveryFailureIsAMessageAndStatusOne) {
 // that one and nothing after it, and is given up, for either time-out
 // status.
 TEST_F(GoTest, PassesSentSeveralAtATimeArriveAsOneByOne) {
-  std::string text;
-  for (int line = 0; line < 150; ++line)
-    text += "line " + std::to_string(line) + " of a text in three pages\r\n";
-  WriteFile("TEXT.PRN", text);
+  WriteFile("TEXT.PRN", ThreePagesOfLines());
   struct Sent {
     std::string bytes;
     std::vector<std::size_t> writes;

@@ -24,6 +24,19 @@
 
 namespace printing_test {
 
+// Lines of `filler` up to byte `at` (the last one cut short with 'p's),
+// `piece` from there, and `lines_after` more lines of `filler`: a text
+// with something to look at exactly at `at`.
+inline std::string TextAround(const std::string& filler, std::size_t at, const std::string& piece,
+                              int lines_after) {
+  std::string text;
+  while (text.size() + filler.size() < at) text += filler;
+  text.append(at - text.size(), 'p');
+  text += piece;
+  for (int i = 0; i < lines_after; ++i) text += filler;
+  return text;
+}
+
 // A font of `rows` x `columns` dots whose glyph bytes come from `byte(code,
 // row, band)` (bands from 1).
 inline querno::Font MakeFont(int rows, int columns, const std::function<int(int, int, int)>& byte) {

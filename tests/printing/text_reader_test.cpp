@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/dos_files/dos_files.h"
+#include "print_test_support.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_directory.h"
 
@@ -459,12 +460,7 @@ std::int64_t PlainLinesOneByOne(const std::string& text, std::int64_t end, std::
 // short), and plain lines after it (more than ReadLine reads at once).
 std::string Around(std::size_t at, const std::string& piece) {
   const std::string filler = "The quick brown fox jumps over the lazy dog, 0123456789 times over again!\r\n";
-  std::string text;
-  while (text.size() + filler.size() < at) text += filler;
-  text.append(at - text.size(), 'p');
-  text += piece;
-  for (int i = 0; i < 1000; ++i) text += filler;
-  return text;
+  return printing_test::TextAround(filler, at, piece, 1000);
 }
 
 // The look over plain lines at 64 bytes a time, window after window of the
